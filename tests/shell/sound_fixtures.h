@@ -1,0 +1,30 @@
+// Sound test helpers: file bytes of each audio kind, records filled from bytes, and a processor
+// stand-in that calls native methods.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "script/method_runner.h"
+#include "script/zema_class.h"
+#include "shell/sound_record.h"
+
+// A playable 16-bit mono PCM WAVE file of the given number of samples (a quiet square wave).
+std::string WaveFile(uint32_t samples = 2205, uint32_t rate = 22050);
+// First bytes of an Ogg stream and of a module: enough for the formats to be told apart.
+std::string OggBytes();
+std::string ModuleBytes();
+
+// A record holding bytes, filled through a reader as the cache fills it.
+std::unique_ptr<SoundRecord> RecordOf(const std::string& bytes);
+void Refill(SoundRecord& record, const std::string& bytes);
+
+class TestRunner : public MethodRunner {
+public:
+    void CallMethod(ScriptObject* object, ZEMAClass* cls, uint32_t number) override;
+    void CallVirtual(ScriptObject* object, uint32_t number) override;
+    DStack<uint32_t>& DataStack() override { return stack; }
+    void PushObject(uint32_t address) override { stack.Push(address); }
+
+    DStack<uint32_t> stack{64};
+};
