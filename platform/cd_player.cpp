@@ -52,25 +52,47 @@ void CdPlayer::Ask(CdRequest request) {
         wanted_.fetch_add(1, std::memory_order_acq_rel);
         pending_ = request;
         // A stop needs no reader: with none there is nothing to stop.
-        if (!reader_.joinable() && request.kind != CdRequest::Kind::Stop)
-            reader_ = std::jthread([this](const std::stop_token& stop) { ReaderBody(stop); });
+        if (!reader_.joinable() && request.kind != CdRequest::Kind::Stop) {
+            // The reader let go of last may still be in a read into the ring: the new one waits
+            // for it first, on its own thread, so that only one ever writes the ring.
+            reader_ =
+                std::jthread([this, previous = std::move(retired_)](const std::stop_token& stop) mutable {
+                    if (previous.joinable()) previous.join();
+                    ReaderBody(stop);
+                });
+        }
     }
     wake_.fetch_add(1);
     wake_.notify_all();
 }
 
-void CdPlayer::End() {
-    std::jthread reader;
-    {
-        std::lock_guard lock(controlMutex_);
-        wanted_.fetch_add(1, std::memory_order_acq_rel);
-        pending_.reset();
-        reader = std::move(reader_);
-    }
+std::jthread CdPlayer::RetireReaderLocked() {
+    wanted_.fetch_add(1, std::memory_order_acq_rel);
+    pending_.reset();
+    std::jthread reader = std::move(reader_);
     reader.request_stop();
     wake_.fetch_add(1);
     wake_.notify_all();
+    return reader;
+}
+
+void CdPlayer::LetGo() {
+    std::lock_guard lock(controlMutex_);
+    std::jthread reader = RetireReaderLocked();
+    // With no play since the last let-go, reader is empty and the earlier one stays retired.
+    if (reader.joinable()) retired_ = std::move(reader);
+}
+
+void CdPlayer::End() {
+    std::jthread reader, retired;
+    {
+        std::lock_guard lock(controlMutex_);
+        reader = RetireReaderLocked();
+        retired = std::move(retired_);
+    }
+    // The newest first: it joins any older one it took over.
     if (reader.joinable()) reader.join();
+    if (retired.joinable()) retired.join();
 }
 
 bool CdPlayer::ReaderRunning() const {
@@ -128,6 +150,8 @@ void CdPlayer::Serve(const CdRequest& request, uint32_t session) {
         return;
     }
     lastOpenProblem_.clear();
+    // A request or a let-go that came while the drive took its time to open has its own reader.
+    if (wanted_.load(std::memory_order_acquire) != session) return;
     const CdPlayPlan plan = PlanCdPlay(disc->Tracks(), request, heard_.load(), &problem);
     if (!problem.empty()) Tell(problem + ": it plays nothing");
     if (!plan.ranges.empty()) Stream(*disc, plan, session);

@@ -50,7 +50,11 @@ class CdPlayer {
     void Resume();
     // Silent at once; the reader lets go of the disc after its read in flight.
     void Stop();
-    // Stops and joins the reader (so it waits for a read in flight); the next play starts it again.
+    // Stops and ends the reader without waiting for it: a read in flight (a drive spinning up, a
+    // scratch retried) finishes on the reader's own time and the reader then ends. The next play
+    // starts a new reader, which waits for the old one on its own thread before it reads.
+    void LetGo();
+    // Stops and joins every reader, waiting for a read in flight.
     void End();
 
     // The mixer's side, on one thread: adds what the ring holds to out (frames of 16-bit samples,
@@ -80,10 +84,14 @@ class CdPlayer {
     const std::string discName_;
     const Opener open_;
 
+    // Takes reader_ out, asking it to stop; under controlMutex_.
+    std::jthread RetireReaderLocked();
+
     // Requests: the controlling threads and the reader.
     mutable std::mutex controlMutex_;
     std::optional<CdRequest> pending_;
     std::jthread reader_;
+    std::jthread retired_;  // let go of and maybe still in a read; joined by the next reader or End
     NoticeSink notice_;
     std::string lastOpenProblem_;  // said once until a disc opens (reader only)
 

@@ -238,9 +238,9 @@ void SdlAudio::StopAll() {
         currentModule_ = 0;
         cd = cd_;
     }
-    // A scene's end leaves no reader behind; the next play starts one. Waiting for a read in flight
-    // holds up no other call.
-    if (cd) cd->End();
+    // A scene's end leaves no reader reading: it ends after any read in flight, which nothing here
+    // waits for (a slow drive must not hold up the sound thread); the next play starts a new one.
+    if (cd) cd->LetGo();
 }
 
 void SdlAudio::SetVolume(int percent) {

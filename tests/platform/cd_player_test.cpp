@@ -196,4 +196,23 @@ TEST_F(CdPlayerTest, EndLeavesNoReaderAndAPlayStartsOneAgain) {
     EXPECT_EQ(Mix(kCdSectorFrames), Sectors(30, 31));
 }
 
+// A scene's end lets go of a reader stuck in a slow read without waiting for it; the next play's
+// reader waits for it on its own thread, so the ring has one writer and the play sounds as asked.
+TEST_F(CdPlayerTest, LetGoWaitsForNoReadAndTheNextPlayFollowsTheOldReader) {
+    drive.held = true;
+    player.PlayTrack(2, true);
+    WaitUntil([&] { return drive.reading; });
+    player.LetGo();  // returns with the read still held
+    EXPECT_FALSE(player.ReaderRunning());
+    player.PlayTrack(3, false);
+    EXPECT_EQ(player.BufferedSectors(), 0);
+    {
+        std::lock_guard lock(drive.mutex);
+        drive.held = false;
+        drive.changed.notify_all();
+    }
+    WaitForBuffered(4);
+    EXPECT_EQ(Mix(kCdSectorFrames), Sectors(30, 31));
+}
+
 }  // namespace
