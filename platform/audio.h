@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 using AudioHandle = uint32_t;  // 0 = none; never above 0x7FFFFFFF, so scripts see it positive
 
@@ -62,7 +64,18 @@ class Audio {
     // Master volume 0 to 100; values outside are clamped.
     virtual void SetVolume(int percent) = 0;
 
-    // There is no CD drive to play from: kept so callers need not know that.
+    // CD audio, from the disc the backend plays (a drive or an image). Each request replaces what
+    // plays and returns at once; a disc that is slow or missing is silence. PlayCD plays one audio
+    // track from its start to its end, and again from its start while loop is set. PlayCDFrom plays
+    // from the start of a track to the end of the disc, through the audio tracks after it. ResumeCD
+    // goes on from where the last play stopped, to the end of the disc.
     virtual void PlayCD(int track, bool loop) = 0;
+    virtual void PlayCDFrom(int track) = 0;
+    virtual void ResumeCD() = 0;
     virtual void StopCD() = 0;
+
+    // Where the backend says what keeps the CD from playing (no disc, a track not on it, a damaged
+    // image), one line at a time, from any thread. Empty: said to nobody.
+    using NoticeSink = std::function<void(const std::string& line)>;
+    virtual void SetNoticeSink(NoticeSink sink) = 0;
 };

@@ -9,7 +9,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake pkg-config \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    libsdl2-dev libsdl2-mixer-dev libopenmpt-dev \
+    libsdl2-dev libsdl2-mixer-dev libopenmpt-dev libcdio-dev \
     libvorbis-dev libogg-dev libmp3lame-dev libflac-dev \
     clang libclang-rt-14-dev clang-format xvfb desktop-file-utils \
     xdotool imagemagick

@@ -6,6 +6,7 @@
 
 #include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
+#include "foundation/log_writer.h"
 #include "script/method_runner.h"
 #include "script/native_args.h"
 
@@ -73,11 +74,15 @@ void BindSoundSystemMethods(ZEMAClass& target) {
 }
 
 SoundSystem::SoundSystem(const SoundSettingsBlock* settings, MethodRunner* processor, Audio& audio)
-    : ZEMAClass(processor), settings_(settings), audio_(audio) {}
+    : ZEMAClass(processor), settings_(settings), audio_(audio) {
+    // What keeps the CD from playing goes to the game's log.
+    audio_.SetNoticeSink([](const std::string& line) { WriteLog(kLogFile, line.c_str()); });
+}
 
 SoundSystem::~SoundSystem() {
     StopThread();
     if (initialised_) audio_.Shutdown();
+    audio_.SetNoticeSink(nullptr);
 }
 
 bool SoundSystem::IsKindOf(const char* name) const {

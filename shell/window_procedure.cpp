@@ -6,8 +6,12 @@
 int32_t MainWndProc(Audio& audio, uint32_t message, uint32_t, int32_t lParam) {
     switch (message) {
         case kPlayCdTrack:
-            // A track of 0 or less means: go on from where the disc stands.
-            audio.PlayCD(lParam > 0 ? (lParam & 0xFF) : 0, false);
+            // From the start of the track in the low byte through to the end of the disc; without a
+            // track, on from where the last play stopped.
+            if (lParam > 0)
+                audio.PlayCDFrom(lParam & 0xFF);
+            else
+                audio.ResumeCD();
             return 0;
         case kStopCd:
             audio.StopCD();

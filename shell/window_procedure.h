@@ -12,7 +12,7 @@ class InputQueue;
 // The window's own messages, numbered as their senders post them.
 constexpr uint32_t kDisplayModeStarting = 0x4C8;  // the DrawDib display sets up its mode
 constexpr uint32_t kDisplayModeDone = 0x4C9;
-constexpr uint32_t kPlayCdTrack = 0x4CA;  // lParam: track number in its low byte; 0 plays on
+constexpr uint32_t kPlayCdTrack = 0x4CA;  // lParam: track number in its low byte; 0 or less plays on
 constexpr uint32_t kStopCd = 0x4CB;
 constexpr uint32_t kReservedMessage = 0x4CC;
 

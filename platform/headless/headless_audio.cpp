@@ -125,9 +125,33 @@ void HeadlessAudio::PlayCD(int track, bool loop) {
     Record("PlayCD " + std::to_string(track) + " " + (loop ? "1" : "0"));
 }
 
+void HeadlessAudio::PlayCDFrom(int track) {
+    std::lock_guard lock(mutex_);
+    Record("PlayCDFrom " + std::to_string(track));
+}
+
+void HeadlessAudio::ResumeCD() {
+    std::lock_guard lock(mutex_);
+    Record("ResumeCD");
+}
+
 void HeadlessAudio::StopCD() {
     std::lock_guard lock(mutex_);
     Record("StopCD");
+}
+
+void HeadlessAudio::SetNoticeSink(NoticeSink sink) {
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(sink);
+}
+
+void HeadlessAudio::Say(const std::string& line) const {
+    NoticeSink sink;
+    {
+        std::lock_guard lock(mutex_);
+        sink = notice_;
+    }
+    if (sink) sink(line);
 }
 
 void HeadlessAudio::RefuseSamples(bool refuse) {

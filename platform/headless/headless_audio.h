@@ -30,7 +30,10 @@ class HeadlessAudio final : public Audio {
     void StopAll() override;
     void SetVolume(int percent) override;
     void PlayCD(int track, bool loop) override;
+    void PlayCDFrom(int track) override;
+    void ResumeCD() override;
     void StopCD() override;
+    void SetNoticeSink(NoticeSink sink) override;
 
     // The sample loader refuses everything from now on, as a decoder short of memory would, so
     // that sampled sound goes on to the stream loader.
@@ -45,6 +48,8 @@ class HeadlessAudio final : public Audio {
     int Volume() const;
     int Playbacks(AudioHandle handle) const;  // playbacks running now; 0 for an unknown handle
     int Objects() const;                      // loaded objects not yet freed
+    // Says a line where a backend says what keeps the CD from playing.
+    void Say(const std::string& line) const;
 
   private:
     struct Entry {
@@ -66,4 +71,5 @@ class HeadlessAudio final : public Audio {
     AudioHandle lastHandle_ = 0;
     std::map<AudioHandle, Entry> entries_;
     std::vector<std::string> calls_;
+    NoticeSink notice_;
 };

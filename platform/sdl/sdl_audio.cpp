@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/cdio_disc.h"
 #include "platform/sdl/flac_check.h"
 #include "platform/wave_check.h"
 
@@ -61,7 +62,11 @@ bool SdlAudio::Init() {
     Mix_QuerySpec(&outputRate_, &format, &outputChannels_);
     moduleScratch_.assign(2 * 8192, 0);  // grown on the audio thread only for an unusually long buffer
     // The hook adds 16-bit samples; the mixer converts to the device's format after it.
-    if (format == AUDIO_S16SYS && outputChannels_ > 0) Mix_SetPostMix(&SdlAudio::MixModule, this);
+    if (format == AUDIO_S16SYS && outputChannels_ > 0) {
+        cd_ = MakeCdPlayerFromEnvironment();
+        cd_->SetNoticeSink(notice_);
+        Mix_SetPostMix(&SdlAudio::MixVoices, this);
+    }
     channelOwner_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
     ApplyVolume();
     return true;
@@ -78,6 +83,7 @@ void SdlAudio::CloseLocked() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
+    cd_.reset();  // after the hook is gone; joins the reader
     SetPlayingModule(nullptr, false);
     entries_.clear();  // frees chunks and music while the mixer is still open
     channelOwner_.clear();
@@ -220,14 +226,21 @@ bool SdlAudio::Stop(AudioHandle handle) {
 }
 
 void SdlAudio::StopAll() {
-    std::lock_guard lock(mutex_);
-    if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    SetPlayingModule(nullptr, false);
-    std::fill(channelOwner_.begin(), channelOwner_.end(), 0);
-    currentMusic_ = 0;
-    currentModule_ = 0;
+    std::shared_ptr<CdPlayer> cd;
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_) return;
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        SetPlayingModule(nullptr, false);
+        std::fill(channelOwner_.begin(), channelOwner_.end(), 0);
+        currentMusic_ = 0;
+        currentModule_ = 0;
+        cd = cd_;
+    }
+    // A scene's end leaves no reader reading: it ends after any read in flight, which nothing here
+    // waits for (a slow drive must not hold up the sound thread); the next play starts a new one.
+    if (cd) cd->LetGo();
 }
 
 void SdlAudio::SetVolume(int percent) {
@@ -237,15 +250,38 @@ void SdlAudio::SetVolume(int percent) {
 }
 
 void SdlAudio::ApplyVolume() {
-    moduleVolume_.store(volume_);
+    hookVolume_.store(volume_);
     if (!open_) return;
     const int level = volume_ * MIX_MAX_VOLUME / 100;
     Mix_Volume(-1, level);  // channels added later start at full volume, so this is applied again then
     Mix_VolumeMusic(level);
 }
 
-void SdlAudio::PlayCD(int, bool) {}
-void SdlAudio::StopCD() {}
+void SdlAudio::PlayCD(int track, bool loop) {
+    std::lock_guard lock(mutex_);
+    if (cd_) cd_->PlayTrack(track, loop);
+}
+
+void SdlAudio::PlayCDFrom(int track) {
+    std::lock_guard lock(mutex_);
+    if (cd_) cd_->PlayToEnd(track);
+}
+
+void SdlAudio::ResumeCD() {
+    std::lock_guard lock(mutex_);
+    if (cd_) cd_->Resume();
+}
+
+void SdlAudio::StopCD() {
+    std::lock_guard lock(mutex_);
+    if (cd_) cd_->Stop();
+}
+
+void SdlAudio::SetNoticeSink(NoticeSink sink) {
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(sink);
+    if (cd_) cd_->SetNoticeSink(notice_);
+}
 
 void SdlAudio::SetPlayingModule(ModuleDecoder* module, bool looped) {
     std::lock_guard lock(moduleMutex_);
@@ -253,13 +289,20 @@ void SdlAudio::SetPlayingModule(ModuleDecoder* module, bool looped) {
     playingModule_ = module;
 }
 
-void SdlAudio::MixModule(void* self, uint8_t* stream, int length) {
+void SdlAudio::MixVoices(void* self, uint8_t* stream, int length) {
     auto* audio = static_cast<SdlAudio*>(self);
     if (stream == nullptr || length <= 0) return;
-    std::lock_guard lock(audio->moduleMutex_);
-    if (audio->playingModule_ == nullptr) return;
     // Samples of 16 bits; a stray odd byte is left alone.
-    audio->MixModuleLocked(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 2);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    const size_t samples = static_cast<size_t>(length) / 2;
+    {
+        std::lock_guard lock(audio->moduleMutex_);
+        if (audio->playingModule_ != nullptr) audio->MixModuleLocked(out, samples);
+    }
+    // Takes no lock: what the CD's reader has not read yet is silence.
+    const int channels = audio->outputChannels_;
+    audio->cd_->MixInto(out, samples / static_cast<size_t>(channels), channels, audio->outputRate_,
+                        audio->hookVolume_.load());
 }
 
 void SdlAudio::MixModuleLocked(int16_t* out, size_t samples) {
@@ -268,7 +311,7 @@ void SdlAudio::MixModuleLocked(int16_t* out, size_t samples) {
     if (moduleScratch_.size() < 2 * frames) moduleScratch_.resize(2 * frames);
     const size_t rendered = playingModule_->Render(outputRate_, moduleScratch_.data(), frames);
     if (rendered < frames) playingModule_ = nullptr;  // a module played once has ended
-    const int32_t volume = moduleVolume_.load();
+    const int32_t volume = hookVolume_.load();
     for (size_t f = 0; f < rendered; ++f) {
         const int32_t left = moduleScratch_[2 * f] * volume / 100;
         const int32_t right = moduleScratch_[2 * f + 1] * volume / 100;

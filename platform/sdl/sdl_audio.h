@@ -3,7 +3,9 @@
 //   mixer channels, as many at a time as there are channels;
 // - the stream is the mixer's music, decoded while it plays;
 // - the module is rendered by the module library into the mixer's output after everything else is
-//   mixed (the mixer's post-mix hook), so it never takes the music slot from the stream.
+//   mixed (the mixer's post-mix hook), so it never takes the music slot from the stream;
+// - CD audio is added in the same hook from the CD player's ring, which a reader thread of its own
+//   fills from the disc that VONDREL_CD names (a device or an image) or the default drive.
 // One instance at a time: the mixer is process-wide.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/cd_player.h"
 #include "platform/module_decoder.h"
 
 struct Mix_Chunk;
@@ -42,7 +45,10 @@ class SdlAudio final : public Audio {
     void StopAll() override;
     void SetVolume(int percent) override;
     void PlayCD(int track, bool loop) override;
+    void PlayCDFrom(int track) override;
+    void ResumeCD() override;
     void StopCD() override;
+    void SetNoticeSink(NoticeSink sink) override;
 
   private:
     struct ChunkDeleter {
@@ -70,8 +76,9 @@ class SdlAudio final : public Audio {
     AudioHandle Add(Entry entry);
     // The module voice: what plays on it, set and read under moduleMutex_.
     void SetPlayingModule(ModuleDecoder* module, bool looped);
-    // The post-mix hook, on the audio thread: adds the module's sound to the mixed output.
-    static void MixModule(void* self, uint8_t* stream, int length);
+    // The post-mix hook, on the audio thread: adds the module's and the CD's sound to the mixed
+    // output.
+    static void MixVoices(void* self, uint8_t* stream, int length);
     void MixModuleLocked(int16_t* out, size_t samples);
     bool Play(AudioHandle handle, bool looped);
     int PlayChannel(Mix_Chunk* chunk, int loops);
@@ -88,6 +95,10 @@ class SdlAudio final : public Audio {
     AudioHandle currentModule_ = 0;  // the module on the module voice
     std::map<AudioHandle, Entry> entries_;
     std::vector<AudioHandle> channelOwner_;  // sample handle last played on each mixer channel
+    NoticeSink notice_;
+    // Made with the hook and gone after it: the hook reads it without a lock. Shared so that a stop
+    // of everything can wait for its reader without holding mutex_.
+    std::shared_ptr<CdPlayer> cd_;
 
     // Shared with the audio thread. Never held while calling the mixer, which takes its own lock
     // before calling the hook.
@@ -96,5 +107,5 @@ class SdlAudio final : public Audio {
     std::vector<int16_t> moduleScratch_;
     int outputRate_ = 44100;
     int outputChannels_ = 2;
-    std::atomic<int> moduleVolume_{100};
+    std::atomic<int> hookVolume_{100};  // the master volume, for the voices the hook adds
 };

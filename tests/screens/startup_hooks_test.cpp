@@ -98,6 +98,10 @@ TEST(StartupHooksTest, TheProgramsStartUpInstallsEveryHookTheLowerLayersCall) {
     ASSERT_NE(scriptDialog, nullptr);
     EXPECT_EQ(SupplyHooksInstalled().windowOf(dialog.get()), &scriptDialog->Window());
     EXPECT_EQ(game.Log(), "");
+
+    // What keeps the CD from playing goes to the game's log.
+    game.Host().audio->Say("CD audio: \"game.cue\" track 9 is not on the disc");
+    EXPECT_NE(game.Log().find("CD audio: \"game.cue\" track 9 is not on the disc\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/shell/sound_fixtures.h"
 
 #include "foundation/block_reader.h"
+#include "foundation/script_memory.h"
 #include "script/native_handler.h"
 #include "tests/support/temp_dir.h"
 #include "tools/content/block_writer.h"
@@ -25,6 +26,11 @@ std::unique_ptr<SoundRecord> RecordOf(const std::string& bytes) {
     auto record = std::make_unique<SoundRecord>();
     Refill(*record, bytes);
     return record;
+}
+
+void CallNative(ZEMAClass& cls, uint32_t number) {
+    const uint32_t body = cls.GetMethod(number);
+    NativeHandlerAt(ScriptLoad32(body + 4))(&cls);
 }
 
 void TestRunner::CallMethod(ScriptObject* object, ZEMAClass* cls, uint32_t number) {

@@ -18,6 +18,9 @@ std::string ModuleBytes();
 std::unique_ptr<SoundRecord> RecordOf(const std::string& bytes);
 void Refill(SoundRecord& record, const std::string& bytes);
 
+// Runs native method number of a class on the class object itself.
+void CallNative(ZEMAClass& cls, uint32_t number);
+
 class TestRunner : public MethodRunner {
   public:
     void CallMethod(ScriptObject* object, ZEMAClass* cls, uint32_t number) override;

@@ -315,11 +315,6 @@ TEST_F(SoundSystemTest, TwoThreadsLoadingTheSameRecordsMakeOneObjectEach) {
     EXPECT_EQ(audio.Objects(), 100);
 }
 
-void CallNative(ZEMAClass& cls, uint32_t number) {
-    const uint32_t body = cls.GetMethod(number);
-    NativeHandlerAt(ScriptLoad32(body + 4))(&cls);
-}
-
 TEST_F(SoundSystemTest, NativeMethods) {
     auto record = RecordOf(WaveFile());
     ClassManager manager(&runner, 26, nullptr);

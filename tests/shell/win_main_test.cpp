@@ -114,8 +114,10 @@ TEST_F(WinMainTest, WindowEventsReachTheGameThreadByTheWindowRules) {
     HeadlessAudio cd;
     for (uint32_t message : {kDisplayModeStarting, kDisplayModeDone, kPlayCdTrack, kStopCd, kReservedMessage})
         EXPECT_EQ(MainWndProc(cd, message, 3, 0x105), 0);
-    EXPECT_EQ(MainWndProc(cd, kPlayCdTrack, 3, 0), 0);
-    EXPECT_EQ(cd.Calls(), (std::vector<std::string>{"PlayCD 5 0", "StopCD", "PlayCD 0 0"}));
+    // Only the low byte names the track; 0 or less goes on from where the last play stopped.
+    for (int32_t lParam : {0, -1, 0x100}) EXPECT_EQ(MainWndProc(cd, kPlayCdTrack, 3, lParam), 0);
+    EXPECT_EQ(cd.Calls(),
+              (std::vector<std::string>{"PlayCDFrom 5", "StopCD", "ResumeCD", "ResumeCD", "PlayCDFrom 0"}));
 }
 
 // Errors of the game thread are logged and shown and end the program; a full-screen mode is

@@ -1,0 +1,143 @@
+#include "tests/support/cd_audio.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <thread>
+
+namespace {
+
+constexpr int kSectorBytes = 2352;
+constexpr int kSectorFrames = kSectorBytes / 4;
+
+std::string Msf(int sector) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", sector / 75 / 60, sector / 75 % 60, sector % 75);
+    return text;
+}
+
+}  // namespace
+
+std::string CueSheet(const std::string& binName, const std::vector<CdImageTrack>& tracks) {
+    std::string cue = "FILE \"" + binName + "\" BINARY\n";
+    int at = 0;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
+        cue += "  TRACK " + number + (tracks[i].audio ? " AUDIO\n" : " MODE1/2352\n");
+        cue += "    INDEX 01 " + Msf(at) + "\n";
+        at += tracks[i].sectors;
+    }
+    return cue;
+}
+
+std::string BinOf(const std::vector<CdImageTrack>& tracks) {
+    std::string bin;
+    for (const CdImageTrack& t : tracks) {
+        const size_t start = bin.size();
+        bin.resize(start + static_cast<size_t>(t.sectors) * kSectorBytes, '\x5A');
+        if (!t.audio) continue;
+        for (int f = 0; f < t.sectors * kSectorFrames; ++f) {
+            const auto value = static_cast<int16_t>(
+                std::lround(8000 * std::sin(2 * std::numbers::pi * t.frequency * f / 44100)));
+            for (int c = 0; c < 2; ++c) {
+                bin[start + static_cast<size_t>(f) * 4 + c * 2] = static_cast<char>(value & 0xFF);
+                bin[start + static_cast<size_t>(f) * 4 + c * 2 + 1] = static_cast<char>(value >> 8 & 0xFF);
+            }
+        }
+    }
+    return bin;
+}
+
+std::string WriteCdImage(const TempDir& dir, const std::string& name,
+                         const std::vector<CdImageTrack>& tracks) {
+    dir.Write(name + ".bin", BinOf(tracks));
+    dir.Write(name + ".cue", CueSheet(name + ".bin", tracks));
+    return (dir.Absolute() / (name + ".cue")).string();
+}
+
+ToneReading ReadTone(std::span<const int16_t> frames, int rate) {
+    const size_t count = frames.size() / 2;
+    double sum = 0;
+    size_t first = 0, last = 0;
+    int crossings = 0;
+    for (size_t f = 0; f < count; ++f) {
+        const double v = frames[2 * f];
+        sum += v * v;
+        if (f == 0 || (frames[2 * (f - 1)] < 0) == (frames[2 * f] < 0)) continue;
+        if (crossings++ == 0) first = f;
+        last = f;
+    }
+    ToneReading reading;
+    if (count > 0) reading.rms = std::sqrt(sum / static_cast<double>(count));
+    // Between the first crossing and the last, so that a window the tone fills in part reads right.
+    if (crossings > 1) reading.frequency = (crossings - 1) / 2.0 * rate / static_cast<double>(last - first);
+    return reading;
+}
+
+bool IsTone(const ToneReading& reading, double frequency) {
+    return reading.rms > 300 && std::abs(reading.frequency - frequency) < 0.08 * frequency;
+}
+
+bool IsSilent(const ToneReading& reading) {
+    return reading.rms < 30;
+}
+
+int CountTone(const std::vector<ToneReading>& readings, double frequency) {
+    int count = 0;
+    for (const ToneReading& r : readings) count += IsTone(r, frequency) ? 1 : 0;
+    return count;
+}
+
+bool DiskOutput::Next(ToneReading* reading) {
+    std::vector<int16_t> frames(2 * kWindowFrames);
+    const auto bytes = static_cast<std::streamsize>(frames.size() * 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::error_code error;
+        const uint64_t size = std::filesystem::file_size(path_, error);
+        if (!error && size >= offset_ + static_cast<uint64_t>(bytes)) break;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset_));
+    in.read(reinterpret_cast<char*>(frames.data()), bytes);
+    offset_ += static_cast<uint64_t>(bytes);
+    *reading = ReadTone(frames, 44100);
+    return true;
+}
+
+std::vector<ToneReading> DiskOutput::Listen(double seconds) {
+    std::vector<ToneReading> readings;
+    ToneReading reading;
+    for (auto n = static_cast<size_t>(seconds * 44100 / kWindowFrames); n > 0 && Next(&reading); --n)
+        readings.push_back(reading);
+    return readings;
+}
+
+std::vector<ToneReading> DiskOutput::ListenFrom(double frequency, double seconds) {
+    ToneReading reading;
+    for (auto n = static_cast<size_t>(10.0 * 44100 / kWindowFrames); n > 0 && Next(&reading); --n) {
+        if (!IsTone(reading, frequency)) continue;
+        std::vector<ToneReading> readings = {reading};
+        const std::vector<ToneReading> rest = Listen(seconds - static_cast<double>(kWindowFrames) / 44100);
+        readings.insert(readings.end(), rest.begin(), rest.end());
+        return readings;
+    }
+    return {};
+}
+
+void DiskOutput::SkipToNow() {
+    // The mixer fills one buffer of 2048 frames while the driver writes the one before through a
+    // stdio buffer of 8 KB.
+    constexpr uint64_t kInFlightBytes = 3 * 2048 * 4;
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(path_, error);
+    offset_ = std::max(offset_, (error ? 0 : size) + kInFlightBytes);
+    // Whole frames of both channels.
+    offset_ -= offset_ % 4;
+}
