@@ -9,5 +9,5 @@
 
 // Creates the folders of path's parent as needed, writes bytes to a fresh file beside path,
 // syncs it, gives it mode and renames it over path (a link at path is replaced, not followed).
-// False on any failure, with path unchanged.
+// False on any failure, with path unchanged and errno saying why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);

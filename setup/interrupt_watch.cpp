@@ -11,8 +11,9 @@
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM};
-struct sigaction previous[2];
+// SIGHUP comes when the terminal window is closed: an end like any other.
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kSignals)];
 // Lock-free, so the handler may read it.
 std::atomic<int> interruptFd{-1};
 

@@ -1,6 +1,7 @@
 #include "setup/extraction.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
+#include "platform/headless/headless_install_store.h"
+#include "setup/install_room.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"
 #include "tests/support/working_folder.h"
@@ -17,18 +20,36 @@ namespace {
 
 class Extraction : public ::testing::Test {
   protected:
-    // Writes an archive of entries and extracts it into the install folder.
+    // Writes an archive of entries and extracts it into the install folder as a run of the install
+    // room, which undoes it when it does not finish.
     bool Extract(const std::vector<FdEntry>& entries, const EntryHook& afterEntry = {}) {
         return ExtractWith(control, entries, afterEntry);
     }
-    bool ExtractWith(InstallControl& with, const std::vector<FdEntry>& entries, const EntryHook& afterEntry) {
+    bool ExtractWith(InstallControl& with, const std::vector<FdEntry>& entries, const EntryHook& afterEntry,
+                     const JournalHook& afterStep = {}) {
         FdWriter writer;
         writer.Group(entries);
         const auto archive = temp.Write("data.fd", writer.Build());
         FileBlockReader reader;
         reader.Open(archive.c_str());
         WorkingFolder inFolder(folder);
-        return ExtractArchive(String((folder.string() + "/").c_str()), reader, with, texts, afterEntry);
+        InstallRoom::Opening opening =
+            InstallRoom::Open((temp.Absolute() / "room").string(), record, Words());
+        InstallRoom& room = *opening.room;
+        Journal& journal = room.Begin(folder.string() + "/", afterStep);
+        bool done = false;
+        try {
+            done = ExtractArchive(folder.string() + "/", reader, with, texts, journal, afterEntry);
+        } catch (...) {
+            room.RollBack();
+            throw;
+        }
+        if (done) {
+            room.Finish();
+        } else {
+            room.RollBack();
+        }
+        return done;
     }
     std::vector<std::string> Tree() const { return ::Tree(folder); }
 
@@ -38,7 +59,8 @@ class Extraction : public ::testing::Test {
         return temp.Absolute() / "game";
     }();
     InstallControl control;
-    ExtractionTexts texts{"cannot make ", "no list"};
+    HeadlessInstallStore record;
+    ExtractionTexts texts{"cannot make ", "no list", Words()};
 };
 
 // Written in directory order: Misc\Sub\c.dat, Misc\b.dat, d.txt, a.txt.
@@ -57,18 +79,19 @@ TEST_F(Extraction, PercentAndNamePerEntryFoldersAndList) {
     EXPECT_EQ(percents, (std::vector<int32_t>{0, 25, 50, 75}));
     EXPECT_EQ(begun, (std::vector<std::vector<std::string>>{
                          {"Misc\\Sub\\c.dat"}, {"Misc\\b.dat"}, {"d.txt"}, {"a.txt"}}));
-    EXPECT_EQ(control.Percent(), 75);
+    // Whole once the install is recorded.
+    EXPECT_EQ(control.Percent(), 100);
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
                                                 "d.txt", "uninst.lst"}));
     EXPECT_EQ(ReadFile(folder / "uninst.lst"), "Misc\\Sub\\c.dat\nMisc\\b.dat\nd.txt\na.txt\n");
     EXPECT_EQ(ReadFile(folder / "Misc/Sub/c.dat"), "3");
 }
 
-TEST_F(Extraction, OneEntryEndsAtZero) {
+TEST_F(Extraction, OneEntryIsAtZeroUntilTheInstallIsRecorded) {
     std::vector<int32_t> percents;
     EXPECT_TRUE(Extract({{"only", "x"}}, [&](uint32_t) { percents.push_back(control.Percent()); }));
     EXPECT_EQ(percents, (std::vector<int32_t>{0}));
-    EXPECT_EQ(control.Percent(), 0);
+    EXPECT_EQ(control.Percent(), 100);
 }
 
 TEST_F(Extraction, ExistingFoldersAreMatchedWithoutCase) {
@@ -131,7 +154,7 @@ TEST_F(Extraction, PauseHoldsTheWorkerBetweenEntries) {
     EXPECT_FALSE(std::filesystem::exists(folder / "d.txt"));
     EXPECT_TRUE(control.Resume());
     worker.join();
-    EXPECT_EQ(control.Percent(), 75);
+    EXPECT_EQ(control.Percent(), 100);
     EXPECT_TRUE(std::filesystem::exists(folder / "a.txt"));
 }
 
