@@ -208,6 +208,7 @@ std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) con
 
 bool InstallRoom::Forget() {
     if (!store_.Remove()) return false;
+    RemoveLeftoverTemporaries(CopyPath());
     unlink(CopyPath().c_str());
     return true;
 }

@@ -124,8 +124,8 @@ Journal::Journal(std::string path, const Words& words) : path_(std::move(path)),
         if (fd_ >= 0) close(fd_);
         ThrowFatal("%s", text.c_str());
     };
-    const auto damaged = [&](const char* why) {
-        const std::string text = words_.Say(Text::JournalDamaged, {path_, why});
+    const auto damaged = [&](Text why) {
+        const std::string text = words_.Say(Text::JournalDamaged, {path_, words_.Say(why)});
         close(fd_);
         ThrowFatal("%s", text.c_str());
     };
@@ -133,8 +133,8 @@ Journal::Journal(std::string path, const Words& words) : path_(std::move(path)),
     if (fd_ < 0) fail(errno);
     struct stat st;
     if (fstat(fd_, &st) != 0) fail(errno);
-    if (!S_ISREG(st.st_mode)) damaged("not a file");
-    if (st.st_size > kMaxJournalBytes) damaged("too large");
+    if (!S_ISREG(st.st_mode)) damaged(Text::JournalNotAFile);
+    if (st.st_size > kMaxJournalBytes) damaged(Text::JournalTooLarge);
     std::string content(static_cast<size_t>(st.st_size), '\0');
     if (pread(fd_, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) fail(errno);
     // An unfinished last line is a step that never began.
@@ -146,14 +146,14 @@ Journal::Journal(std::string path, const Words& words) : path_(std::move(path)),
         return;
     }
     size_t start = content.find('\n') + 1;
-    if (content.compare(0, start - 1, kHeader) != 0) damaged("not a journal of this setup");
+    if (content.compare(0, start - 1, kHeader) != 0) damaged(Text::JournalForeign);
     while (start < content.size()) {
         const size_t end = content.find('\n', start);
         auto fields = DecodeLine(std::string_view(content).substr(start, end - start));
         start = end + 1;
         auto entry = fields ? EntryOf(std::move(*fields)) : std::nullopt;
-        if (!entry) damaged("a line is not a step");
-        if (entries_.empty() != (entry->step == Step::Folder)) damaged("its first step is not the folder");
+        if (!entry) damaged(Text::JournalBadLine);
+        if (entries_.empty() != (entry->step == Step::Folder)) damaged(Text::JournalNoFolder);
         entries_.push_back(std::move(*entry));
     }
     size_ = static_cast<off_t>(content.size());

@@ -130,6 +130,11 @@
       "nichts geändert: Prüfen Sie den darin genannten Installationsordner selbst, und löschen Sie dann "    \
       "das "                                                                                                    \
       "Protokoll.")                                                                                             \
+    X(JournalNotAFile, "not a file", "keine Datei")                                                             \
+    X(JournalTooLarge, "too large", "zu groß")                                                                  \
+    X(JournalForeign, "not a journal of this setup", "kein Protokoll dieses setup")                             \
+    X(JournalNoFolder, "its first step is not the folder", "sein erster Schritt ist nicht der Ordner")          \
+    X(JournalBadLine, "a line is not a step", "eine Zeile ist kein Schritt")                                    \
     X(RunUndone, "A setup of Vondrel that did not finish was undone: {1} is again as that setup found it.",     \
       "Eine nicht abgeschlossene Installation von Vondrel wurde rückgängig gemacht: {1} ist wieder so, wie "  \
       "jene Installation es vorfand.")                                                                          \

@@ -103,6 +103,23 @@ class Tool {
         return status_;
     }
     const std::string& Output() const { return seen_; }
+    // Types text on the tool's input.
+    void Send(const std::string& text) {
+        [[maybe_unused]] const ssize_t sent = write(input_, text.data(), text.size());
+    }
+    // Reads the output until it holds text; false after kRunLimit or at its end.
+    bool WaitForOutput(const std::string& text) {
+        const auto deadline = steady_clock::now() + kRunLimit;
+        while (seen_.find(text) == std::string::npos && steady_clock::now() < deadline) {
+            if (!ReadSome()) return false;
+        }
+        return seen_.find(text) != std::string::npos;
+    }
+    // Ends the tool by the signal, as SIGKILL or a closed terminal does.
+    int Kill(int signal) {
+        kill(pid_, signal);
+        return Wait();
+    }
 
   private:
     bool EndsWith(const std::string& text) const {
@@ -154,7 +171,13 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
          source,
          "Select your language [2]: ",
          "Setup: Vondrel has not been installed."},
-        {"setup, licence", SETUP_PROGRAM, {"--lang", "1"}, source, "(n): ", "setup 4 en: setup 2 en"},
+        {"setup, licence",
+         SETUP_PROGRAM,
+         {"--lang", "1"},
+         source,
+         "[y = setup 24 en, n or c = setup 25 en]: ",
+         "setup 4 en: This setup did not finish; the install of Vondrel in " + installed +
+             " stands as it was."},
         {"Tonvik",
          TONVIK_PROGRAM,
          {},
@@ -165,8 +188,8 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
          UNINSTALL_PROGRAM,
          {},
          temp.Absolute(),
-         "n or c = keep it]: ",
-         "Uninstall: Nothing was removed; Vondrel stays installed in " + installed + "."},
+         "n oder a = behalten]: ",
+         "Deinstallation: Es wurde nichts entfernt; Vondrel bleibt in " + installed + " installiert."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,4 +201,112 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
     EXPECT_FALSE(fs::exists(source / "Language.LCFG"));
     EXPECT_TRUE(fs::exists(home / ".config/Dorn/Vondrel/install.ini"));
     EXPECT_TRUE(fs::exists(installed + "main.fd"));
+}
+
+namespace {
+
+// A setup folder and an empty home, with the tools run there. The archive is about as large as the
+// release's, so that a run can be stopped on its way.
+class SetupProgram : public ::testing::Test {
+  protected:
+    SetupProgram() {
+        SetupFolderOptions options;
+        for (char i = 0; i < 24; ++i)
+            options.extra.push_back(
+                {"Big\\" + std::to_string(10 + i), std::string(2 << 20, static_cast<char>('a' + i))});
+        WriteSetupFolder(source, options);
+        fs::create_directories(home);
+    }
+    // Every file and folder below the home folder, sorted.
+    std::vector<std::string> Home() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            names.push_back(entry.path().lexically_relative(home).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int Run(const char* program, const std::vector<std::string>& words, const fs::path& folder) {
+        Tool tool(program, words, folder, home);
+        const int status = tool.Wait();
+        output_ = tool.Output();
+        return status;
+    }
+
+    TempDir temp;
+    const fs::path source = temp.Absolute() / "source";
+    const fs::path home = temp.Absolute() / "home";
+    const fs::path installed = home / ".local/share/Vondrel";
+    std::string output_;
+};
+
+}  // namespace
+
+// SIGKILL, or SIGHUP as a terminal window closes, in the middle of a first install and of a
+// reinstall. After SIGKILL the next setup or uninstall undoes what the run had done before anything
+// else; SIGHUP rolls back at once. Then the tools run as ever.
+TEST_F(SetupProgram, KilledOrHungUpSetupIsUndone) {
+    for (int signal : {SIGKILL, SIGHUP}) {
+        for (bool reinstall : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal) + (reinstall ? " reinstall" : " first install"));
+            if (reinstall) {
+                ASSERT_EQ(Run(SETUP_PROGRAM, {"--yes", "--lang", "1"}, source), 0) << output_;
+            }
+            const std::vector<std::string> before = Home();
+            {
+                Tool setup(SETUP_PROGRAM, {"--yes", "--lang", "1"}, source, home);
+                ASSERT_TRUE(setup.WaitForOutput("Extracting ")) << setup.Output();
+                // Seldom, the run has ended before the signal comes: it then ends as ever.
+                const int status = setup.Kill(signal);
+                if (status == 0) continue;
+                EXPECT_EQ(status, signal == SIGKILL ? 128 + SIGKILL : 1) << setup.Output();
+            }
+            if (signal == SIGHUP) {
+                EXPECT_EQ(Home(), before);
+            } else {
+                // The next run settles the killed one first: undone, or finished when it had
+                // recorded the install. Then what is installed is what it removes.
+                const int status = Run(UNINSTALL_PROGRAM, {"--yes"}, temp.Absolute());
+                const bool undone = output_.find("did not finish was undone") != std::string::npos;
+                EXPECT_TRUE(undone || output_.find("ended after it had installed") != std::string::npos)
+                    << output_;
+                EXPECT_EQ(status, undone && !reinstall ? 1 : 0) << output_;
+            }
+            EXPECT_EQ(Run(SETUP_PROGRAM, {"--yes", "--lang", "1"}, source), 0) << output_;
+            EXPECT_EQ(Run(UNINSTALL_PROGRAM, {"--yes"}, temp.Absolute()), 0) << output_;
+            EXPECT_EQ(Home(), (std::vector<std::string>{".config", ".local", ".local/share",
+                                                        ".local/share/applications"}));
+        }
+    }
+}
+
+// While a setup waits at its cancel question, another setup or uninstall of the user says that one
+// runs and ends with 1; the first one's answer then rolls back only what it wrote.
+TEST_F(SetupProgram, TwoRunsAtOnce) {
+    Tool first(SETUP_PROGRAM, {"--lang", "1", "--accept-license", "--dir", installed.string()}, source, home);
+    first.Send("\n");  // Enter while it extracts: it asks whether to cancel
+    ASSERT_TRUE(first.WaitForOutput("go on]: ")) << first.Output();
+    for (const auto& [program, words] :
+         {std::pair{SETUP_PROGRAM, std::vector<std::string>{"--yes", "--lang", "1"}},
+          {UNINSTALL_PROGRAM, {"--yes"}}}) {
+        EXPECT_EQ(Run(program, words, source), 1);
+        EXPECT_NE(output_.find("Another setup or uninstall of Vondrel is running"), std::string::npos)
+            << output_;
+    }
+    first.Send("y\n");
+    EXPECT_EQ(first.Wait(), 1);
+    EXPECT_EQ(Home(), (std::vector<std::string>{".config"}));
+}
+
+// Started from another folder, setup finds "data.fd" beside itself; where there is none, it says
+// where to run it. A flag given where a value belongs is a wrong command line.
+TEST_F(SetupProgram, StartedFromAnotherFolderOrWithAFlagForAValue) {
+    fs::copy_file(SETUP_PROGRAM, source / "setup");
+    EXPECT_EQ(Run((source / "setup").c_str(), {"--yes"}, temp.Absolute()), 0) << output_;
+    EXPECT_TRUE(fs::exists(installed / "main.fd"));
+    EXPECT_EQ(Run(SETUP_PROGRAM, {"--yes"}, temp.Absolute()), 1);
+    EXPECT_NE(output_.find("run setup in the folder that holds data.fd"), std::string::npos) << output_;
+    EXPECT_EQ(Run(SETUP_PROGRAM, {"--dir", "--yes"}, source), 2);
+    EXPECT_NE(output_.find("--dir needs a value"), std::string::npos) << output_;
+    EXPECT_EQ(Run(SETUP_PROGRAM, {"-h"}, source), 0);
+    EXPECT_EQ(output_.rfind("usage: setup", 0), 0u) << output_;
 }

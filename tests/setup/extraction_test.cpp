@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -226,4 +228,68 @@ TEST_F(Extraction, WhatIsNoFolderWhereAFolderGoesStopsTheInstall) {
         EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc"}));
         EXPECT_TRUE(::Tree(temp.Absolute() / "outside").empty());
     }
+}
+
+// Each change is in the journal before it is made: a folder before it is made, the list's size
+// before its first line, a file kept aside before the rename, a file before it is written. Each list
+// line is written before the file it names.
+TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
+    temp.Write("game/a.txt", "there");
+    std::vector<std::string> seen;
+    const JournalHook check = [&](size_t, const JournalEntry& entry) {
+        const auto exists = [&](const std::string& name) { return std::filesystem::exists(folder / name); };
+        switch (entry.step) {
+            case Step::Made:
+                EXPECT_FALSE(std::filesystem::exists(entry.values[0])) << entry.values[0];
+                seen.push_back("made " +
+                               std::filesystem::path(entry.values[0]).lexically_relative(folder).string());
+                break;
+            case Step::List:
+                EXPECT_FALSE(exists("uninst.lst"));
+                seen.push_back("list " + entry.values[0]);
+                break;
+            case Step::Kept:
+                EXPECT_TRUE(exists(entry.values[0]) && !exists(entry.values[1]));
+                seen.push_back("kept " + entry.values[0] + " as " + entry.values[1]);
+                break;
+            case Step::Wrote: {
+                EXPECT_FALSE(exists(entry.values[0])) << entry.values[0];
+                // Its list line is there already.
+                const std::string list = ReadFile(folder / "uninst.lst");
+                EXPECT_EQ(list.back(), '\n');
+                seen.push_back("wrote " + entry.values[0]);
+                break;
+            }
+            default:
+                break;
+        }
+    };
+    EXPECT_TRUE(ExtractWith(control, kFour, {}, check));
+    EXPECT_EQ(seen, (std::vector<std::string>{"list none", "made Misc", "made Misc/Sub",
+                                              "wrote Misc/Sub/c.dat", "wrote Misc/b.dat", "wrote d.txt",
+                                              "kept a.txt as a.txt:setup-kept", "wrote a.txt"}));
+    // Once the run is settled, the file it replaced goes.
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
+                                                "d.txt", "uninst.lst"}));
+}
+
+// A file that cannot be written is named with the system's reason: a full disk (here a file size
+// limit), a list in place of which a link stands.
+TEST_F(Extraction, FilesThatCannotBeWrittenAreNamedWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 2000;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::cerr << ErrorMessage([&] {
+                Extract({{"small", "x"}, {"large", std::string(5000, 'x'), true}});
+            });
+            std::exit(Tree() == std::vector<std::string>{} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Error on writing into file \".*/game/large\": File too large");
+    std::filesystem::create_symlink(temp.Absolute() / "outside", folder / "uninst.lst");
+    EXPECT_EQ(ErrorMessage([&] { Extract(kFour); }), "no list \"" + (folder / "uninst.lst").string() +
+                                                         "\": a link or another kind of file stands there");
 }
