@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
             const Words words(parsed.options.language.value_or(1));
             ui.SetLanguage(words.Language());
             ui.ShowError(words.Say(Text::ErrorCaption), words.Say(Text::NoDataFile));
+            ui.Tell(words.Say(Text::SetupCaption), words.Say(Text::NotInstalled));
             return 1;
         }
         IniInstallStore store(ConfigHome());

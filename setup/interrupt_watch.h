@@ -6,7 +6,8 @@
 
 class InterruptWatch {
   public:
-    // Installs the handlers; FatalExep when the pipe cannot be made. One watch at a time.
+    // Installs the handlers, and ignores SIGPIPE for good; FatalExep when the pipe cannot be made.
+    // One watch at a time.
     InterruptWatch();
     // Restores the handlers there were before.
     ~InterruptWatch();
