@@ -16,7 +16,18 @@
 
 namespace {
 
-using Rollback = SetupHome;
+class Rollback : public SetupHome {
+  protected:
+    // A setup that refuses the licence: it settles what an earlier run left, and changes nothing
+    // else. What it told.
+    std::vector<std::string> Settle() {
+        ScriptedSetupUi settle;
+        settle.choice = 1;
+        settle.agree = false;
+        EXPECT_EQ(Install(settle), 1);
+        return settle.told;
+    }
+};
 
 // Asks to cancel once the worker has written entry index; the worker waits there until the
 // question has been asked, so that the answer meets it paused after that entry.
@@ -174,16 +185,11 @@ TEST_F(Rollback, KilledAtEveryStepTheNextRunUndoesOrFinishes) {
                     });
                 },
                 testing::KilledBySignal(SIGKILL), "");
-            // A setup that refuses the licence settles the journal and changes nothing else.
-            ScriptedSetupUi settle;
-            settle.choice = 1;
-            settle.agree = false;
-            EXPECT_EQ(Install(settle), 1);
-            ASSERT_FALSE(settle.told.empty());
-            EXPECT_NE(
-                settle.told[0].find(kill < committed ? "did not finish was undone" : "installed Vondrel in"),
-                std::string::npos)
-                << settle.told[0];
+            const std::vector<std::string> told = Settle();
+            ASSERT_FALSE(told.empty());
+            EXPECT_NE(told[0].find(kill < committed ? "did not finish was undone" : "installed Vondrel in"),
+                      std::string::npos)
+                << told[0];
             if (kill < committed) {
                 EXPECT_EQ(Snapshot(home), before);
             } else {
@@ -232,9 +238,7 @@ TEST_F(Rollback, KilledWhileUndoingTheNextRunFinishesIt) {
                         });
             },
             testing::KilledBySignal(SIGKILL), "");
-        ScriptedSetupUi settle;
-        settle.agree = false;
-        EXPECT_EQ(Install(settle), 1);
+        Settle();
         EXPECT_EQ(Snapshot(home), before);
     }
 }
@@ -274,9 +278,7 @@ TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
     ASSERT_EQ(blocked.errors.size(), 1u);
     EXPECT_NE(blocked.errors[0].find("that file is now " + readMe + ":setup-kept"), std::string::npos);
     std::filesystem::remove_all(installed / "ReadMe.txt");
-    ScriptedSetupUi settle;
-    settle.agree = false;
-    EXPECT_EQ(Install(settle), 1);
+    Settle();
     EXPECT_EQ(Snapshot(installed), before);
 }
 
