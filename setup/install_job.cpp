@@ -40,13 +40,9 @@ void InstallJob::Work(std::string folder, BlockReader* archive, ExtractionTexts 
     }
     // Once the install is recorded it stands, whatever came after.
     completed_ = room_.Committed();
-    const std::string journal = room_.JournalPath();
     const std::vector<std::string> failures = completed_ ? room_.Finish() : room_.RollBack();
-    if (!failures.empty()) {
-        std::string joined;
-        for (const std::string& failure : failures) joined += (joined.empty() ? "" : "; ") + failure;
+    if (!failures.empty())
         errors_.push_back(
-            texts.words.Say(completed_ ? Text::TidyFailed : Text::UndoFailed, {folder, joined, journal}));
-    }
+            room_.Unsettled(completed_ ? Text::TidyFailed : Text::UndoFailed, folder, failures));
     control_.Finish();
 }

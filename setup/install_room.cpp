@@ -124,7 +124,7 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
             return opening;
         }
         if (SameFile(fd, lock)) {
-            opening.room.reset(new InstallRoom(room, store, words, fd));
+            opening.room = std::make_unique<InstallRoom>(Key{}, room, store, words, fd);
             return opening;
         }
         close(fd);
@@ -132,7 +132,7 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
     return failed(EAGAIN);
 }
 
-InstallRoom::InstallRoom(std::string folder, InstallStore& store, const Words& words, int lockFd)
+InstallRoom::InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, int lockFd)
     : folder_(std::move(folder)), store_(store), words_(words), lockFd_(lockFd) {}
 
 InstallRoom::~InstallRoom() {
@@ -166,12 +166,15 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
     }
     const bool committed = journal->Committed();
     const std::vector<std::string> failures = Settle(*journal);
-    if (!failures.empty()) {
-        std::string joined;
-        for (const std::string& failure : failures) joined += (joined.empty() ? "" : "; ") + failure;
-        return Report{words_.Say(Text::UndoFailed, {folder, joined, JournalPath()}), true};
-    }
+    if (!failures.empty()) return Report{Unsettled(Text::UndoFailed, folder, failures), true};
     return Report{words_.Say(committed ? Text::RunFinished : Text::RunUndone, {folder}), false};
+}
+
+std::string InstallRoom::Unsettled(Text text, const std::string& folder,
+                                   const std::vector<std::string>& failures) const {
+    std::string joined;
+    for (const std::string& failure : failures) joined += (joined.empty() ? "" : "; ") + failure;
+    return words_.Say(text, {folder, joined, JournalPath()});
 }
 
 RecordedInstall InstallRoom::Recorded(const std::string& homeFolder) {

@@ -84,11 +84,22 @@ class InstallRoom {
     // undone (UTF-8), each naming where the user's file is now; the journal then stays.
     std::vector<std::string> RollBack();
 
+    // What a run into folder could not settle, as the user is told it: text is UndoFailed or
+    // TidyFailed.
+    std::string Unsettled(Text text, const std::string& folder,
+                          const std::vector<std::string>& failures) const;
+
     std::string JournalPath() const { return folder_ + "setup.journal"; }
     std::string CopyPath() const { return folder_ + "installed.lst"; }
 
   private:
-    InstallRoom(std::string folder, InstallStore& store, const Words& words, int lockFd);
+    // Only Open makes a room.
+    struct Key {};
+
+  public:
+    InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, int lockFd);
+
+  private:
     std::vector<std::string> Settle(Journal& journal);
     std::vector<std::string> Undo(Journal& journal);
     std::vector<std::string> FinishCommitted(Journal& journal);

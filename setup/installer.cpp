@@ -190,8 +190,7 @@ class Installer {
 
     void ShowRollBackFailures(const std::string& folder, const std::vector<std::string>& failures) {
         if (failures.empty()) return;
-        ui_.ShowError(errorCaption_,
-                      words_.Say(Text::UndoFailed, {folder, JoinNames(failures), room_.JournalPath()}));
+        ui_.ShowError(errorCaption_, room_.Unsettled(Text::UndoFailed, folder, failures));
     }
 
     // Shows the percent and names every entry begun while the worker runs; a cancel request pauses
