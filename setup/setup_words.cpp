@@ -62,26 +62,15 @@ const char* RawText(Text text, int32_t language) {
 }
 
 std::optional<Text> UninstallMessage(uint32_t number) {
-    switch (number) {
-        case 1:
-            return Text::UninstallMes1;
-        case 5:
-            return Text::UninstallMes5;
-        case 10:
-            return Text::UninstallMes10;
-        case 22:
-            return Text::UninstallMes22;
-        case 28:
-            return Text::UninstallMes28;
-        case 29:
-            return Text::UninstallMes29;
-        case 30:
-            return Text::UninstallMes30;
-        case 31:
-            return Text::UninstallMes31;
-        default:
-            return std::nullopt;
+    static const std::pair<uint32_t, Text> kShown[] = {
+        {1, Text::UninstallMes1},   {5, Text::UninstallMes5},   {10, Text::UninstallMes10},
+        {22, Text::UninstallMes22}, {28, Text::UninstallMes28}, {29, Text::UninstallMes29},
+        {30, Text::UninstallMes30}, {31, Text::UninstallMes31},
+    };
+    for (const auto& [shown, text] : kShown) {
+        if (shown == number) return text;
     }
+    return std::nullopt;
 }
 
 Words::Words(int32_t language)
