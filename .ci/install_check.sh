@@ -158,9 +158,10 @@ chmod u+w "$GAME_DIR/Add"
 expect_left "$USER_DIR/home" "./.config ./.local ./.local/share ./.local/share/applications "
 echo "== as an ordinary user: the setup tests passed, a read-only configuration folder failed the install and a read-only folder a reinstall, which left the earlier install whole"
 
-# (5) Killed on its way. The kills come at a chosen moment: when setup names an entry of the archive
-# (one picked at random for each run, and printed, so that a failure can be run again), which the
-# worker has begun or passed. After SIGKILL the next setup or uninstall settles what the killed run
+# (5) Killed on its way. The kills come at a chosen moment: when setup names an entry of the archive,
+# which the worker has begun or passed: the first, or one picked at random among the first six (the
+# programs and documents before the game archive, while most of the copying is still to come), and
+# printed, so that a failure can be run again. After SIGKILL the next setup or uninstall settles what the killed run
 # left before anything else: undone (the folder as the run found it) or, had it recorded the
 # install, finished. SIGHUP, as a terminal window closes, rolls back at once with status 1.
 HOME_DIR="$USER_DIR/home"
@@ -197,16 +198,18 @@ settled() {
 }
 HOME_BEFORE=$(files_in "$HOME_DIR")
 for next in setup uninstall; do
-    ENTRY=${ENTRY_NAMES[$((RANDOM % ${#ENTRY_NAMES[@]}))]}
+    ENTRY=${ENTRY_NAMES[$([ "$next" = setup ] && echo $((RANDOM % 6)) || echo 0)]}
     echo "killing a first install when it names $ENTRY, then running $next"
     run_until KILL "$ENTRY" "$USER_DIR/killed.out" ./setup --yes --lang 1
     [ "$STATUS" = 137 ] || [ "$STATUS" = 0 ] || { cat "$USER_DIR/killed.out"; echo "killed setup ended with $STATUS"; exit 1; }
     if [ "$next" = setup ]; then
         (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1) >"$USER_DIR/next.out"
+        echo "  the next setup: $(settled "$USER_DIR/next.out")"
         (cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes)
     else
         status=0
         (cd "$USER_DIR" && as_home ./uninstall --yes) >"$USER_DIR/next.out" 2>&1 || status=$?
+        echo "  the next uninstall: $(settled "$USER_DIR/next.out"), status $status"
         # Undone: nothing was installed. Finished, or killed once it had ended its journal (writing
         # menu entries), or not killed at all: the install stood, and uninstall removed it.
         case "$(settled "$USER_DIR/next.out"):$STATUS:$status" in
@@ -223,10 +226,11 @@ done
 (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
 echo "a save" >"$GAME_DIR/Saves.gsf" && as_users "$GAME_DIR/Saves.gsf"
 GAME_BEFORE=$(files_in "$GAME_DIR")
-ENTRY=${ENTRY_NAMES[$((RANDOM % ${#ENTRY_NAMES[@]}))]}
+ENTRY=${ENTRY_NAMES[$((RANDOM % 6))]}
 echo "killing a reinstall when it names $ENTRY"
 run_until KILL "$ENTRY" "$USER_DIR/killed.out" ./setup --yes --lang 1
 (cd "$USER_DIR/release" && expect_status 1 as_home ./setup --lang 1) >"$USER_DIR/next.out" 2>&1
+echo "  the next setup: $(settled "$USER_DIR/next.out")"
 # Undone: the earlier install as it was, file by file. Otherwise (finished, killed before it began
 # or after it had ended its journal, or not killed at all) an install whole: every listed file there.
 whole_install() {
