@@ -76,6 +76,8 @@ bool XdgDesktop::Add(const DesktopEntry& entry) {
 
 bool XdgDesktop::Remove(const std::string& fileName) {
     if (!SafeFileName(fileName)) return true;  // no such entry can have been made
-    // The entry alone: the folder is every program's, and stays.
-    return unlink((folder_ + "/" + fileName).c_str()) == 0 || errno == ENOENT;
+    // The entry alone (and what a killed write of it left): the folder is every program's, and stays.
+    const std::string path = folder_ + "/" + fileName;
+    RemoveLeftoverTemporaries(path);
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
 }

@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
-// Creates the folders of path's parent as needed, writes bytes to a fresh file beside path,
-// syncs it, gives it mode and renames it over path (a link at path is replaced, not followed).
-// False on any failure, with path unchanged.
+// Creates the folders of path's parent as needed, writes bytes to a fresh file beside path
+// ("<path>.tmp<process id>"), syncs it, gives it mode and renames it over path (a link at path is
+// replaced, not followed). The temporary files of writers of path that were killed are removed
+// first. False on any failure, with path unchanged and errno saying why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
+
+// Removes the temporary files that writers of path left when they were killed; those of writers
+// that still run stay.
+void RemoveLeftoverTemporaries(const std::string& path);

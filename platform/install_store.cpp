@@ -61,6 +61,7 @@ bool IniInstallStore::Write(const InstallRecord& record) {
 }
 
 bool IniInstallStore::Remove() {
+    RemoveLeftoverTemporaries(file_);
     if (unlink(file_.c_str()) != 0 && errno != ENOENT) return false;
     // Only emptied folders go; another program of the maker may keep its own there.
     rmdir(folder_.c_str());

@@ -41,6 +41,8 @@ class IniInstallStore final : public InstallStore {
     std::string Location() const override { return file_; }
 
     const std::string& FilePath() const { return file_; }
+    // "<config home>/Dorn/Vondrel", where the record's file lies.
+    const std::string& Folder() const { return folder_; }
 
   private:
     std::string folder_;  // "<config home>/Dorn/Vondrel"

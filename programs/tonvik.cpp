@@ -18,7 +18,8 @@ const char* const kUsage =
     "usage: Tonvik [--lang N] [--yes]\n"
     "Chooses the language of Vondrel in the working folder.\n"
     "  --lang N   the language numbered N in Language.lng\n"
-    "  --yes      take the default: the first name the list shows, in sorted order\n"
+    "  --yes      take the default: the language set, else the first name the list\n"
+    "             shows, in sorted order\n"
     "Exits with 0 once Language.LCFG is written, 1 when it was not (not chosen,\n"
     "interrupted with Ctrl-C, failed), 2 for a wrong command line.\n";
 

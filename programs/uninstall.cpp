@@ -21,7 +21,8 @@ const char* const kUsage =
     "Removes Vondrel as the installer recorded it.\n"
     "  --yes   answer the question with yes\n"
     "Exits with 0 once the game is removed, 1 when it was not (not confirmed,\n"
-    "interrupted with Ctrl-C, failed), 2 for a wrong command line.\n";
+    "interrupted with Ctrl-C, another setup or uninstall running, failed), 2 for a\n"
+    "wrong command line.\n";
 
 }  // namespace
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         TerminalUi ui(parsed.options, std::cin, std::cout, std::cerr, STDIN_FILENO, interrupts.Fd());
         IniInstallStore store(ConfigHome());
         XdgDesktop desktop(DataHome() + "/applications");
-        UninstallServices services{ui, store, desktop, HomeFolder()};
+        UninstallServices services{ui, store, desktop, HomeFolder(), store.Folder()};
         return RunUninstall(services);
     } catch (const DExep& e) {
         std::cerr << "uninstall: " << e.message.Text() << "\n";

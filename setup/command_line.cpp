@@ -29,7 +29,9 @@ ParsedOptions ParseSetupOptions(const std::vector<std::string>& words,
     SetupOptions& o = parsed.options;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        const std::string flag = word.rfind("--", 0) == 0 ? word.substr(2) : std::string();
+        const std::string flag = word == "-h"               ? "help"
+                                 : word.rfind("--", 0) == 0 ? word.substr(2)
+                                                            : std::string();
         const bool takesValue = flag == "lang" || flag == "dir";
         if (flag == "help") {
             o.help = true;
@@ -39,7 +41,8 @@ ParsedOptions ParseSetupOptions(const std::vector<std::string>& words,
             parsed.error = "unknown option: " + word;
             return parsed;
         }
-        if (takesValue && i + 1 == words.size()) {
+        // A flag after one that takes a value is not its value: "--dir --yes" names no folder.
+        if (takesValue && (i + 1 == words.size() || words[i + 1].rfind("--", 0) == 0)) {
             parsed.error = word + " needs a value";
             return parsed;
         }

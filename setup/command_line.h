@@ -11,7 +11,7 @@ struct SetupOptions {
     std::optional<std::string> folder;  // --dir PATH
     bool acceptLicense = false;         // --accept-license
     bool yes = false;                   // --yes: every question answered with its default
-    bool help = false;                  // --help
+    bool help = false;                  // --help, -h
 };
 
 // The options, or the message for a word that is not one.
@@ -23,7 +23,8 @@ struct ParsedOptions {
 // A decimal whole number that fits 32 bits, the whole text; nothing otherwise.
 std::optional<int32_t> WholeNumber(const std::string& text);
 
-// allowed: the flags this program takes, from "lang", "dir", "accept-license", "yes" ("help" always).
+// allowed: the flags this program takes, from "lang", "dir", "accept-license", "yes" ("help" and
+// "-h" always). A value that begins with "--" is taken for the next flag, not for a value.
 ParsedOptions ParseSetupOptions(const std::vector<std::string>& words,
                                 const std::vector<std::string>& allowed);
 

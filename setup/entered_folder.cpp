@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "foundation/exceptions.h"
 
 EnteredFolder::EnteredFolder(const std::string& folder)
     : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (previous_ < 0 || chdir(folder.c_str()) != 0) {
+        const int error = errno;
         if (previous_ >= 0) close(previous_);
-        ThrowFatal("Cannot enter the folder %s", folder.c_str());
+        ThrowFatalCoded(1, static_cast<unsigned>(error), "Cannot enter the folder %s: %s", folder.c_str(),
+                        std::strerror(error));
     }
 }
 

@@ -7,7 +7,8 @@
 
 class EnteredFolder {
   public:
-    // Makes folder the working folder; FatalExep naming it when it cannot be entered.
+    // Makes folder the working folder; FatalExep naming it and the system's reason when it cannot be
+    // entered, with errno's value as the error's number.
     explicit EnteredFolder(const std::string& folder);
     // Returns to the folder that was the working folder before, even when it was renamed.
     ~EnteredFolder();

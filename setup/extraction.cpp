@@ -1,5 +1,6 @@
 #include "setup/extraction.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +13,11 @@
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
-#include "foundation/fw.h"
+#include "platform/code_page.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
+#include "setup/journal.h"
 #include "setup/kept_files.h"
-#include "setup/named_write.h"
 
 namespace {
 
@@ -35,166 +36,199 @@ bool IsProgram(const std::vector<std::string>& parts) {
     return false;
 }
 
-[[noreturn]] void ThrowPlacement(const std::string& folder, const PlacedPath& place,
-                                 const ExtractionTexts& texts) {
-    const std::string path = folder + place.path;
-    // A folder that is there as something else cannot be made either.
-    if (place.state == PathState::CannotCreate || place.state == PathState::NotAFolder)
-        throw FatalExep(texts.folderError + path.c_str());
-    ThrowFatal("Refused to write through \"%s\": a link or another kind of file stands in the install folder",
-               path.c_str());
+[[noreturn]] void Throw(const std::string& text) {
+    ThrowFatal("%s", text.c_str());
 }
 
-// Every entry's components, or the engine error for the first name that leaves the folder.
-std::vector<std::vector<std::string>> CheckedEntries(const FD::File& archive, const String& archivePath) {
-    std::vector<std::vector<std::string>> entries;
-    for (uint32_t i = 0; i < archive.EntryCount(); ++i) {
-        const char* name = archive.EntryAt(i).name;
-        auto parts = EntryComponents(name);
-        if (!parts) {
-            ThrowFatal("Archive %s holds the entry \"%.260s\", which does not stay inside the install folder",
-                       archivePath.Text(), name);
+bool WriteAll(int fd, const void* bytes, size_t n) {
+    const auto* at = static_cast<const char*>(bytes);
+    while (n != 0) {
+        const ssize_t written = write(fd, at, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
         }
-        entries.push_back(std::move(*parts));
+        at += written;
+        n -= static_cast<size_t>(written);
     }
-    return entries;
+    return true;
 }
 
-// shownPath: the file's full path, for the writer's errors. The archive's own errors pass as they are.
-void CopyEntry(FD::File& archive, const char* name, const std::string& path, const std::string& shownPath,
-               bool program) {
-    EntryBlockReader entry(&archive);
-    entry.Open(name);
-    FW out;
-    NamingFile(shownPath, [&] { out.Create(path.c_str()); });
-    uint8_t block[kCopyBlock];
-    for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock)) {
-        NamingFile(shownPath, [&] { out.Write(block, n); });
+// A file this run writes, never through a link; each failure names the file and the system's
+// reason.
+class OutFile {
+  public:
+    OutFile(const std::string& path, const std::string& shown, mode_t mode, bool again, const Words& words)
+        : shown_(shown), words_(words) {
+        // A file this run wrote already (the archive names it twice) is written anew; any other is new.
+        const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (again ? O_TRUNC : O_EXCL);
+        fd_ = open(path.c_str(), flags, mode);
+        if (fd_ < 0) Throw(words_.Say(Text::CannotCreate, {shown_, std::strerror(errno)}));
     }
-    NamingFile(shownPath, [&] { out.Close(); });
-    if (program) chmod(path.c_str(), 0755);
-}
+    ~OutFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    void Write(const void* bytes, size_t n) {
+        if (!WriteAll(fd_, bytes, n)) Failed();
+    }
+    // On the disk before the record says the file is installed.
+    void Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        const bool synced = fdatasync(fd) == 0;
+        if (close(fd) != 0 || !synced) Failed();
+    }
+
+  private:
+    [[noreturn]] void Failed() { Throw(words_.Say(Text::CannotWrite, {shown_, std::strerror(errno)})); }
+
+    std::string shown_;
+    const Words& words_;
+    int fd_ = -1;
+};
 
 class Extraction {
   public:
-    Extraction(const String& folder, InstallControl& control) : folder_(folder.Text()), control_(control) {}
+    Extraction(const std::string& folder, InstallControl& control, const ExtractionTexts& texts,
+               Journal& journal)
+        : folder_(folder), control_(control), texts_(texts), journal_(journal) {}
+    ~Extraction() {
+        if (list_ >= 0) close(list_);
+    }
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
 
-    bool Run(BlockReader& reader, const ExtractionTexts& texts, const EntryHook& afterEntry,
-             const CommitStep& commit) {
+    bool Run(BlockReader& reader, const EntryHook& afterEntry, const CommitStep& commit) {
         FD::File archive(&reader, 2, 10);
-        const auto entries = CheckedEntries(archive, reader.Name());
-        OpenList(texts);
+        const auto entries = CheckedEntries(archive, reader.Name().Text());
+        OpenList();
         const auto count = static_cast<uint32_t>(entries.size());
         for (uint32_t i = 0; i < count; ++i) {
             const char* name = archive.EntryAt(i).name;
             control_.BeginEntry(name);
-            PlacedPath place = PlaceFile(kHere, entries[i], true, &madeFolders_);
-            if (place.state != PathState::Found && place.state != PathState::Missing) {
-                ThrowPlacement(folder_, place, texts);
-            }
-            TakeOver(place);
-            CopyEntry(archive, name, place.path, folder_ + place.path, IsProgram(entries[i]));
+            const std::string path = Place(entries[i]);
+            AddToList(name);
+            EntryBlockReader entry(&archive);
+            entry.Open(name);
+            const bool again = !TakeOver(path);
+            OutFile out(path, folder_ + path, IsProgram(entries[i]) ? 0755 : 0644, again, texts_.words);
+            uint8_t block[kCopyBlock];
+            for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
+                out.Write(block, n);
+            out.Close();
             control_.SetPercent(static_cast<int32_t>(uint64_t{i} * 100 / count));
-            NamingFile(listPath_, [&] {
-                list_.Write(name, static_cast<uint32_t>(std::strlen(name)));
-                list_.Write("\n", 1);
-            });
             if (afterEntry) afterEntry(i);
             if (control_.AbortRequested()) return false;
         }
-        NamingFile(listPath_, [&] { list_.Close(); });
-        if (commit) commit();
-        // Recorded: the files replaced are no longer needed.
-        for (const Written& file : written_) {
-            if (file.kept) unlink(KeptPath(file.path).c_str());
+        CloseList();
+        if (commit) {
+            commit([this](const std::string& name, std::string_view bytes) { PlaceUnlisted(name, bytes); });
         }
+        control_.SetPercent(100);
         return true;
     }
 
-    // Leaves the folder as this run found it: the files it wrote deleted and the ones they replaced
-    // put back, the folders it made removed, an older list cut back to what it held.
-    void RollBack() {
-        for (auto file = written_.rbegin(); file != written_.rend(); ++file) {
-            if (file->kept) {
-                PutBack(file->path);
-            } else {
-                unlink(file->path.c_str());
-            }
-        }
-        // Innermost first; a folder only goes when it is empty.
-        for (auto made = madeFolders_.rbegin(); made != madeFolders_.rend(); ++made) rmdir(made->c_str());
-        try {
-            list_.Close();
-        } catch (const DExep&) {
-            // The list is deleted or cut back below.
-        }
-        if (listFile_.empty()) return;
-        if (listCreated_) {
-            unlink(listFile_.c_str());
-        } else if (truncate(listFile_.c_str(), listSize_) != 0) {
-            // The lines this run added stay: they name files of the game, which an uninstall skips.
-        }
-    }
-
   private:
-    struct Written {
-        std::string path;  // from the working folder
-        bool kept;         // a file was there, and is kept aside until the install is recorded
-    };
-
-    // Makes the file at place this run's: a file that is there is kept aside. One this run wrote
-    // already (the archive names it twice, in another case) is written again.
-    void TakeOver(const PlacedPath& place) {
-        if (!ours_.insert(place.path).second) return;
-        const bool kept = place.state == PathState::Found;
-        if (kept && !KeepAside(place.path)) {
-            const int error = errno;
-            ThrowFatal("Unable to replace file \"%s\": %s", (folder_ + place.path).c_str(),
-                       std::strerror(error));
+    // Every entry's components, or the error for the first name that leaves the folder.
+    std::vector<std::vector<std::string>> CheckedEntries(const FD::File& archive,
+                                                         const std::string& archivePath) {
+        std::vector<std::vector<std::string>> entries;
+        for (uint32_t i = 0; i < archive.EntryCount(); ++i) {
+            const char* name = archive.EntryAt(i).name;
+            auto parts = EntryComponents(name);
+            if (!parts) {
+                const std::string shown = codePage_.ToUtf8(std::string(name).substr(0, 260));
+                Throw(texts_.words.Say(Text::HostileEntry, {archivePath, shown}));
+            }
+            entries.push_back(std::move(*parts));
         }
-        written_.push_back({place.path, kept});
+        return entries;
     }
 
-    void OpenList(const ExtractionTexts& texts) {
-        PlacedPath place = PlaceFile(kHere, {kListName}, false);
-        if (place.state != PathState::Found && place.state != PathState::Missing)
-            throw FatalExep(texts.listError);
-        listCreated_ = place.state == PathState::Missing;
+    // The file's path from the working folder, its folders made (each journaled first).
+    std::string Place(const std::vector<std::string>& parts) {
+        const PlacedPath place = PlaceFile(kHere, parts, true, [this](const std::string& path) {
+            journal_.Append(Step::Made, {folder_ + path});
+        });
+        if (place.state == PathState::Found || place.state == PathState::Missing) return place.path;
+        const std::string path = folder_ + place.path;
+        // A folder that is there as something else cannot be made either.
+        if (place.state == PathState::CannotCreate || place.state == PathState::NotAFolder)
+            Throw(texts_.folderError + path + ": " + std::strerror(errno));
+        Throw(texts_.words.Say(Text::RefusedLink, {path}));
+    }
+
+    // Makes the file at path this run's, the journal first: a file that is there is kept aside. False
+    // for a file this run wrote already, which is written again.
+    bool TakeOver(const std::string& path) {
+        if (!ours_.insert(path).second) return false;
         struct stat st;
-        if (!listCreated_ && stat(place.path.c_str(), &st) == 0) listSize_ = st.st_size;
-        listPath_ = folder_ + place.path;
-        try {
-            list_.Create(place.path.c_str(), 1 | 2);
-        } catch (const DExep&) {
-            throw FatalExep(texts.listError);
+        if (lstat(path.c_str(), &st) == 0) {
+            const std::string kept = FreeKeptPath(path);
+            if (kept.empty()) errno = EEXIST;
+            if (!kept.empty()) journal_.Append(Step::Kept, {path, kept});
+            if (kept.empty() || !RenameNoReplace(path, kept))
+                Throw(texts_.words.Say(Text::CannotReplace, {folder_ + path, std::strerror(errno)}));
         }
-        listFile_ = place.path;
+        journal_.Append(Step::Wrote, {path});
+        return true;
+    }
+
+    void PlaceUnlisted(const std::string& name, std::string_view bytes) {
+        const std::string path = Place({name});
+        const bool again = !TakeOver(path);
+        OutFile out(path, folder_ + path, 0644, again, texts_.words);
+        out.Write(bytes.data(), bytes.size());
+        out.Close();
+    }
+
+    [[noreturn]] void ListFailed(const std::string& reason) {
+        Throw(texts_.words.Say(Text::FileAndReason, {texts_.listError, folder_ + listPath_, reason}));
+    }
+
+    void OpenList() {
+        const PlacedPath place = PlaceFile(kHere, {kListName}, false);
+        listPath_ = place.path;
+        if (place.state != PathState::Found && place.state != PathState::Missing)
+            ListFailed(texts_.words.Say(Text::LinkStandsThere));
+        struct stat st;
+        const bool there = place.state == PathState::Found && stat(place.path.c_str(), &st) == 0;
+        journal_.Append(Step::List, {there ? std::to_string(st.st_size) : "none"});
+        list_ = open(place.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (list_ < 0) ListFailed(std::strerror(errno));
+    }
+
+    // Straight to the file, not buffered: a run killed after this leaves the line naming its file.
+    void AddToList(const char* name) {
+        const std::string line = std::string(name) + "\n";
+        if (!WriteAll(list_, line.data(), line.size())) ListFailed(std::strerror(errno));
+    }
+
+    void CloseList() {
+        const int fd = list_;
+        list_ = -1;
+        if (close(fd) != 0) ListFailed(std::strerror(errno));
     }
 
     std::string folder_;
     InstallControl& control_;
-    FW list_;
-    std::string listFile_;  // from the working folder, once opened
+    const ExtractionTexts& texts_;
+    Journal& journal_;
+    CodePageConverter codePage_;
+    int list_ = -1;
     std::string listPath_;
-    bool listCreated_ = false;
-    off_t listSize_ = 0;  // of an older list
-    std::vector<Written> written_;
-    std::set<std::string> ours_;            // the paths of written_
-    std::vector<std::string> madeFolders_;  // outermost first
+    std::set<std::string> ours_;  // the paths this run wrote
 };
 
 }  // namespace
 
-bool ExtractArchive(const String& folder, BlockReader& archive, InstallControl& control,
-                    const ExtractionTexts& texts, const EntryHook& afterEntry, const CommitStep& commit) {
-    Extraction extraction(folder, control);
-    bool done = false;
-    try {
-        done = extraction.Run(archive, texts, afterEntry, commit);
-    } catch (...) {
-        extraction.RollBack();
-        throw;
-    }
-    if (!done) extraction.RollBack();
-    return done;
+bool ExtractArchive(const std::string& folder, BlockReader& archive, InstallControl& control,
+                    const ExtractionTexts& texts, Journal& journal, const EntryHook& afterEntry,
+                    const CommitStep& commit) {
+    Extraction extraction(folder, control, texts, journal);
+    return extraction.Run(archive, afterEntry, commit);
 }

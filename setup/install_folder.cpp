@@ -26,15 +26,15 @@ Kind KindOf(const std::string& path) {
 // The folders along parts (all but the last), each as a path from root; stops at the first one
 // missing or refused.
 PlacedPath WalkFolders(const std::string& root, const std::vector<std::string>& parts, size_t count,
-                       bool createFolders, std::vector<std::string>* made) {
+                       bool createFolders, const BeforeMake& beforeMake) {
     std::string folder = root;
     for (size_t i = 0; i < count; ++i) {
         std::string match = MatchInFolder(folder, parts[i]);
         const std::string path = folder + (match.empty() ? parts[i] : match);
         if (match.empty()) {
             if (!createFolders) return {PathState::Missing, path};
+            if (beforeMake) beforeMake(path);
             if (mkdir(path.c_str(), 0755) != 0) return {PathState::CannotCreate, path};
-            if (made != nullptr) made->push_back(path);
         }
         switch (KindOf(path)) {
             case Kind::Folder:
@@ -42,6 +42,7 @@ PlacedPath WalkFolders(const std::string& root, const std::vector<std::string>& 
             case Kind::Link:
                 return {PathState::Refused, path};
             default:
+                errno = ENOTDIR;
                 return {PathState::NotAFolder, path};
         }
         folder = path + "/";
@@ -52,9 +53,9 @@ PlacedPath WalkFolders(const std::string& root, const std::vector<std::string>& 
 }  // namespace
 
 PlacedPath PlaceFile(const std::string& root, const std::vector<std::string>& parts, bool createFolders,
-                     std::vector<std::string>* made) {
+                     const BeforeMake& beforeMake) {
     if (parts.empty()) return {PathState::Refused, root};
-    PlacedPath folder = WalkFolders(root, parts, parts.size() - 1, createFolders, made);
+    PlacedPath folder = WalkFolders(root, parts, parts.size() - 1, createFolders, beforeMake);
     if (folder.state != PathState::Found) return folder;
     const std::string match = MatchInFolder(folder.path, parts.back());
     const std::string path = folder.path + (match.empty() ? parts.back() : match);
@@ -91,7 +92,7 @@ std::vector<std::string> RemoveListedFolders(const std::string& root, const std:
                      [](const auto& a, const auto& b) { return a.size() > b.size(); });
     std::vector<std::string> stays;
     for (const auto& parts : ordered) {
-        PlacedPath folder = WalkFolders(root, parts, parts.size(), false, nullptr);
+        PlacedPath folder = WalkFolders(root, parts, parts.size(), false, {});
         if (folder.state != PathState::Found) continue;
         // Only an empty folder goes; one that holds files stays, as it should.
         if (rmdir(folder.path.substr(0, folder.path.size() - 1).c_str()) == 0 || errno == ENOTEMPTY ||

@@ -2,6 +2,7 @@
 // the folder (or a file where a folder should be) makes a name refused, never a way out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,17 @@ struct PlacedPath {
     std::string path;
 };
 
+// Called with a folder's path (as root + components) before it is made; what it throws stops the
+// placing.
+using BeforeMake = std::function<void(const std::string& path)>;
+
 // Root is an existing folder path ending with '/', or "" for the working folder. Each folder
 // component is matched as the disk name rules do (exact, else without case); with createFolders,
-// missing folders are made, and each one made is added to made (when given), outermost first. The
-// last component must be a regular file when it exists.
+// missing folders are made, outermost first, each announced to beforeMake (when given) first. The
+// last component must be a regular file when it exists. A folder that cannot be made leaves errno
+// set.
 PlacedPath PlaceFile(const std::string& root, const std::vector<std::string>& parts, bool createFolders,
-                     std::vector<std::string>* made = nullptr);
+                     const BeforeMake& beforeMake = {});
 
 // Deletes the file that name (an install-list line) stands for. False only when that file is there
 // and could not be deleted: a refused name, or a file already gone, is nothing to delete.

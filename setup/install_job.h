@@ -1,20 +1,20 @@
-// The installer's worker: extracts the archive on its own thread, then records the install and
-// writes the language chosen into the folder's "Language.LCFG". Without its record the install
-// could not be removed, so a record (or language file) that cannot be written fails it, and the
-// files are deleted again. The watching thread sees its progress and outcome through the job.
+// The installer's worker: extracts the archive on its own thread, then writes the language chosen
+// into the folder's "Language.LCFG" and records the install. Every change is in the run's journal
+// first; a run that does not record its install is undone through it before the worker ends, so
+// the watching thread only ever sees an install recorded or the folder as it was (or what could not
+// be put back, named). It sees the progress and the outcome through the job.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "foundation/engine_string.h"
 #include "setup/extraction.h"
 #include "setup/install_control.h"
 
 class BlockReader;
-class InstallStore;
+class InstallRoom;
 
 // Called on the worker after each entry is written and listed, with its index and the control the
 // watching thread moves (tests hold the worker at a known point with it).
@@ -22,7 +22,8 @@ using WorkerHook = std::function<void(uint32_t index, const InstallControl& cont
 
 class InstallJob {
   public:
-    explicit InstallJob(InstallStore& store) : store_(store) {}
+    // The room's run is begun (its journal open) before the job starts.
+    explicit InstallJob(InstallRoom& room) : room_(room) {}
     // A worker still running is asked to abort and joined.
     ~InstallJob();
     InstallJob(const InstallJob&) = delete;
@@ -30,26 +31,26 @@ class InstallJob {
 
     // folder ends with '/' and is the working folder until the job is joined; archive stays open
     // as long. Starts the worker; the state goes Running at once.
-    void Start(const String& folder, BlockReader& archive, const ExtractionTexts& texts, int32_t language);
+    void Start(const std::string& folder, BlockReader& archive, const ExtractionTexts& texts,
+               int32_t language);
     void Join();
 
     InstallControl& Control() { return control_; }
     // Valid once the state is Finished: every entry written and listed, the install recorded.
     bool Completed() const { return completed_; }
-    // The engine error that ended the worker, in the game's code page.
-    const std::optional<std::string>& Error() const { return error_; }
+    // What the user is to be told once the state is Finished (UTF-8): the error that ended the
+    // worker and what its undoing could not put back; or, after a completed install, what could
+    // not be tidied up.
+    const std::vector<std::string>& Errors() const { return errors_; }
 
     WorkerHook afterEntry;
 
   private:
-    void Work(String folder, BlockReader* archive, ExtractionTexts texts, int32_t language);
-    // The record, then the language; a language file that cannot be written puts the record back
-    // as it was.
-    void Commit(const std::string& folder, int32_t language);
+    void Work(std::string folder, BlockReader* archive, ExtractionTexts texts, int32_t language);
 
-    InstallStore& store_;
+    InstallRoom& room_;
     InstallControl control_;
     std::thread worker_;
     bool completed_ = false;
-    std::optional<std::string> error_;
+    std::vector<std::string> errors_;
 };

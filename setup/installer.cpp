@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -15,14 +17,14 @@
 #include "script/message_manager.h"
 #include "setup/entered_folder.h"
 #include "setup/entry_name.h"
-#include "setup/install_job.h"
 #include "setup/install_list.h"
-#include "setup/kept_files.h"
+#include "setup/install_room.h"
 #include "setup/language_choice.h"
 #include "setup/menu_entries.h"
 #include "setup/setup_texts.h"
 #include "setup/setup_ui.h"
-#include "setup/uninstaller.h"
+#include "setup/setup_words.h"
+#include "setup/stale_install.h"
 #include "setup/users_files.h"
 
 namespace {
@@ -36,182 +38,257 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ReadLicense(const String& name) {
+std::string ReadLicense(const String& name, const Words& words) {
     FileBlockReader reader;
     reader.Open(name);
     const uint32_t size = reader.Size();
-    if (size > kMaxLicenseBytes) ThrowFatal("Licence file %s is too large", name.Text());
+    if (size > kMaxLicenseBytes) ThrowFatal("%s", words.Say(Text::LicenseTooLarge, {name.View()}).c_str());
     std::string text(size, '\0');
     text.resize(reader.Read(text.data(), size));
     return text;
 }
 
-// Shows the percent and names every entry begun while the worker runs; a cancel request pauses
-// it for the question, an interrupt aborts it at once. A question left without an answer cancels,
-// as it ends every other question.
-void WatchInstall(InstallJob& job, SetupUi& ui, SetupTexts& texts, const std::string& cancelCaption,
-                  const std::string& cancelQuestion) {
-    InstallControl& control = job.Control();
-    int32_t shown = -1;
-    const auto show = [&] {
-        const int32_t percent = control.Percent();
-        const std::vector<std::string> begun = control.TakeBegunEntries();
-        for (const std::string& entry : begun) ui.ShowProgress(percent, texts.Utf8(entry));
-        if (begun.empty() && percent != shown) ui.ShowProgress(percent, {});
-        shown = percent;
-    };
-    while (control.State() != InstallState::Finished) {
-        show();
-        const CancelRequest request = ui.WaitForCancel(kProgressInterval);
-        if (request == CancelRequest::Now) {
-            if (control.Abort()) control.WaitUntilFinished();
-            continue;
+// One install: the texts fetched, the room held.
+class Installer {
+  public:
+    Installer(SetupServices& services, InstallRoom& room, SetupTexts& texts, const Words& words,
+              std::vector<std::string> entryNames, int32_t language)
+        : s_(services),
+          ui_(services.ui),
+          room_(room),
+          texts_(texts),
+          words_(words),
+          entryNames_(std::move(entryNames)),
+          language_(language),
+          // Every text shown from here on is fetched first: a message file that lacks one fails
+          // before anything is written, never after the game was installed.
+          notDoneCaption_(texts.Get(4)),
+          notDoneText_(texts.Get(2)),
+          errorCaption_(texts.Get(5)),
+          cancelCaption_(texts.Get(10)),
+          cancelQuestion_(texts.Get(11)),
+          doneCaption_(texts.Get(1)),
+          doneText_(texts.Get(3)),
+          folderError_(texts.Get(12)),
+          listError_(texts.Get(14)) {}
+
+    int Run() {
+        try {
+            return Steps();
+        } catch (const DExep& e) {
+            ui_.ShowError(errorCaption_, texts_.Error(e.message.View()));
+            return NotCompleted();
         }
-        if (request != CancelRequest::Ask || !control.Pause()) continue;
-        const Answer answer =
-            ui.Ask(cancelCaption, cancelQuestion, {"stop and remove what was copied", "go on"});
-        if (answer == Answer::Yes || answer == Answer::Unanswered) {
-            if (control.Abort()) control.WaitUntilFinished();
+    }
+
+  private:
+    int Steps() {
+        if (!SettleEarlierRun()) return NotCompleted();
+        ForgetStaleRecord();
+        const std::string license = ReadLicense(texts_.Raw(22), words_);
+        if (!ui_.ShowLicense(texts_.Get(23), texts_.Utf8(license), texts_.Get(24), texts_.Get(25)))
+            return NotCompleted();
+        const std::optional<std::string> folder = AskFolder();
+        if (!folder) return NotCompleted();
+        const RecordedInstall recorded = room_.Recorded(s_.homeFolder);
+        std::error_code error;
+        if (recorded.standing == Standing::Stands &&
+            !std::filesystem::equivalent(*folder, recorded.folder, error)) {
+            ui_.ShowError(errorCaption_, words_.Say(Text::OtherFolderRefused, {recorded.folder}));
+            return NotCompleted();
+        }
+        if (!MayReplaceUsersFiles(*folder)) return NotCompleted();
+        return Install(*folder);
+    }
+
+    // A run an earlier setup left unfinished is undone (or finished) before anything else. False
+    // when it could not be: nothing more may change until it is.
+    bool SettleEarlierRun() {
+        const std::optional<InstallRoom::Report> report = room_.SettleEarlierRun();
+        if (!report) return true;
+        if (report->failed) {
+            ui_.ShowError(errorCaption_, report->text);
+            return false;
+        }
+        ui_.Tell(words_.Say(Text::SetupCaption), report->text);
+        return true;
+    }
+
+    void ForgetStaleRecord() {
+        const RecordedInstall recorded = room_.Recorded(s_.homeFolder);
+        if (recorded.standing != Standing::Gone && recorded.standing != Standing::Refused) return;
+        const Forgotten forgotten = ForgetStaleInstall(room_, s_.desktop, words_, recorded);
+        if (forgotten.whole)
+            ui_.Tell(words_.Say(Text::SetupCaption), forgotten.text);
+        else
+            ui_.ShowError(errorCaption_, forgotten.text);
+    }
+
+    // The folder typed, asked again while it is not one setup can take.
+    std::optional<std::string> AskFolder() {
+        for (;;) {
+            const std::optional<std::string> typed =
+                ui_.AskFolder(texts_.Get(18), texts_.Get(17), s_.defaultFolder);
+            if (!typed) return std::nullopt;
+            if (auto folder = InstallFolderFor(*typed, s_.homeFolder)) return folder;
+            ui_.ShowError(errorCaption_, texts_.Get(13));
+        }
+    }
+
+    // Whether the user's files of the game's names in the folder may be replaced (and deleted by
+    // uninstall later): only on the user's yes, which --yes cannot give.
+    bool MayReplaceUsersFiles(const std::string& folder) {
+        if (!IsFolder(folder)) return true;
+        std::vector<std::string> known = ReadInstallList(folder).value_or(std::vector<std::string>{});
+        if (const std::optional<InstalledCopy> copy = room_.CopyFor(folder))
+            known.insert(known.end(), copy->files.begin(), copy->files.end());
+        const std::vector<std::string> files = UsersFilesInTheWay(folder, entryNames_, known);
+        if (files.empty()) return true;
+        const std::string found = words_.Say(Text::UsersFiles, {folder, JoinNames(files)});
+        if (ui_.Unattended()) {
+            ui_.ShowError(errorCaption_, found + " " + words_.Say(Text::UsersFilesRefused));
+            return false;
+        }
+        return ui_.Ask(words_.Say(Text::ReplaceCaption), found + " " + words_.Say(Text::UsersFilesQuestion),
+                       {words_.Say(Text::ReplaceYes), words_.Say(Text::ReplaceNo)}) == Answer::Yes;
+    }
+
+    int Install(const std::string& folder) {
+        // The archive is opened where setup was started; from there on the install folder is the
+        // working folder, for the worker's files. Both outlive the job.
+        FileBlockReader archive;
+        std::optional<EnteredFolder> inFolder;
+        try {
+            archive.Open("data.fd");
+            MakeInstallFolder(folder, room_.Begin(folder, s_.afterStep), folderError_);
+            inFolder.emplace(folder);
+        } catch (const DExep& e) {
+            ui_.ShowError(errorCaption_, texts_.Error(e.message.View()));
+            ShowRollBackFailures(folder, room_.RollBack());
+            return NotCompleted();
+        }
+        InstallJob job(room_);
+        job.afterEntry = s_.afterEntry;
+        job.Start(folder, archive, {folderError_, listError_, words_}, language_);
+        WatchInstall(job);
+        job.Join();
+        for (const std::string& error : job.Errors()) ui_.ShowError(errorCaption_, texts_.Error(error));
+        if (!job.Completed()) return NotCompleted();
+        // The game is installed and recorded by now; a menu entry is a way to start it, not a part of it.
+        std::vector<std::string> notMade;
+        for (const DesktopEntry& entry : MenuEntries(folder, texts_, words_)) {
+            if (!s_.desktop.Add(entry)) notMade.push_back(entry.fileName);
+        }
+        if (notMade.empty()) {
+            ui_.Tell(doneCaption_, doneText_);
         } else {
-            control.Resume();
+            ui_.Tell(doneCaption_, words_.Say(Text::InstalledWithoutMenu,
+                                              {folder, JoinNames(notMade), s_.desktop.Location()}));
         }
+        return 0;
     }
-    show();
-    ui.EndProgress();
-}
 
-// The install the uninstaller would remove, when one stands in another folder than the one typed:
-// the record names one install, so a second one would be left for nothing to remove.
-std::optional<std::string> OtherStandingInstall(SetupServices& services, const std::string& typed) {
-    const std::optional<InstallRecord> record = services.store.Read();
-    if (!record) return std::nullopt;
-    std::optional<std::string> standing = CheckedInstallFolder(record->path, services.homeFolder);
-    std::error_code error;
-    if (standing && std::filesystem::equivalent(typed, *standing, error)) return std::nullopt;
-    return standing;
-}
-
-// Whether the user's files of the game's names may be replaced (and deleted by uninstall later):
-// only on the user's yes, which --yes cannot give.
-bool MayReplaceUsersFiles(SetupUi& ui, const std::string& errorCaption, const std::string& folder,
-                          const std::vector<std::string>& files) {
-    const std::string found = "The folder " + folder + " holds files of the names Vondrel installs that no " +
-                              "install of Vondrel made: " + JoinNames(files) + ".";
-    if (ui.Unattended()) {
-        ui.ShowError(errorCaption, found +
-                                       " Setup replaces them only when you say so: move them elsewhere, or " +
-                                       "run setup without --yes to be asked.");
-        return false;
+    void ShowRollBackFailures(const std::string& folder, const std::vector<std::string>& failures) {
+        if (failures.empty()) return;
+        ui_.ShowError(errorCaption_, room_.Unsettled(Text::UndoFailed, folder, failures));
     }
-    const std::string question = found + " Installing replaces them, and uninstall would delete them later.";
-    return ui.Ask("Replace files", question, {"replace them and install", "install nothing"}) == Answer::Yes;
-}
 
-int Install(SetupServices& services, SetupTexts& texts, LanguageBlock& language,
-            const std::vector<std::string>& entryNames) {
-    SetupUi& ui = services.ui;
-    // Every text shown from here on is fetched first: a message file that lacks one fails before
-    // anything is written, never after the game was installed.
-    const std::string notDoneCaption = texts.Get(4), notDoneText = texts.Get(2);
-    const std::string errorCaption = texts.Get(5);
-    const std::string cancelCaption = texts.Get(10), cancelQuestion = texts.Get(11);
-    const std::string doneCaption = texts.Get(1), doneText = texts.Get(3);
-    const auto notCompleted = [&] {
-        ui.Tell(notDoneCaption, notDoneText);
+    // Shows the percent and names every entry begun while the worker runs; a cancel request pauses
+    // it for the question, an interrupt aborts it at once. A question left without an answer
+    // cancels, as it ends every other question.
+    void WatchInstall(InstallJob& job) {
+        InstallControl& control = job.Control();
+        int32_t shown = -1;
+        const auto show = [&] {
+            const int32_t percent = control.Percent();
+            const std::vector<std::string> begun = control.TakeBegunEntries();
+            for (const std::string& entry : begun) ui_.ShowProgress(percent, ShownPath(texts_.Utf8(entry)));
+            if (begun.empty() && percent != shown) ui_.ShowProgress(percent, {});
+            shown = percent;
+        };
+        while (control.State() != InstallState::Finished) {
+            show();
+            const CancelRequest request = ui_.WaitForCancel(kProgressInterval);
+            if (request == CancelRequest::Now) {
+                if (control.Abort()) control.WaitUntilFinished();
+                continue;
+            }
+            if (request != CancelRequest::Ask || !control.Pause()) continue;
+            const Answer answer = ui_.Ask(cancelCaption_, cancelQuestion_,
+                                          {words_.Say(Text::CancelYes), words_.Say(Text::CancelNo)});
+            if (answer == Answer::Yes || answer == Answer::Unanswered) {
+                if (control.Abort()) control.WaitUntilFinished();
+            } else {
+                control.Resume();
+            }
+        }
+        show();
+        ui_.EndProgress();
+    }
+
+    // The ending of a setup that did not install: an install that stands says it stands.
+    int NotCompleted() {
+        const RecordedInstall recorded = room_.Recorded(s_.homeFolder);
+        ui_.Tell(notDoneCaption_, recorded.standing == Standing::Stands
+                                      ? words_.Say(Text::StandsAsItWas, {recorded.folder})
+                                      : notDoneText_);
         return 1;
-    };
-    const std::string license = ReadLicense(texts.Raw(22));
-    if (!ui.ShowLicense(texts.Get(23), texts.Utf8(license), texts.Get(24), texts.Get(25)))
-        return notCompleted();
-    auto typed = ui.AskFolder(texts.Get(18), texts.Get(17), services.defaultFolder);
-    if (!typed) return notCompleted();
-    if (auto standing = OtherStandingInstall(services, *typed)) {
-        ui.ShowError(errorCaption,
-                     "Vondrel is installed in " + *standing + " already, and there can be one " +
-                         "install only: install into that folder again, or remove it first with " +
-                         *standing + "uninstall.");
-        return notCompleted();
     }
-    // The archive is opened where setup was started; from there on the install folder is the
-    // working folder, for the worker's files and for "Language.LCFG". Both outlive the job.
-    FileBlockReader archive;
-    std::optional<EnteredFolder> inFolder;
-    String folder;
-    try {
-        archive.Open("data.fd");
-        folder = PrepareInstallFolder(*typed, texts.Raw(13), texts.Raw(12));
-        inFolder.emplace(folder.Text());
-    } catch (const DExep& e) {
-        ui.ShowError(errorCaption, texts.Error(e.message.View()));
-        return notCompleted();
-    }
-    // A setup killed while it replaced files left them kept aside: they are put back first, so that
-    // the folder is again as it was before that setup.
-    std::vector<std::string> names = entryNames;
-    const std::vector<std::string> listed =
-        ReadInstallList(folder.Text()).value_or(std::vector<std::string>{});
-    names.insert(names.end(), listed.begin(), listed.end());
-    if (const std::vector<std::string> kept = PutBackKeptFiles(folder.Text(), names); !kept.empty()) {
-        ui.ShowError(errorCaption, "An earlier setup that did not finish kept these files aside in " +
-                                       std::string(folder.Text()) +
-                                       ", and they could not be put back: " + JoinNames(kept) + ".");
-        return notCompleted();
-    }
-    const std::vector<std::string> usersFiles = UsersFilesInTheWay(folder.Text(), entryNames);
-    if (!usersFiles.empty() && !MayReplaceUsersFiles(ui, errorCaption, folder.Text(), usersFiles))
-        return notCompleted();
-    InstallJob job(services.store);
-    job.afterEntry = services.afterEntry;
-    job.Start(folder, archive, {texts.Raw(12), texts.Raw(14)}, static_cast<int32_t>(language.Language()));
-    WatchInstall(job, ui, texts, cancelCaption, cancelQuestion);
-    job.Join();
-    if (job.Error()) ui.ShowError(errorCaption, texts.Error(*job.Error()));
-    if (!job.Completed()) return notCompleted();  // what the worker wrote is gone again
-    // The game is installed and recorded by now; a menu entry is a way to start it, not a part of it.
-    std::vector<std::string> notMade;
-    for (const DesktopEntry& entry : MenuEntries(folder.Text(), texts)) {
-        if (!services.desktop.Add(entry)) notMade.push_back(entry.fileName);
-    }
-    ui.Tell(doneCaption, doneText);
-    if (!notMade.empty()) {
-        const std::string path = folder.Text();
-        ui.ShowError(errorCaption, "The menu entries " + JoinNames(notMade) + " could not be written in " +
-                                       services.desktop.Location() + ": start the game with " + path +
-                                       "Vondrel, and remove it with " + path + "uninstall.");
-    }
-    return 0;
-}
+
+    SetupServices& s_;
+    SetupUi& ui_;
+    InstallRoom& room_;
+    SetupTexts& texts_;
+    const Words& words_;
+    const std::vector<std::string> entryNames_;
+    const int32_t language_;
+    const std::string notDoneCaption_, notDoneText_, errorCaption_, cancelCaption_, cancelQuestion_;
+    const std::string doneCaption_, doneText_, folderError_, listError_;
+};
 
 }  // namespace
 
-String PrepareInstallFolder(const std::string& typed, const String& notAbsolute, const String& cannotCreate) {
-    if (typed.empty() || typed[0] != '/' || HasControlCharacter(typed)) throw WarnExep(String(notAbsolute));
+std::optional<std::string> InstallFolderFor(const std::string& typed, const std::string& homeFolder) {
     std::string folder = typed;
+    if (!homeFolder.empty() && (typed == "~" || typed.rfind("~/", 0) == 0))
+        folder = homeFolder + typed.substr(1);
+    if (folder.empty() || folder[0] != '/' || HasControlCharacter(folder)) return std::nullopt;
     if (folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate) {
     for (size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1)) {
         const std::string path = folder.substr(0, slash);
         if (path.back() == '/' || IsFolder(path)) continue;  // "//" in the typed path, or there already
-        // A folder that cannot be made shows in the check after.
-        mkdir(path.c_str(), 0755);
-        if (!IsFolder(path)) throw FatalExep(cannotCreate + path.c_str());
+        struct stat st;
+        int error = ENOTDIR;  // something else stands there
+        if (lstat(path.c_str(), &st) != 0) {
+            journal.Append(Step::Made, {path});
+            error = mkdir(path.c_str(), 0755) == 0 ? 0 : errno;
+        }
+        if (error != 0) ThrowFatal("%s%s: %s", cannotCreate.c_str(), path.c_str(), std::strerror(error));
     }
-    return String(folder.c_str());
 }
 
 int RunSetup(SetupServices& services) {
-    LanguageBlock language;
-    language.SetLanguage(1);
+    SetupUi& ui = services.ui;
+    Words words;  // language 1 until one is chosen
+    ui.SetLanguage(words.Language());
     CodePageConverter converter;
     // Before "setup.mes" is read, and after an error, the tool's own words end the run.
     const auto notInstalled = [&] {
-        services.ui.Tell("Setup", "Vondrel has not been installed.");
+        ui.Tell(words.Say(Text::SetupCaption), words.Say(Text::NotInstalled));
         return 1;
     };
     try {
-        auto chosen = AskLanguage(services.ui, converter);
+        const std::optional<ShownLanguage> chosen = AskLanguage(ui, converter, words);
         if (!chosen) return notInstalled();
-        language.SetLanguage(static_cast<uint32_t>(*chosen));
+        words = Words(chosen->number);
+        ui.SetLanguage(chosen->number);
+        LanguageBlock language;
+        language.SetLanguage(static_cast<uint32_t>(chosen->number));
         FileBlockReader reader;
         reader.Open("data.fd");
         FD::File archive(&reader, 0, 10);
@@ -219,9 +296,19 @@ int RunSetup(SetupServices& services) {
         for (uint32_t i = 0; i < archive.EntryCount(); ++i) entryNames.emplace_back(archive.EntryAt(i).name);
         MessageManager messages(nullptr, &archive, &language);
         SetupTexts texts(messages, "setup.mes");
-        return Install(services, texts, language, entryNames);
+        InstallRoom::Opening opening = InstallRoom::Open(services.roomFolder, services.store, words);
+        if (opening.busy) {
+            ui.ShowError(words.Say(Text::ErrorCaption), words.Say(Text::Busy));
+            return 1;
+        }
+        if (!opening.room) {
+            ui.ShowError(words.Say(Text::ErrorCaption), opening.error);
+            return notInstalled();
+        }
+        Installer installer(services, *opening.room, texts, words, std::move(entryNames), chosen->number);
+        return installer.Run();
     } catch (const DExep& e) {
-        services.ui.ShowError("Error", ErrorText(converter, e.message.View()));
+        ui.ShowError(words.Say(Text::ErrorCaption), ErrorText(converter, e.message.View()));
         return notInstalled();
     }
 }

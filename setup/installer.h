@@ -1,16 +1,19 @@
 // The installer: language, licence and folder, then the archive "data.fd" of the working folder
-// extracted on a worker while a progress bar moves, the install recorded, the menu entries made and
-// the language written into the install folder's "Language.LCFG".
+// extracted on a worker while a progress bar moves, the language written into the install folder's
+// "Language.LCFG", the install recorded and the menu entries made. It works through the user's
+// install room (install_room.h): one run at a time, every change journaled, a run an earlier setup
+// left unfinished settled first.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "foundation/engine_string.h"
 #include "setup/install_job.h"
+#include "setup/journal.h"
 
 class Desktop;
 class InstallStore;
+class Journal;
 class SetupUi;
 
 struct SetupServices {
@@ -18,19 +21,25 @@ struct SetupServices {
     InstallStore& store;
     Desktop& desktop;
     std::string defaultFolder;  // offered for the install, "<data home>/Vondrel"
+    std::string homeFolder;     // what "~" stands for; never taken for an install folder
+    std::string roomFolder;     // the install room, "<config home>/Dorn/Vondrel"
     WorkerHook afterEntry{};    // handed to the worker (tests)
-    std::string homeFolder{};   // never taken for an install folder
+    JournalHook afterStep{};    // called once each step of the run's journal is on the disk (tests)
 };
 
 // The exit status: 0 after a completed install, recorded so that its uninstaller can remove it; 1
 // when the game was not installed: a question refused or left without an answer, an unknown
-// language asked for, an install standing in another folder, the user's files of the game's names
-// in the folder and no yes to replace them, the install cancelled or interrupted, or an error (the
-// record or "Language.LCFG" that cannot be written among them). What it wrote is then deleted.
+// language asked for, another setup or uninstall running, an install standing in another folder,
+// the user's files of the game's names in the folder and no yes to replace them, the install
+// cancelled or interrupted, an earlier run that cannot be settled, or an error (the record or
+// "Language.LCFG" that cannot be written among them). What it wrote is then undone.
 int RunSetup(SetupServices& services);
 
-// The install folder for a typed path, ending with '/', with every missing folder along it made,
-// outermost first. A path that is not absolute (or holds a control character) throws WarnExep
-// notAbsolute; a folder that cannot be made, or a file in its place, throws FatalExep
-// cannotCreate + its path (the folders made before it stay).
-String PrepareInstallFolder(const std::string& typed, const String& notAbsolute, const String& cannotCreate);
+// The install folder for a typed path, ending with '/': "~" and "~/..." stand for the home folder.
+// Nothing for a path that is not absolute then, or holds a control character.
+std::optional<std::string> InstallFolderFor(const std::string& typed, const std::string& homeFolder);
+
+// Makes every missing folder along folder (ending with '/'), outermost first, each recorded in
+// the journal before it is made. A folder that cannot be made, or something else in its place,
+// throws FatalExep: cannotCreate directly followed by its path, and the system's reason.
+void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate);

@@ -11,8 +11,9 @@
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM};
-struct sigaction previous[2];
+// SIGHUP comes when the terminal window is closed: an end like any other.
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kSignals)];
 // Lock-free, so the handler may read it.
 std::atomic<int> interruptFd{-1};
 
@@ -40,6 +41,9 @@ InterruptWatch::InterruptWatch() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a prompt waiting for input gives up
     for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous[i]);
+    // An output that was closed (a pipe whose reader ended) is no reason to stop half-way: the
+    // write fails, and the run goes on to its end.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 InterruptWatch::~InterruptWatch() {

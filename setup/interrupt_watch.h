@@ -1,12 +1,13 @@
-// Ctrl-C while the installer works: SIGINT and SIGTERM become a byte on a pipe that the terminal
-// front-end watches, so that an interrupted install is rolled back like a cancelled one instead of
-// leaving half its files behind. The handlers do not restart system calls: a read waiting at a
-// prompt ends as if the input had ended, and the program ends without doing what it asked about.
+// Ctrl-C while the installer works: SIGINT, SIGTERM and SIGHUP (the terminal closed) become a byte
+// on a pipe that the terminal front-end watches, so that an interrupted install is rolled back like
+// a cancelled one instead of leaving half its files behind. The handlers do not restart system calls: a read
+// waiting at a prompt ends as if the input had ended, and the program ends without doing what it asked about.
 #pragma once
 
 class InterruptWatch {
   public:
-    // Installs the handlers; FatalExep when the pipe cannot be made. One watch at a time.
+    // Installs the handlers, and ignores SIGPIPE for good; FatalExep when the pipe cannot be made.
+    // One watch at a time.
     InterruptWatch();
     // Restores the handlers there were before.
     ~InterruptWatch();

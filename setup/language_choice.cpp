@@ -3,17 +3,22 @@
 #include "foundation/exceptions.h"
 #include "platform/code_page.h"
 #include "setup/language_list.h"
-#include "setup/setup_ui.h"
+#include "setup/setup_words.h"
 
-std::optional<int32_t> AskLanguage(SetupUi& ui, CodePageConverter& converter) {
-    const LanguageList list = LanguageList::ReadFile("Language.lng");
-    if (list.Shown().empty()) throw FatalExep(String("Language.lng lists no language"));
+std::optional<ShownLanguage> AskLanguage(SetupUi& ui, CodePageConverter& converter, const Words& words,
+                                         std::optional<int32_t> offered) {
+    const LanguageList list = LanguageList::ReadFile("Language.lng", words);
+    if (list.Shown().empty()) ThrowFatal("%s", words.Say(Text::LanguageListEmpty).c_str());
     std::vector<ShownLanguage> shown;
     // Each name is shown with the number choosing it gives, so that a name listed twice shows the
     // number of its first line.
     for (const LanguageChoice& choice : list.Shown())
         shown.push_back({converter.ToUtf8(choice.name), *list.Find(choice.name)});
-    auto index = ui.ChooseLanguage("Set language", "Select your language", shown, 0);
+    size_t offeredIndex = 0;
+    while (offered && offeredIndex < shown.size() && shown[offeredIndex].number != *offered) ++offeredIndex;
+    if (offeredIndex == shown.size()) offeredIndex = 0;
+    auto index = ui.ChooseLanguage(words.Say(Text::LanguageCaption), words.Say(Text::LanguagePrompt), shown,
+                                   offeredIndex);
     if (!index || *index >= shown.size()) return std::nullopt;
-    return shown[*index].number;
+    return shown[*index];
 }

@@ -6,15 +6,19 @@
 #include <cstdint>
 #include <optional>
 
+#include "setup/setup_ui.h"
+
 class CodePageConverter;
-class SetupUi;
+class Words;
 
 // The numbers of the languages the game's own texts come in; messages missing in a language fall
 // back to language 1.
 constexpr int32_t kEnglish = 1;
 constexpr int32_t kDeutsch = 2;
 
-// The chosen language's number (the first line with the chosen name decides); nothing when the
-// user cancels. The first name in shown (sorted) order is offered as the default. The list's
-// FatalExep when "Language.lng" cannot be read, and a FatalExep when it lists no language.
-std::optional<int32_t> AskLanguage(SetupUi& ui, CodePageConverter& converter);
+// The chosen language, its number (the first line with the chosen name decides) and its name as
+// shown; nothing when the user cancels. The language numbered offered is offered when the list has
+// it, else the first name in shown (sorted) order. The question is asked in the words' language. A
+// FatalExep in that language when "Language.lng" cannot be read or lists no language.
+std::optional<ShownLanguage> AskLanguage(SetupUi& ui, CodePageConverter& converter, const Words& words,
+                                         std::optional<int32_t> offered = std::nullopt);

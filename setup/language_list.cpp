@@ -6,6 +6,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "setup/setup_words.h"
 
 namespace {
 
@@ -60,13 +61,12 @@ LanguageList LanguageList::Parse(std::string_view text) {
     return list;
 }
 
-LanguageList LanguageList::ReadFile(const std::string& path) {
+LanguageList LanguageList::ReadFile(const std::string& path, const Words& words) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FatalExep(String("Unable to open file \"Language.lng\""));
+    if (!in) ThrowFatal("%s", words.Say(Text::LanguageListMissing).c_str());
     std::string content(static_cast<size_t>(kMaxListBytes) + 1, '\0');
     in.read(content.data(), kMaxListBytes + 1);
-    if (in.gcount() > kMaxListBytes)
-        throw FatalExep(String("Language.lng is too large to be a language list"));
+    if (in.gcount() > kMaxListBytes) ThrowFatal("%s", words.Say(Text::LanguageListTooLarge).c_str());
     content.resize(static_cast<size_t>(in.gcount()));
     return Parse(content);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class Words;
+
 struct LanguageChoice {
     std::string name;  // in the game's code page, exactly as the line holds it (leading blanks too)
     int32_t number;
@@ -20,9 +22,9 @@ class LanguageList {
     // clamped); a line without one keeps the number before it (1 at the start). The rest of the
     // line, without "\r", cut to 99 bytes, is the name; empty names are skipped.
     static LanguageList Parse(std::string_view text);
-    // Reads the file; FatalExep "Unable to open file \"Language.lng\"" when it cannot be read, and
-    // a FatalExep naming it when it is too large to be a list.
-    static LanguageList ReadFile(const std::string& path);
+    // Reads the file; FatalExep "Unable to open file \"Language.lng\"" (in the words' language)
+    // when it cannot be read, and one naming it when it is too large to be a list.
+    static LanguageList ReadFile(const std::string& path, const Words& words);
 
     // Every name in shown order: sorted without ASCII case, duplicates kept.
     const std::vector<LanguageChoice>& Shown() const { return shown_; }

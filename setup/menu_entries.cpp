@@ -3,6 +3,7 @@
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/setup_texts.h"
+#include "setup/setup_words.h"
 
 namespace {
 
@@ -13,17 +14,17 @@ struct MenuItem {
     uint32_t nameMessage;
     uint32_t documentMessage;
     const char* program;
-    const char* comment;  // the description the entry carries
-    const char* builtInName;
+    Text comment;  // the description the entry carries
+    Text builtInName;
 };
 
 const MenuItem kItems[] = {
-    {"vondrel.desktop", 7, 0, "Vondrel", "Vondrel", "Vondrel"},
-    {"vondrel-release-notes.desktop", 8, 21, nullptr, "Release notes", "Vondrel release notes"},
-    {"vondrel-whats-new.desktop", 9, 20, nullptr, "Whats new", "What's new in Vondrel"},
-    {"vondrel-license.desktop", 29, 27, nullptr, "License agreement", "Vondrel licence agreement"},
-    {"vondrel-language.desktop", 19, 0, "Tonvik", "Set Language", "Vondrel language"},
-    {"vondrel-uninstall.desktop", 26, 0, "uninstall", "Uninstall", "Uninstall Vondrel"},
+    {"vondrel.desktop", 7, 0, "Vondrel", Text::CommentGame, Text::NameGame},
+    {"vondrel-release-notes.desktop", 8, 21, nullptr, Text::CommentReleaseNotes, Text::NameReleaseNotes},
+    {"vondrel-whats-new.desktop", 9, 20, nullptr, Text::CommentWhatsNew, Text::NameWhatsNew},
+    {"vondrel-license.desktop", 29, 27, nullptr, Text::CommentLicense, Text::NameLicense},
+    {"vondrel-language.desktop", 19, 0, "Tonvik", Text::CommentLanguage, Text::NameLanguage},
+    {"vondrel-uninstall.desktop", 26, 0, "uninstall", Text::CommentUninstall, Text::NameUninstall},
 };
 
 // The document's path in the folder (its spelling on disk when it exists); empty when the name
@@ -49,15 +50,23 @@ const std::vector<std::string>& MenuEntryFileNames() {
     return names;
 }
 
-std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts) {
+std::vector<std::string> RemoveMenuEntries(Desktop& desktop) {
+    std::vector<std::string> left;
+    for (const std::string& entry : MenuEntryFileNames()) {
+        if (!desktop.Remove(entry)) left.push_back(entry);
+    }
+    return left;
+}
+
+std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words) {
     const std::string workingFolder = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
     std::vector<DesktopEntry> entries;
     for (const MenuItem& item : kItems) {
         DesktopEntry entry;
         entry.fileName = item.fileName;
         const std::optional<String> name = texts.Find(item.nameMessage);
-        entry.name = name ? texts.Utf8(name->View()) : item.builtInName;
-        entry.comment = item.comment;
+        entry.name = name ? texts.Utf8(name->View()) : words.Say(item.builtInName);
+        entry.comment = words.Say(item.comment);
         entry.workingFolder = workingFolder;
         if (item.program != nullptr) {
             entry.command = {folder + item.program};

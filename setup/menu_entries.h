@@ -8,11 +8,16 @@
 #include "platform/desktop.h"
 
 class SetupTexts;
+class Words;
 
 // Every file name the installer may create, for the uninstaller.
 const std::vector<std::string>& MenuEntryFileNames();
 
-// folder: the install folder, ending with '/'. A name the messages lack is a built-in one; a
-// document the messages do not name, or whose name does not stay inside the folder, gets no entry.
-// Only the message file's own errors (it cannot be read) pass.
-std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts);
+// Removes every entry the installer may have made; the file names of those that stay.
+std::vector<std::string> RemoveMenuEntries(Desktop& desktop);
+
+// folder: the install folder, ending with '/'. A name the messages lack is a built-in one, and the
+// descriptions are the words' own, both in the words' language; a document the messages do not
+// name, or whose name does not stay inside the folder, gets no entry. Only the message file's own
+// errors (it cannot be read) pass.
+std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words);

@@ -74,3 +74,11 @@ std::string JoinNames(const std::vector<std::string>& names) {
     for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
     return joined;
 }
+
+std::string ShownPath(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        if (c == '\\') c = '/';
+    }
+    return shown;
+}

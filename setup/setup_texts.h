@@ -42,3 +42,6 @@ std::string ErrorText(CodePageConverter& converter, std::string_view message);
 
 // Names for a message: "a, b, c".
 std::string JoinNames(const std::vector<std::string>& names);
+
+// A name of the archive or of "uninst.lst" ("Misc\Colors.dpf") as a path is shown: with '/'.
+std::string ShownPath(std::string_view name);

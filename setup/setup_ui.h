@@ -1,4 +1,6 @@
-// What the setup tools ask and tell the user. Texts arrive as UTF-8. The terminal front-end is one
+// What the setup tools ask and tell the user. Texts arrive as UTF-8, in the language the tool has
+// chosen; a front-end's own words (answer hints, buttons) follow SetLanguage. The tools' logic
+// never prints: everything the user sees passes here. The terminal front-end is one
 // implementation; tests drive the tools through a scripted one.
 #pragma once
 
@@ -38,6 +40,10 @@ class SetupUi {
   public:
     virtual ~SetupUi() = default;
 
+    // The language the front-end's own words and answers are in from now on (a number of
+    // "Language.lng"; language 1 until it is called).
+    virtual void SetLanguage(int32_t language) = 0;
+
     // The index of the chosen language in the list (offered: the index of the default); nothing
     // when the user cancels or no language was chosen.
     virtual std::optional<size_t> ChooseLanguage(const std::string& title, const std::string& prompt,
@@ -46,7 +52,9 @@ class SetupUi {
     // True when the user agrees to the licence text.
     virtual bool ShowLicense(const std::string& caption, const std::string& text, const std::string& agree,
                              const std::string& disagree) = 0;
-    // The install folder, the default offered; nothing when the user cancels.
+    // The install folder, the default offered; nothing when the user cancels. Asked again after a
+    // folder was refused: a front-end that cannot ask again (the folder came with the command line
+    // and nobody is asked) gives nothing then.
     virtual std::optional<std::string> AskFolder(const std::string& title, const std::string& prompt,
                                                  const std::string& defaultFolder) = 0;
     virtual Answer Ask(const std::string& caption, const std::string& question,

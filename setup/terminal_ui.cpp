@@ -20,13 +20,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool IsYes(const std::string& answer) {
-    return answer == "y" || answer == "Y" || answer == "yes";
-}
-bool IsNo(const std::string& answer) {
-    return answer == "n" || answer == "N" || answer == "no";
-}
-
 }  // namespace
 
 std::string ProgressLine(int32_t percent) {
@@ -49,6 +42,10 @@ std::optional<std::string> TerminalUi::ReadLine() {
     std::string line;
     if (!std::getline(input_, line)) return std::nullopt;
     return Trimmed(line);
+}
+
+void TerminalUi::SetLanguage(int32_t language) {
+    words_ = Words(language);
 }
 
 bool TerminalUi::Interrupted() {
@@ -78,7 +75,7 @@ std::optional<size_t> TerminalUi::ChooseLanguage(const std::string& title, const
     if (offered >= languages.size()) return std::nullopt;
     if (options_.language) {
         if (auto index = numbered(*options_.language)) return index;
-        errors_ << "No language numbered " << *options_.language << " in Language.lng\n";
+        errors_ << words_.Say(Text::NoSuchLanguage, {std::to_string(*options_.language)}) << "\n";
         return std::nullopt;
     }
     if (options_.yes) return offered;
@@ -92,12 +89,12 @@ std::optional<size_t> TerminalUi::ChooseLanguage(const std::string& title, const
     for (;;) {
         output_ << prompt << " [" << offeredNumber << "]: " << std::flush;
         auto line = ReadAnswer();
-        if (!line || *line == "q") return std::nullopt;
+        if (!line || words_.IsCancel(*line)) return std::nullopt;
         if (line->empty()) return offered;
         if (auto number = WholeNumber(*line)) {
             if (auto index = numbered(*number)) return index;
         }
-        output_ << "Type one of the numbers listed, Enter for " << offeredNumber << ", or q to stop.\n";
+        output_ << words_.Say(Text::LanguageAgain, {offeredNumber}) << "\n";
     }
 }
 
@@ -111,10 +108,10 @@ void TerminalUi::ShowPaged(const std::string& text) {
         output_ << text.substr(start, end - start) << "\n";
         start = end + 1;
         if (interactive && ++lines % kPageLines == 0 && start < text.size()) {
-            output_ << "-- Enter: more, q: to the end --" << std::flush;
+            output_ << words_.Say(Text::PagerPrompt) << std::flush;
             auto line = ReadAnswer();
             if (!line) return;
-            if (*line == "q") {
+            if (words_.IsCancel(*line)) {
                 output_ << "\n";
                 return;
             }
@@ -127,37 +124,38 @@ bool TerminalUi::ShowLicense(const std::string& caption, const std::string& text
     if (options_.acceptLicense || options_.yes) return true;
     output_ << caption << "\n\n";
     ShowPaged(text);
-    for (;;) {
-        output_ << "\n" << agree << " (y) / " << disagree << " (n): " << std::flush;
-        auto line = ReadAnswer();
-        if (!line || IsNo(*line)) return false;
-        if (IsYes(*line)) return true;
-        output_ << "Type y to agree or n to disagree.\n";
-    }
+    output_ << "\n";
+    // Disagreeing, cancelling and leaving it unanswered all end the install.
+    return Ask(caption, {}, {agree, disagree}) == Answer::Yes;
 }
 
 std::optional<std::string> TerminalUi::AskFolder(const std::string& title, const std::string& prompt,
                                                  const std::string& defaultFolder) {
-    if (options_.folder) return options_.folder;
-    if (options_.yes) return defaultFolder;
+    // Asked again: the folder given was refused. Without anyone to ask, that is the end.
+    const bool again = folderAsked_;
+    folderAsked_ = true;
+    if (!again && options_.folder) return options_.folder;
+    if (options_.yes) return again ? std::nullopt : std::optional<std::string>(defaultFolder);
+    if (again) output_ << words_.Say(Text::FolderAgain) << "\n";
     output_ << title << "\n" << prompt << " [" << defaultFolder << "]: " << std::flush;
     auto line = ReadAnswer();
-    if (!line) return std::nullopt;
+    if (!line || words_.IsCancel(*line)) return std::nullopt;
     return line->empty() ? defaultFolder : *line;
 }
 
 Answer TerminalUi::Ask(const std::string& caption, const std::string& question,
                        const AnswerMeaning& meaning) {
     if (options_.yes) return Answer::Yes;
-    const std::string choices = " [y = " + meaning.yes + ", n or c = " + meaning.no + "]: ";
-    output_ << caption << ": " << question << choices << std::flush;
+    const std::string choices = " " + words_.Say(Text::AnswerChoices, {meaning.yes, meaning.no}) + ": ";
+    if (!question.empty()) output_ << caption << ": " << question;
+    output_ << choices.substr(question.empty() ? 1 : 0) << std::flush;
     for (;;) {
         auto line = ReadAnswer();
         if (!line) return Answer::Unanswered;
-        if (IsYes(*line)) return Answer::Yes;
-        if (IsNo(*line)) return Answer::No;
-        if (*line == "c") return Answer::Cancel;
-        output_ << "Please type y, n or c" << choices << std::flush;
+        if (words_.IsYes(*line)) return Answer::Yes;
+        if (words_.IsNo(*line)) return Answer::No;
+        if (words_.IsCancel(*line)) return Answer::Cancel;
+        output_ << words_.Say(Text::AnswerAgain) << choices << std::flush;
     }
 }
 
@@ -178,12 +176,12 @@ void TerminalUi::ShowProgress(int32_t percent, const std::string& entry) {
     if (!entry.empty()) {
         // Each entry keeps a line of its own; the bar is drawn again below it.
         if (progressShown_) output_ << "\r" << std::string(progressWidth_, ' ') << "\r";
-        output_ << "Extracting " << entry << "\n";
+        output_ << words_.Say(Text::Extracting, {entry}) << "\n";
         progressWidth_ = 0;
     }
     const bool canCancel = inputFd_ >= 0 && !options_.yes;
     std::string line = ProgressLine(percent);
-    if (canCancel) line += "  (Enter: cancel)";
+    if (canCancel) line += "  " + words_.Say(Text::ProgressHint);
     const size_t width = line.size();
     if (width < progressWidth_) line.append(progressWidth_ - width, ' ');
     output_ << "\r" << line << std::flush;

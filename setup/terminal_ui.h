@@ -1,13 +1,14 @@
 // The setup tools' terminal front-end: numbered choices, prompts with defaults, the licence shown
 // a page at a time, and "Extracting <entry>" for each archive entry above a progress line redrawn
-// in place. Unattended answers come from the
-// command line.
+// in place, all in the language set. Every question takes the language's yes and no words and the
+// same cancel words. Unattended answers come from the command line.
 #pragma once
 
 #include <iosfwd>
 
 #include "setup/command_line.h"
 #include "setup/setup_ui.h"
+#include "setup/setup_words.h"
 
 class TerminalUi final : public SetupUi {
   public:
@@ -17,15 +18,19 @@ class TerminalUi final : public SetupUi {
     TerminalUi(const SetupOptions& options, std::istream& input, std::ostream& output, std::ostream& errors,
                int inputFd, int interruptFd = -1);
 
+    // The answers' words and hints from now on.
+    void SetLanguage(int32_t language) override;
     // Lists each language under its number; the number typed (or given by --lang) chooses.
     std::optional<size_t> ChooseLanguage(const std::string& title, const std::string& prompt,
                                          const std::vector<ShownLanguage>& languages,
                                          size_t offered) override;
     bool ShowLicense(const std::string& caption, const std::string& text, const std::string& agree,
                      const std::string& disagree) override;
+    // --dir's folder the first time; asked again after a refusal, unless under --yes.
     std::optional<std::string> AskFolder(const std::string& title, const std::string& prompt,
                                          const std::string& defaultFolder) override;
-    // Shows what y and n (or c) mean after the question; the input ending is no answer.
+    // Shows what the yes and no answers mean after the question (the cancel words answer as no
+    // does); the input ending is no answer.
     Answer Ask(const std::string& caption, const std::string& question,
                const AnswerMeaning& meaning) override;
     // Under --yes.
@@ -52,6 +57,8 @@ class TerminalUi final : public SetupUi {
     std::ostream& errors_;
     int inputFd_;
     int interruptFd_;
+    Words words_;
+    bool folderAsked_ = false;
     bool progressShown_ = false;
     size_t progressWidth_ = 0;  // of the line shown, so that a shorter one covers it
 };

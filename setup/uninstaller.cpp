@@ -1,16 +1,19 @@
 #include "setup/uninstaller.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
-#include "platform/code_page.h"
 #include "platform/desktop.h"
 #include "platform/install_store.h"
 #include "script/message_manager.h"
@@ -18,169 +21,281 @@
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
-#include "setup/kept_files.h"
+#include "setup/install_room.h"
 #include "setup/language_file.h"
 #include "setup/menu_entries.h"
 #include "setup/setup_texts.h"
 #include "setup/setup_ui.h"
+#include "setup/setup_words.h"
+#include "setup/stale_install.h"
 
 namespace {
 
 const char* const kListName = "uninst.lst";
+const char* const kLanguageFile = "Language.LCFG";
 // What the game writes into the folder besides the listed files. The language chosen,
-// "Language.LCFG", stays with the player's own files.
+// "Language.LCFG", stays while the player's own files do.
 const char* const kOwnFiles[] = {"fps.txt", "vondrel.log", "Screen.SCRS", "Sound.SNDS"};
 
-std::string RealPath(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-// What stays of the install when a deletion stops: the record stays with it, so that the
-// uninstaller can finish once the names can be deleted.
-std::string StaysText(const std::string& folder, const std::vector<std::string>& names) {
-    return "In " + folder + " these could not be deleted: " + JoinNames(names) +
-           ". The rest of the install stays recorded: run " + folder + "uninstall again once they can be.";
-}
-
-// The deletions but the last ones, in an order that keeps what is left an install another run can
-// remove: the menu entries; the listed files but the uninstaller and the archive it takes its texts
-// from (the caller deletes those last); the emptied folders and the game's own files; the list. A
-// file already gone is skipped. What could not be deleted stops the deletion after its step, with
-// the list, the uninstaller, the archive and the record kept; the message for it is returned
-// (UTF-8). A list that cannot be read stops it before anything is removed.
-std::optional<std::string> DeleteInstall(const std::string& folder, const std::string& archivePath,
-                                         UninstallServices& services) {
-    const std::optional<std::vector<std::string>> list = ReadInstallList(folder);
-    if (!list) {
-        return "The list of the installed files " + folder + kListName +
-               " cannot be read, so nothing was removed. Vondrel stays installed: run " + folder +
-               "uninstall again once the list can be read.";
-    }
-    const std::vector<std::string>& listed = *list;
-    std::vector<std::string> stays;
-    for (const std::string& entry : MenuEntryFileNames()) {
-        if (!services.desktop.Remove(entry)) stays.push_back(entry);
-    }
-    if (!stays.empty()) {
-        return "The menu entries " + JoinNames(stays) + " in " + services.desktop.Location() +
-               " could not be removed, so nothing was removed.";
-    }
-    // A setup killed while it replaced files left them kept aside: back in their places, they go
-    // with the rest.
-    stays = PutBackKeptFiles(folder, listed);
-    const std::string uninstaller = PlaceFile(folder, {"uninstall"}, false).path;
-    for (const std::string& name : listed) {
-        const auto parts = EntryComponents(name);
-        const std::string path = parts ? PlaceFile(folder, *parts, false).path : std::string();
-        if (path == archivePath || path == uninstaller) continue;
-        if (!DeleteListedFile(folder, name)) stays.push_back(name);
-    }
-    if (!stays.empty()) return StaysText(folder, stays);
-    stays = RemoveListedFolders(folder, listed);
-    for (const char* name : kOwnFiles) {
-        if (!DeleteListedFile(folder, name)) stays.push_back(name);
-    }
-    if (!stays.empty()) return StaysText(folder, stays);
-    if (!DeleteListedFile(folder, kListName)) return StaysText(folder, {kListName});
-    return std::nullopt;
-}
-
-// The last deletions, once the archive is closed: the archive, then the uninstaller and the
-// record. The message for what could not be deleted is returned (UTF-8). When the archive stays,
-// the uninstaller and the record stay with it for another run; past it nothing is left that
-// another run could find, so the record goes whatever stays.
-std::optional<std::string> DeleteLast(const std::string& folder, const std::string& archiveName,
-                                      InstallStore& store) {
-    if (!DeleteListedFile(folder, archiveName)) return StaysText(folder, {archiveName});
-    std::string text;
-    if (!DeleteListedFile(folder, "uninstall")) {
-        text = "Vondrel is removed, but its uninstaller " + folder +
-               "uninstall could not be deleted: delete it yourself.";
-    }
-    if (!store.Remove()) {
-        text += std::string(text.empty() ? "Vondrel is removed, but" : " And") + " its install record \"" +
-                store.Location() + "\" could not be deleted: delete it yourself.";
-    }
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
-int Uninstall(UninstallServices& services, const std::string& folder, CodePageConverter& converter) {
-    SetupUi& ui = services.ui;
-    // Every end before the deletion begins says so on its last line.
-    const auto keep = [&] {
-        ui.Tell("Uninstall", "Nothing was removed; Vondrel stays installed in " + folder + ".");
-        return 1;
-    };
-    std::optional<EnteredFolder> inFolder;
+// The language of the recorded install's "Language.LCFG"; language 1 without a record, without the
+// file, or when it cannot be read.
+int32_t RecordedLanguage(InstallStore& store) {
+    const std::optional<InstallRecord> record = store.Read();
+    if (!record || record->path.empty() || record->path[0] != '/') return 1;
+    // The engine reads files by their names in the working folder.
     try {
-        inFolder.emplace(folder);
+        EnteredFolder inFolder(record->path);
+        return StoredLanguage(kLanguageFile).value_or(1);
     } catch (const DExep&) {
-        ui.ShowError("Error", "Cannot enter the install folder " + folder);
-        return keep();
-    }
-    // From here the engine reads the install's files by their names in the install folder.
-    PlacedPath archivePath = PlaceFile(folder, {"main.fd"}, false);
-    try {
-        LanguageBlock language;
-        language.SetLanguage(static_cast<uint32_t>(ReadLanguageFile("Language.LCFG", 1)));
-        FileBlockReader reader;
-        reader.Open(archivePath.path.substr(folder.size()).c_str());
-        FD::File archive(&reader, 0, 10);
-        MessageManager messages(nullptr, &archive, &language);
-        SetupTexts texts(messages, "uninstall.mes");
-        if (ui.Ask(texts.Get(10), texts.Get(28), {"remove Vondrel", "keep it"}) != Answer::Yes) return keep();
-        // Every text still to come is fetched first: a message file that lacks one stops the
-        // uninstall before anything is deleted.
-        const std::string workingCaption = texts.Get(31), workingText = texts.Get(30);
-        const std::string doneCaption = texts.Get(1), doneText = texts.Get(29);
-        const std::string errorCaption = texts.Get(5);
-        ui.Tell(workingCaption, workingText);
-        std::optional<std::string> stays = DeleteInstall(folder, archivePath.path, services);
-        if (!stays) {
-            reader.Close();
-            stays = DeleteLast(folder, archivePath.path.substr(folder.size()), services.store);
-        }
-        if (stays) {
-            ui.ShowError(errorCaption, *stays);
-            return 1;
-        }
-        ui.Tell(doneCaption, doneText);
-        return 0;
-    } catch (const DExep& e) {
-        ui.ShowError("Error", ErrorText(converter, e.message.View()));
-        return keep();
+        return 1;
     }
 }
+
+// "uninstall.mes" of the install's "main.fd" in the language; a text the file cannot give (the
+// archive or the file is missing or damaged, or lacks the number) is the built-in one.
+class UninstallTexts {
+  public:
+    UninstallTexts(const std::string& archiveName, const Words& words) : words_(words) {
+        block_.SetLanguage(static_cast<uint32_t>(words.Language()));
+        try {
+            reader_.Open(archiveName.c_str());
+            archive_ = std::make_unique<FD::File>(&reader_, 0, 10);
+            messages_ = std::make_unique<MessageManager>(nullptr, archive_.get(), &block_);
+            texts_ = std::make_unique<SetupTexts>(*messages_, "uninstall.mes");
+        } catch (const DExep&) {
+            texts_.reset();
+        }
+    }
+
+    std::string Get(uint32_t number) {
+        if (texts_) {
+            try {
+                if (const std::optional<String> text = texts_->Find(number))
+                    return texts_->Utf8(text->View());
+            } catch (const DExep&) {
+                // The file cannot be read: the built-in text serves.
+            }
+        }
+        return words_.Say(*UninstallMessage(number));
+    }
+
+    // The archive is let go before it is deleted.
+    void Close() {
+        texts_.reset();
+        messages_.reset();
+        archive_.reset();
+        reader_.Close();
+    }
+
+  private:
+    Words words_;
+    LanguageBlock block_;
+    FileBlockReader reader_;
+    std::unique_ptr<FD::File> archive_;
+    std::unique_ptr<MessageManager> messages_;
+    std::unique_ptr<SetupTexts> texts_;
+};
+
+// When nothing of the player's is left in folder, its "Language.LCFG" and the folders setup made
+// for the install go (innermost first, each only when empty).
+void RemoveWhatSetupLeft(const std::string& folder, const std::vector<std::string>& made) {
+    bool others = false;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != kLanguageFile) others = true;
+        }
+        closedir(dir);
+    }
+    if (others) return;
+    DeleteListedFile(folder, kLanguageFile);
+    for (auto path = made.rbegin(); path != made.rend(); ++path) rmdir(path->c_str());
+}
+
+class Uninstaller {
+  public:
+    Uninstaller(UninstallServices& services, InstallRoom& room, const Words& words, std::string folder)
+        : s_(services), ui_(services.ui), room_(room), words_(words), folder_(std::move(folder)) {}
+
+    int Run() {
+        std::optional<EnteredFolder> inFolder;
+        try {
+            inFolder.emplace(folder_);
+        } catch (const DExep& e) {
+            ui_.ShowError(
+                words_.Say(Text::ErrorCaption),
+                words_.Say(Text::CannotEnter, {folder_, std::strerror(static_cast<int>(e.number))}));
+            return Kept();
+        }
+        // From here the engine reads the install's files by their names in the install folder.
+        const PlacedPath archive = PlaceFile(folder_, {"main.fd"}, false);
+        UninstallTexts texts(archive.path.substr(folder_.size()), words_);
+        if (ui_.Ask(texts.Get(10), texts.Get(28),
+                    {words_.Say(Text::RemoveYes), words_.Say(Text::RemoveNo)}) != Answer::Yes)
+            return Kept();
+        errorCaption_ = texts.Get(5);
+        const std::string doneCaption = texts.Get(1), doneText = texts.Get(29);
+        ui_.Tell(texts.Get(31), texts.Get(30));
+        const std::optional<std::vector<std::string>> names = InstalledNames();
+        if (!names) return 1;
+        const std::vector<std::string> entriesLeft = RemoveMenuEntries(s_.desktop);
+        if (!DeleteInstall(*names, archive.path)) return 1;
+        texts.Close();
+        const bool whole = DeleteLast(archive.path.substr(folder_.size()));
+        // Menu entries are not the game: those left are named, and the game is removed without them.
+        if (!entriesLeft.empty()) {
+            ui_.ShowError(errorCaption_,
+                          words_.Say(Text::MenuEntriesLeft, {s_.desktop.Location(), JoinNames(entriesLeft)}));
+        }
+        if (!whole) return 1;
+        ui_.Tell(doneCaption, doneText);
+        return 0;
+    }
+
+  private:
+    // Every end before the deletion begins says so on its last line.
+    int Kept() {
+        ui_.Tell(words_.Say(Text::UninstallCaption), words_.Say(Text::NothingRemoved, {folder_}));
+        return 1;
+    }
+
+    // What stays of the install when a deletion stops: the record stays with it, so that the
+    // uninstaller can finish once the names can be deleted.
+    bool Stays(const std::vector<std::string>& names) {
+        std::vector<std::string> shown;
+        for (const std::string& name : names) shown.push_back(ShownPath(name));
+        ui_.ShowError(errorCaption_, words_.Say(Text::NotDeleted, {folder_, JoinNames(shown)}));
+        return false;
+    }
+
+    // The names of the installed files: "uninst.lst" with the room's copy. When the list cannot be
+    // read, the copy alone; without either nothing is removed, since it is not known what is the
+    // game's.
+    std::optional<std::vector<std::string>> InstalledNames() {
+        const PlacedPath list = PlaceFile(folder_, {kListName}, false);
+        std::optional<std::vector<std::string>> names = ReadInstallList(folder_);
+        const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
+        if (copy) {
+            std::vector<std::string> all = names.value_or(std::vector<std::string>{});
+            all.insert(all.end(), copy->files.begin(), copy->files.end());
+            return all;
+        }
+        if (list.state == PathState::Missing) {
+            ui_.ShowError(errorCaption_, words_.Say(Text::ListLost, {list.path, folder_}));
+            return std::nullopt;
+        }
+        if (!names) {
+            ui_.ShowError(errorCaption_,
+                          words_.Say(Text::ListUnreadable, {list.path, ListReason(list), folder_}));
+        }
+        return names;
+    }
+
+    // Why a list that is there cannot be read.
+    std::string ListReason(const PlacedPath& list) const {
+        if (list.state != PathState::Found) return words_.Say(Text::LinkStandsThere);
+        const int fd = open(list.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::strerror(errno);
+        close(fd);
+        return std::strerror(EFBIG);
+    }
+
+    // The deletions but the last ones, in an order that keeps what is left an install another run
+    // can remove: the listed files but the uninstaller and the archive it takes its texts from
+    // (deleted last); the emptied folders and the game's own files; the list. A file already gone is
+    // skipped. What could not be deleted stops the deletion after its step and is named.
+    bool DeleteInstall(const std::vector<std::string>& names, const std::string& archivePath) {
+        const std::string uninstaller = PlaceFile(folder_, {"uninstall"}, false).path;
+        std::vector<std::string> stays;
+        for (const std::string& name : names) {
+            const auto parts = EntryComponents(name);
+            const std::string path = parts ? PlaceFile(folder_, *parts, false).path : std::string();
+            if (path == archivePath || path == uninstaller) continue;
+            if (!DeleteListedFile(folder_, name)) stays.push_back(name);
+        }
+        if (!stays.empty()) return Stays(stays);
+        stays = RemoveListedFolders(folder_, names);
+        for (const char* name : kOwnFiles) {
+            if (!DeleteListedFile(folder_, name)) stays.push_back(name);
+        }
+        if (!stays.empty()) return Stays(stays);
+        if (!DeleteListedFile(folder_, kListName)) return Stays({kListName});
+        return true;
+    }
+
+    // The last deletions, once the archive is closed: the archive, then the uninstaller, what setup
+    // made for the install when nothing of the player's is left, and the record. When the archive
+    // stays, the uninstaller and the record stay with it for another run; past it nothing is left
+    // that another run could find, so the record goes whatever stays.
+    bool DeleteLast(const std::string& archiveName) {
+        if (!DeleteListedFile(folder_, archiveName)) return Stays({archiveName});
+        std::string text;
+        if (!DeleteListedFile(folder_, "uninstall"))
+            text = words_.Say(Text::UninstallerLeft, {folder_ + "uninstall"});
+        const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
+        RemoveWhatSetupLeft(folder_, copy ? copy->made : std::vector<std::string>{});
+        if (!room_.Forget())
+            text += (text.empty() ? "" : " ") + words_.Say(Text::RecordLeft, {room_.Store().Location()});
+        if (text.empty()) return true;
+        ui_.ShowError(errorCaption_, text);
+        return false;
+    }
+
+    UninstallServices& s_;
+    SetupUi& ui_;
+    InstallRoom& room_;
+    const Words& words_;
+    const std::string folder_;
+    std::string errorCaption_;
+};
 
 }  // namespace
 
-std::optional<std::string> CheckedInstallFolder(const std::string& recorded, const std::string& homeFolder) {
-    if (recorded.empty() || recorded[0] != '/') return std::nullopt;
-    const std::string real = RealPath(recorded);
-    if (real.empty() || real == "/") return std::nullopt;
-    if (!homeFolder.empty() && real == RealPath(homeFolder)) return std::nullopt;
-    std::string folder = recorded;
-    if (folder.back() != '/') folder.push_back('/');
-    const bool holdsList = PlaceFile(folder, {kListName}, false).state == PathState::Found;
-    const bool holdsArchive = PlaceFile(folder, {"main.fd"}, false).state == PathState::Found;
-    if (!holdsList && !holdsArchive) return std::nullopt;
-    return folder;
-}
-
 int RunUninstall(UninstallServices& services) {
-    CodePageConverter converter;
-    const std::optional<InstallRecord> record = services.store.Read();
-    if (!record || record->path.empty()) {
-        services.ui.ShowError("Error", "Vondrel not installed on your computer");
+    SetupUi& ui = services.ui;
+    Words words(RecordedLanguage(services.store));
+    ui.SetLanguage(words.Language());
+    const std::string errorCaption = words.Say(Text::ErrorCaption);
+    InstallRoom::Opening opening = InstallRoom::Open(services.roomFolder, services.store, words);
+    if (opening.busy) {
+        ui.ShowError(errorCaption, words.Say(Text::Busy));
         return 1;
     }
-    const std::optional<std::string> folder = CheckedInstallFolder(record->path, services.homeFolder);
-    if (!folder) {
-        services.ui.ShowError("Error", "The recorded install folder \"" + record->path +
-                                           "\" does not hold an install of Vondrel; nothing was deleted");
+    if (!opening.room) {
+        ui.ShowError(errorCaption, services.store.Read() ? opening.error : words.Say(Text::NotInstalledHere));
         return 1;
     }
-    return Uninstall(services, *folder, converter);
+    InstallRoom& room = *opening.room;
+    if (const std::optional<InstallRoom::Report> report = room.SettleEarlierRun()) {
+        if (report->failed) {
+            ui.ShowError(errorCaption, report->text);
+            return 1;
+        }
+        ui.Tell(words.Say(Text::UninstallCaption), report->text);
+        // The run undone may have put back another language file.
+        words = Words(RecordedLanguage(services.store));
+        ui.SetLanguage(words.Language());
+    }
+    const RecordedInstall recorded = room.Recorded(services.homeFolder);
+    switch (recorded.standing) {
+        case Standing::None:
+            ui.ShowError(errorCaption, words.Say(Text::NotInstalledHere));
+            return 1;
+        case Standing::Gone:
+        case Standing::Refused: {
+            const std::optional<InstalledCopy> copy = room.CopyFor(recorded.folder);
+            const Forgotten forgotten = ForgetStaleInstall(room, services.desktop, words, recorded);
+            if (recorded.standing == Standing::Gone && copy) RemoveWhatSetupLeft(recorded.folder, copy->made);
+            if (!forgotten.whole) {
+                ui.ShowError(errorCaption, forgotten.text);
+                return 1;
+            }
+            ui.Tell(words.Say(Text::UninstallCaption), forgotten.text);
+            return 0;
+        }
+        case Standing::Stands:
+            break;
+    }
+    Uninstaller uninstaller(services, room, words, recorded.folder);
+    return uninstaller.Run();
 }

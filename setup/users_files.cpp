@@ -5,7 +5,6 @@
 
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
-#include "setup/install_list.h"
 
 namespace {
 
@@ -20,11 +19,10 @@ std::optional<std::string> FoundFile(const std::string& folder, const std::strin
 
 }  // namespace
 
-std::vector<std::string> UsersFilesInTheWay(const std::string& folder,
-                                            const std::vector<std::string>& names) {
+std::vector<std::string> UsersFilesInTheWay(const std::string& folder, const std::vector<std::string>& names,
+                                            const std::vector<std::string>& known) {
     std::set<std::string> listed;
-    // A list that cannot be read names nothing: every file of the game's names is then asked about.
-    for (const std::string& line : ReadInstallList(folder).value_or(std::vector<std::string>{})) {
+    for (const std::string& line : known) {
         if (auto path = FoundFile(folder, line)) listed.insert(*path);
     }
     std::vector<std::string> users;

@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/file_replace.h"
 #include "setup/language_choice.h"
+#include "setup/setup_words.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ const Message kSetupMessages[] = {
      "The install folder must be a full path that begins with \"/\", for example /home/you/Games/Vondrel.",
      "Der Installationsordner muss ein vollständiger Pfad sein, der mit „/“ beginnt, zum Beispiel "
      "/home/sie/Spiele/Vondrel."},
-    {14, "Cannot write the list of installed files, \"uninst.lst\", in the install folder.",
-     "Die Liste der installierten Dateien, „uninst.lst“, kann im Installationsordner nicht geschrieben "
-     "werden."},
+    // The file's path and the system's reason follow.
+    {14, "Cannot write the list of installed files",
+     "Die Liste der installierten Dateien kann nicht geschrieben werden"},
     {15, "Install", "Installieren"},
     {16, "Cancel", "Abbrechen"},
     {17, "Install Vondrel into this folder", "Vondrel in diesen Ordner installieren"},
@@ -68,23 +69,25 @@ const Message kSetupMessages[] = {
     kLicenseEntry,
 };
 
+// The texts the uninstaller shows are its own built-in ones, so that it says the same whether or
+// not it can read them; the menu names are the installer's.
+Message Uninstalling(uint32_t number) {
+    const Text text = *UninstallMessage(number);
+    return {number, RawText(text, kEnglish), RawText(text, kDeutsch)};
+}
+
 const Message kUninstallMessages[] = {
-    {1, "Vondrel uninstall", "Vondrel deinstallieren"},
-    {5, "Uninstall error", "Fehler beim Deinstallieren"},
+    Uninstalling(1),
+    Uninstalling(5),
     kGameEntry,
     kReadMeEntry,
     kWhatsNewEntry,
-    {10, "Uninstall Vondrel", "Vondrel deinstallieren"},
-    {22, "Vondrel's install record cannot be read, so nothing was removed.",
-     "Der Installationseintrag von Vondrel kann nicht gelesen werden; es wurde nichts entfernt."},
-    {28,
-     "Remove Vondrel from this computer? Your saved games and any other files you added stay in the "
-     "game folder.",
-     "Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere Dateien, die Sie "
-     "hinzugefügt haben, bleiben im Spielordner."},
-    {29, "Vondrel has been removed.", "Vondrel wurde entfernt."},
-    {30, "Uninstalling", "Wird deinstalliert"},
-    {31, "Removing Vondrel", "Vondrel wird entfernt"},
+    Uninstalling(10),
+    Uninstalling(22),
+    Uninstalling(28),
+    Uninstalling(29),
+    Uninstalling(30),
+    Uninstalling(31),
     {32, kLicenseEntry.english, kLicenseEntry.deutsch},
     {34, kLanguageEntry.english, kLanguageEntry.deutsch},
 };

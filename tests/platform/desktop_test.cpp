@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -66,4 +67,26 @@ TEST(XdgDesktop, AddsAndRemovesEntriesByFixedName) {
         entry.fileName = bad;
         EXPECT_FALSE(desktop.Add(entry)) << bad;
     }
+}
+
+// A menu entry (or record) whose writer was killed left its temporary file: the next write or the
+// removal of that entry takes it away, but never a file another running writer still writes.
+TEST(XdgDesktop, TemporaryFilesOfKilledWritersGo) {
+    TempDir dir;
+    XdgDesktop desktop(dir.Absolute().string());
+    // No process has so high a number; the parent of this one is alive.
+    const std::string dead = "vondrel.desktop.tmp999999999",
+                      alive = "vondrel.desktop.tmp" + std::to_string(getppid());
+    for (const char* name :
+         {"vondrel.desktop.tmp999999999", "other.desktop.tmp999999999", "vondrel.desktop.tmpx"})
+        dir.Write(name, "left");
+    dir.Write(alive, "being written");
+    ASSERT_TRUE(desktop.Add(Entry({"/g/Vondrel"})));
+    EXPECT_FALSE(std::filesystem::exists(dir.Absolute() / dead));
+    EXPECT_TRUE(std::filesystem::exists(dir.Absolute() / alive));
+    dir.Write(dead, "left again");
+    EXPECT_TRUE(desktop.Remove("vondrel.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Absolute() / dead));
+    EXPECT_TRUE(std::filesystem::exists(dir.Absolute() / "other.desktop.tmp999999999"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Absolute() / "vondrel.desktop.tmpx"));
 }

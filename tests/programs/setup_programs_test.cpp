@@ -154,7 +154,13 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
          source,
          "Select your language [2]: ",
          "Setup: Vondrel has not been installed."},
-        {"setup, licence", SETUP_PROGRAM, {"--lang", "1"}, source, "(n): ", "setup 4 en: setup 2 en"},
+        {"setup, licence",
+         SETUP_PROGRAM,
+         {"--lang", "1"},
+         source,
+         "[y = setup 24 en, n or c = setup 25 en]: ",
+         "setup 4 en: This setup did not finish; the install of Vondrel in " + installed +
+             " stands as it was."},
         {"Tonvik",
          TONVIK_PROGRAM,
          {},
@@ -165,8 +171,8 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
          UNINSTALL_PROGRAM,
          {},
          temp.Absolute(),
-         "n or c = keep it]: ",
-         "Uninstall: Nothing was removed; Vondrel stays installed in " + installed + "."},
+         "n oder a = behalten]: ",
+         "Deinstallation: Es wurde nichts entfernt; Vondrel bleibt in " + installed + " installiert."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,14 +1,19 @@
 #include "setup/extraction.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
+#include "platform/headless/headless_install_store.h"
+#include "setup/install_room.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"
 #include "tests/support/working_folder.h"
@@ -17,18 +22,36 @@ namespace {
 
 class Extraction : public ::testing::Test {
   protected:
-    // Writes an archive of entries and extracts it into the install folder.
+    // Writes an archive of entries and extracts it into the install folder as a run of the install
+    // room, which undoes it when it does not finish.
     bool Extract(const std::vector<FdEntry>& entries, const EntryHook& afterEntry = {}) {
         return ExtractWith(control, entries, afterEntry);
     }
-    bool ExtractWith(InstallControl& with, const std::vector<FdEntry>& entries, const EntryHook& afterEntry) {
+    bool ExtractWith(InstallControl& with, const std::vector<FdEntry>& entries, const EntryHook& afterEntry,
+                     const JournalHook& afterStep = {}) {
         FdWriter writer;
         writer.Group(entries);
         const auto archive = temp.Write("data.fd", writer.Build());
         FileBlockReader reader;
         reader.Open(archive.c_str());
         WorkingFolder inFolder(folder);
-        return ExtractArchive(String((folder.string() + "/").c_str()), reader, with, texts, afterEntry);
+        InstallRoom::Opening opening =
+            InstallRoom::Open((temp.Absolute() / "room").string(), record, Words());
+        InstallRoom& room = *opening.room;
+        Journal& journal = room.Begin(folder.string() + "/", afterStep);
+        bool done = false;
+        try {
+            done = ExtractArchive(folder.string() + "/", reader, with, texts, journal, afterEntry);
+        } catch (...) {
+            room.RollBack();
+            throw;
+        }
+        if (done) {
+            room.Finish();
+        } else {
+            room.RollBack();
+        }
+        return done;
     }
     std::vector<std::string> Tree() const { return ::Tree(folder); }
 
@@ -38,7 +61,8 @@ class Extraction : public ::testing::Test {
         return temp.Absolute() / "game";
     }();
     InstallControl control;
-    ExtractionTexts texts{"cannot make ", "no list"};
+    HeadlessInstallStore record;
+    ExtractionTexts texts{"cannot make ", "no list", Words()};
 };
 
 // Written in directory order: Misc\Sub\c.dat, Misc\b.dat, d.txt, a.txt.
@@ -57,18 +81,19 @@ TEST_F(Extraction, PercentAndNamePerEntryFoldersAndList) {
     EXPECT_EQ(percents, (std::vector<int32_t>{0, 25, 50, 75}));
     EXPECT_EQ(begun, (std::vector<std::vector<std::string>>{
                          {"Misc\\Sub\\c.dat"}, {"Misc\\b.dat"}, {"d.txt"}, {"a.txt"}}));
-    EXPECT_EQ(control.Percent(), 75);
+    // Whole once the install is recorded.
+    EXPECT_EQ(control.Percent(), 100);
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
                                                 "d.txt", "uninst.lst"}));
     EXPECT_EQ(ReadFile(folder / "uninst.lst"), "Misc\\Sub\\c.dat\nMisc\\b.dat\nd.txt\na.txt\n");
     EXPECT_EQ(ReadFile(folder / "Misc/Sub/c.dat"), "3");
 }
 
-TEST_F(Extraction, OneEntryEndsAtZero) {
+TEST_F(Extraction, OneEntryIsAtZeroUntilTheInstallIsRecorded) {
     std::vector<int32_t> percents;
     EXPECT_TRUE(Extract({{"only", "x"}}, [&](uint32_t) { percents.push_back(control.Percent()); }));
     EXPECT_EQ(percents, (std::vector<int32_t>{0}));
-    EXPECT_EQ(control.Percent(), 0);
+    EXPECT_EQ(control.Percent(), 100);
 }
 
 TEST_F(Extraction, ExistingFoldersAreMatchedWithoutCase) {
@@ -131,7 +156,7 @@ TEST_F(Extraction, PauseHoldsTheWorkerBetweenEntries) {
     EXPECT_FALSE(std::filesystem::exists(folder / "d.txt"));
     EXPECT_TRUE(control.Resume());
     worker.join();
-    EXPECT_EQ(control.Percent(), 75);
+    EXPECT_EQ(control.Percent(), 100);
     EXPECT_TRUE(std::filesystem::exists(folder / "a.txt"));
 }
 
@@ -203,4 +228,68 @@ TEST_F(Extraction, WhatIsNoFolderWhereAFolderGoesStopsTheInstall) {
         EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc"}));
         EXPECT_TRUE(::Tree(temp.Absolute() / "outside").empty());
     }
+}
+
+// Each change is in the journal before it is made: a folder before it is made, the list's size
+// before its first line, a file kept aside before the rename, a file before it is written. Each list
+// line is written before the file it names.
+TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
+    temp.Write("game/a.txt", "there");
+    std::vector<std::string> seen;
+    const JournalHook check = [&](size_t, const JournalEntry& entry) {
+        const auto exists = [&](const std::string& name) { return std::filesystem::exists(folder / name); };
+        switch (entry.step) {
+            case Step::Made:
+                EXPECT_FALSE(std::filesystem::exists(entry.values[0])) << entry.values[0];
+                seen.push_back("made " +
+                               std::filesystem::path(entry.values[0]).lexically_relative(folder).string());
+                break;
+            case Step::List:
+                EXPECT_FALSE(exists("uninst.lst"));
+                seen.push_back("list " + entry.values[0]);
+                break;
+            case Step::Kept:
+                EXPECT_TRUE(exists(entry.values[0]) && !exists(entry.values[1]));
+                seen.push_back("kept " + entry.values[0] + " as " + entry.values[1]);
+                break;
+            case Step::Wrote: {
+                EXPECT_FALSE(exists(entry.values[0])) << entry.values[0];
+                // Its list line is there already.
+                const std::string list = ReadFile(folder / "uninst.lst");
+                EXPECT_EQ(list.back(), '\n');
+                seen.push_back("wrote " + entry.values[0]);
+                break;
+            }
+            default:
+                break;
+        }
+    };
+    EXPECT_TRUE(ExtractWith(control, kFour, {}, check));
+    EXPECT_EQ(seen, (std::vector<std::string>{"list none", "made Misc", "made Misc/Sub",
+                                              "wrote Misc/Sub/c.dat", "wrote Misc/b.dat", "wrote d.txt",
+                                              "kept a.txt as a.txt:setup-kept", "wrote a.txt"}));
+    // Once the run is settled, the file it replaced goes.
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
+                                                "d.txt", "uninst.lst"}));
+}
+
+// A file that cannot be written is named with the system's reason: a full disk (here a file size
+// limit), a list in place of which a link stands.
+TEST_F(Extraction, FilesThatCannotBeWrittenAreNamedWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 2000;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::cerr << ErrorMessage([&] {
+                Extract({{"small", "x"}, {"large", std::string(5000, 'x'), true}});
+            });
+            std::exit(Tree() == std::vector<std::string>{} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Error on writing into file \".*/game/large\": File too large");
+    std::filesystem::create_symlink(temp.Absolute() / "outside", folder / "uninst.lst");
+    EXPECT_EQ(ErrorMessage([&] { Extract(kFour); }), "no list \"" + (folder / "uninst.lst").string() +
+                                                         "\": a link or another kind of file stands there");
 }

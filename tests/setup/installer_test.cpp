@@ -10,6 +10,9 @@
 
 #include "foundation/fd_file.h"
 #include "platform/headless/headless_install_store.h"
+#include "setup/install_room.h"
+#include "setup/setup_texts.h"
+#include "setup/setup_words.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"
 #include "tests/support/working_folder.h"
@@ -57,7 +60,7 @@ WorkerHook CancelDuringFirstEntry(ScriptedSetupUi& ui) {
 
 TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
     ScriptedSetupUi ui;
-    ui.language = 0;  // " Deutsch" sorts first
+    ui.choice = 0;  // " Deutsch" sorts first
     ASSERT_EQ(Install(ui), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
 
     EXPECT_EQ(ui.languageNames, (std::vector<std::string>{"2) Deutsch", "1) English"}));
@@ -76,9 +79,12 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
               "[Vondrel]\npath=" + installed.string() +
                   "/\nDisplayName=Vondrel\nUninstallString=" + installed.string() + "/uninstall\n");
     EXPECT_EQ(ui.told, (std::vector<std::string>{"setup 1 de|setup 3 de"}));
-    // The bar ends where the last entry leaves it.
+    // After the last entry the bar stands where the entries leave it, and is whole once the install
+    // is recorded.
     const size_t entries = SetupArchiveEntries().size();
-    EXPECT_EQ(ui.progress.back(), static_cast<int32_t>((entries - 1) * 100 / entries));
+    ASSERT_GE(ui.progress.size(), 2u);
+    EXPECT_EQ(ui.progress[ui.progress.size() - 2], static_cast<int32_t>((entries - 1) * 100 / entries));
+    EXPECT_EQ(ui.progress.back(), 100);
 
     EXPECT_EQ(Tree(applications), kEntryFiles);
     const std::string game = ReadFile(applications / "vondrel.desktop");
@@ -120,26 +126,37 @@ TEST_F(Installer, EveryEntryIsNamedInOrder) {
         for (const std::string& entry : ui.progressEntries) {
             if (!entry.empty()) named += entry + "\n";
         }
-        EXPECT_EQ(named, ListOf(SetupArchiveEntries()));
+        // Shown as paths are, with '/'.
+        EXPECT_EQ(named, ShownPath(ListOf(SetupArchiveEntries())));
         std::filesystem::remove_all(installed);
     }
 }
 
+// Each entry carries its description in the language chosen.
 TEST_F(Installer, MenuEntriesCarryTheirDescriptions) {
-    ScriptedSetupUi ui;
-    ASSERT_EQ(Install(ui), 0);
-    const std::pair<const char*, const char*> cases[] = {
-        {"vondrel.desktop", "Vondrel"},
-        {"vondrel-release-notes.desktop", "Release notes"},
-        {"vondrel-whats-new.desktop", "Whats new"},
-        {"vondrel-license.desktop", "License agreement"},
-        {"vondrel-language.desktop", "Set Language"},
-        {"vondrel-uninstall.desktop", "Uninstall"},
+    struct Case {
+        const char* file;
+        const char* english;
+        const char* deutsch;
+    } cases[] = {
+        {"vondrel.desktop", "Vondrel", "Vondrel"},
+        {"vondrel-release-notes.desktop", "Release notes", "Versionshinweise"},
+        {"vondrel-whats-new.desktop", "Whats new", "Neuigkeiten"},
+        {"vondrel-license.desktop", "License agreement", "Lizenzvereinbarung"},
+        {"vondrel-language.desktop", "Set Language", "Sprache einstellen"},
+        {"vondrel-uninstall.desktop", "Uninstall", "Deinstallieren"},
     };
-    for (const auto& [file, description] : cases) {
-        EXPECT_NE(ReadFile(applications / file).find(std::string("\nComment=") + description + "\n"),
-                  std::string::npos)
-            << file;
+    for (size_t choice : {0u, 1u}) {  // Deutsch, English
+        SCOPED_TRACE(choice);
+        ScriptedSetupUi ui;
+        ui.choice = choice;
+        ASSERT_EQ(Install(ui), 0);
+        for (const Case& c : cases) {
+            const std::string description = choice == 0 ? c.deutsch : c.english;
+            EXPECT_NE(ReadFile(applications / c.file).find("\nComment=" + description + "\n"),
+                      std::string::npos)
+                << c.file;
+        }
     }
 }
 
@@ -158,7 +175,7 @@ TEST_F(Installer, RefusalsAndCancelsWriteNothing) {
         int status;
         const char* told;
     } cases[] = {
-        {"language cancelled", [](ScriptedSetupUi& ui) { ui.language.reset(); }, 1, nullptr},
+        {"language cancelled", [](ScriptedSetupUi& ui) { ui.choice.reset(); }, 1, nullptr},
         {"licence refused", [](ScriptedSetupUi& ui) { ui.agree = false; }, 1, "setup 4 en|setup 2 en"},
         {"folder cancelled", [](ScriptedSetupUi& ui) { ui.folder = std::nullopt; }, 1,
          "setup 4 en|setup 2 en"},
@@ -166,7 +183,7 @@ TEST_F(Installer, RefusalsAndCancelsWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedSetupUi ui;
-        ui.language = 1;  // English
+        ui.choice = 1;  // English
         c.answer(ui);
         EXPECT_EQ(Install(ui), c.status);
         EXPECT_FALSE(std::filesystem::exists(installed));
@@ -180,7 +197,7 @@ TEST_F(Installer, RefusalsAndCancelsWriteNothing) {
 
 TEST_F(Installer, RelativeFolderIsMessageThirteen) {
     ScriptedSetupUi ui;
-    ui.language = 1;
+    ui.choice = 1;
     ui.folder = "Games";
     EXPECT_EQ(Install(ui), 1);
     EXPECT_EQ(ui.errors, (std::vector<std::string>{"setup 5 en|setup 13 en"}));
@@ -192,10 +209,11 @@ TEST_F(Installer, FileInPlaceOfTheFolderIsMessageTwelve) {
         SCOPED_TRACE(name);
         temp.Write(std::string("home/") + name, "x");
         ScriptedSetupUi ui;
-        ui.language = 1;
+        ui.choice = 1;
         ui.folder = (home / name / "Vondrel").string();
         EXPECT_EQ(Install(ui), 1);
-        EXPECT_EQ(ui.errors, (std::vector<std::string>{"setup 5 en|setup 12 en" + (home / name).string()}));
+        EXPECT_EQ(ui.errors, (std::vector<std::string>{"setup 5 en|setup 12 en" + (home / name).string() +
+                                                       ": Not a directory"}));
     }
 }
 
@@ -203,9 +221,9 @@ TEST_F(Installer, CancelAnsweredYesRollsBack) {
     ScriptedSetupUi ui;
     EXPECT_EQ(Install(ui, CancelDuringFirstEntry(ui)), 1);
     EXPECT_EQ(ui.questions, (std::vector<std::string>{"setup 10 de|setup 11 de"}));
-    // The folder stays, emptied of what this run wrote.
-    EXPECT_TRUE(std::filesystem::is_directory(installed));
-    EXPECT_TRUE(Tree(installed).empty());
+    // The folder setup made goes with what this run wrote.
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_EQ(Tree(dataHome), std::vector<std::string>{});
     EXPECT_FALSE(store.Read());
     EXPECT_TRUE(Tree(applications).empty());
     EXPECT_EQ(ui.told, (std::vector<std::string>{"setup 4 de|setup 2 de"}));
@@ -224,18 +242,17 @@ TEST_F(Installer, WorkerErrorIsReportedAndMakesNoEntries) {
     options.extra = {{"..\\..\\x", "evil"}};
     RebuildSetupFolder(options);
     ScriptedSetupUi ui;
-    ui.language = 1;
+    ui.choice = 1;
     HeadlessDesktop entries;
     HeadlessInstallStore record;
     WorkingFolder here(source);
-    SetupServices services{ui, record, entries, installed.string()};
+    SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find("..\\..\\x"), std::string::npos);
     EXPECT_TRUE(entries.entries.empty());
     EXPECT_FALSE(record.record);
-    EXPECT_TRUE(std::filesystem::is_directory(installed));
-    EXPECT_TRUE(Tree(installed).empty());
+    EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_FALSE(std::filesystem::exists(temp.Absolute() / "x"));
 }
 
@@ -245,8 +262,9 @@ TEST_F(Installer, MissingFilesAreEngineErrors) {
         const char* error;
     } cases[] = {
         {"Language.lng", "Error|Unable to open file \"Language.lng\""},
-        {"data.fd", "Error|FR::File \"data.fd\"Not Found"},
-        {"License.txt", "Error|FR::File \"License.txt\"Not Found"},
+        // In the language chosen: read before "setup.mes", or with its error caption.
+        {"data.fd", "Fehler|FR::File \"data.fd\"Not Found"},
+        {"License.txt", "setup 5 de|FR::File \"License.txt\"Not Found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -282,7 +300,7 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
         }
         RebuildSetupFolder(options);
         ScriptedSetupUi ui;
-        ui.language = 1;
+        ui.choice = 1;
         EXPECT_EQ(Install(ui), c.status);
         if (c.status != 0) {
             EXPECT_EQ(ui.errors, (std::vector<std::string>{"Error|Message #" + std::to_string(c.omitted) +
@@ -304,15 +322,43 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
     }
 }
 
-// Each missing folder along the path is made in turn; the first that cannot be made stops it.
+// Each missing folder along the path is made in turn, recorded first; the first that cannot be
+// made stops it, named with the system's reason.
 TEST_F(Installer, FoldersAlongThePathAreMadeUpToOneThatCannotBe) {
+    InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words());
+    Journal& journal = opening.room->Begin((home / "new").string() + "/");
     const std::string made = (home / "new").string();
     const std::string tooLong = made + "/" + std::string(300, 'x');
-    EXPECT_EQ(ErrorMessage([&] { PrepareInstallFolder(tooLong + "/Vondrel", "relative", "cannot make "); }),
-              "cannot make " + tooLong);
+    EXPECT_EQ(ErrorMessage([&] { MakeInstallFolder(tooLong + "/Vondrel/", journal, "cannot make "); }),
+              "cannot make " + tooLong + ": File name too long");
     EXPECT_TRUE(std::filesystem::is_directory(made));
-    EXPECT_EQ(PrepareInstallFolder(made + "/a/b", "relative", "cannot make ").View(), made + "/a/b/");
+    MakeInstallFolder(made + "/a/b/", journal, "cannot make ");
     EXPECT_TRUE(std::filesystem::is_directory(made + "/a/b"));
+    std::vector<std::string> journaled;
+    for (const JournalEntry& entry : journal.Entries()) {
+        if (entry.step == Step::Made) journaled.push_back(entry.values[0]);
+    }
+    EXPECT_EQ(journaled, (std::vector<std::string>{made, tooLong, made + "/a", made + "/a/b"}));
+    // Undone, the folders made go again.
+    EXPECT_TRUE(opening.room->RollBack().empty());
+    EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+// A typed folder: "~" is the home folder; anything that is not a full path then is refused.
+TEST_F(Installer, TypedFolders) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/opt/game", "/opt/game/"},
+        {"/opt/game/", "/opt/game/"},
+        {"~", home.string() + "/"},
+        {"~/Games", home.string() + "/Games/"},
+        {"~other/Games", std::nullopt},
+        {"Games", std::nullopt},
+        {"q", std::nullopt},
+        {"", std::nullopt},
+        {"/opt/line\nbreak", std::nullopt},
+    };
+    for (const auto& [typed, folder] : cases)
+        EXPECT_EQ(InstallFolderFor(typed, home.string()), folder) << typed;
 }
 
 // Without its record the install could not be removed again: a record that cannot be written
@@ -323,7 +369,7 @@ TEST_F(Installer, RecordThatCannotBeWrittenFailsAndRollsBack) {
     record.failWrites = true;
     HeadlessDesktop entries;
     WorkingFolder here(source);
-    SetupServices services{ui, record, entries, installed.string()};
+    SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find("install record"), std::string::npos) << ui.errors[0];
@@ -425,8 +471,9 @@ TEST_F(Installer, AnotherFolderIsRefusedWhileAnInstallStands) {
     third.folder = other.string();
     EXPECT_EQ(Install(third), 0);
     EXPECT_EQ(Uninstall(removeThird), 0);
-    EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
-    EXPECT_EQ(Tree(other), std::vector<std::string>{"Language.LCFG"});
+    // Nothing of the player's was there: the folders setup made go with the language file.
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(std::filesystem::exists(home / "Other Games"));
     EXPECT_TRUE(Tree(applications).empty());
     EXPECT_FALSE(store.Read());
 }
@@ -443,21 +490,26 @@ TEST_F(Installer, RecordOfAFolderThatIsGoneDoesNotStopAnInstall) {
     EXPECT_EQ(store.Read()->path, (home / "Other").string() + "/");
 }
 
-// The game is installed and its uninstaller can remove it, so the install stands; what the user
-// is told says which entries are missing and how to start and remove the game without them.
+// The game is installed and its uninstaller can remove it, so the install stands; the user is told
+// once that it is, without which entries, and how to start and remove the game without them.
 TEST_F(Installer, MenuEntriesNotWrittenAreNamedWithHowToStartTheGame) {
     ScriptedSetupUi ui;
+    ui.choice = 1;
     HeadlessInstallStore record;
     HeadlessDesktop entries;
     entries.failWrites = true;
     WorkingFolder here(source);
-    SetupServices services{ui, record, entries, installed.string()};
+    SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 0);
-    EXPECT_EQ(ui.told, (std::vector<std::string>{"setup 1 de|setup 3 de"}));
-    ASSERT_EQ(ui.errors.size(), 1u);
-    for (const std::string& named : {std::string("vondrel.desktop"), std::string("vondrel-uninstall.desktop"),
-                                     installed.string() + "/Vondrel", installed.string() + "/uninstall"}) {
-        EXPECT_NE(ui.errors[0].find(named), std::string::npos) << named;
-    }
+    const std::string folder = installed.string() + "/";
+    EXPECT_EQ(ui.told,
+              (std::vector<std::string>{
+                  "setup 1 en|Vondrel is installed in " + folder +
+                  ", but its menu entries vondrel.desktop, vondrel-release-notes.desktop, "
+                  "vondrel-whats-new.desktop, vondrel-license.desktop, vondrel-language.desktop, "
+                  "vondrel-uninstall.desktop could not be written in the menu in memory: start the game "
+                  "with " +
+                  folder + "Vondrel, and remove it with " + folder + "uninstall."}));
+    EXPECT_TRUE(ui.errors.empty());
     EXPECT_TRUE(record.record);
 }

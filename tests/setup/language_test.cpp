@@ -5,6 +5,7 @@
 #include "setup/language_file.h"
 #include "setup/language_list.h"
 #include "setup/language_selector.h"
+#include "setup/setup_words.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"
 #include "tests/support/working_folder.h"
@@ -64,18 +65,29 @@ TEST(LanguageList, FindTakesTheFirstLineOfAName) {
 
 TEST(LanguageList, MissingFileIsTheBoxText) {
     TempDir dir;
-    EXPECT_EQ(ErrorMessage([&] { LanguageList::ReadFile((dir.Absolute() / "Language.lng").string()); }),
+    for (int32_t language : {kEnglish, kDeutsch}) {
+        EXPECT_EQ(ErrorMessage([&] {
+                      LanguageList::ReadFile((dir.Absolute() / "Language.lng").string(), Words(language));
+                  }),
+                  RawText(Text::LanguageListMissing, language));
+    }
+    EXPECT_EQ(std::string(RawText(Text::LanguageListMissing, kEnglish)),
               "Unable to open file \"Language.lng\"");
 }
 
 TEST(LanguageFile, WritesSixteenBytesAndReadsThemBack) {
     TempDir dir;
-    const String path((dir / "Language.LCFG").c_str());
-    WriteLanguageFile(path, 2);
+    const std::string path = (dir / "Language.LCFG").string();
+    ASSERT_TRUE(WriteLanguageFile(path, 2));
     EXPECT_EQ(dir.Read("Language.LCFG"), kLanguageTwo);
-    EXPECT_EQ(ReadLanguageFile(path, 1), 2);
-    WriteLanguageFile(path, -1);
-    EXPECT_EQ(ReadLanguageFile(path, 1), -1);
+    EXPECT_EQ(LanguageFileBytes(2), kLanguageTwo);
+    EXPECT_EQ(ReadLanguageFile(path.c_str(), 1), 2);
+    ASSERT_TRUE(WriteLanguageFile(path, -1));
+    EXPECT_EQ(ReadLanguageFile(path.c_str(), 1), -1);
+    EXPECT_EQ(StoredLanguage(path), -1);
+    dir.Write("Language.LCFG", "damaged");
+    EXPECT_EQ(StoredLanguage(path), std::nullopt);
+    EXPECT_EQ(StoredLanguage(path + "-absent"), std::nullopt);
 }
 
 // A missing file gives the fallback; a file that is there is read as one block, and a damaged one
@@ -128,7 +140,7 @@ TEST(LanguageSelector, WritesTheChosenLanguageOrNothing) {
         dir.Write("Language.lng", c.list);
         WorkingFolder here(dir.Absolute());
         ScriptedSetupUi ui;
-        ui.language = c.choice;
+        ui.choice = c.choice;
         EXPECT_EQ(RunLanguageSelector(ui), c.status);
         EXPECT_EQ(std::filesystem::exists(dir.Absolute() / "Language.LCFG"), !c.file.empty());
         if (!c.file.empty()) {
@@ -148,6 +160,9 @@ TEST(LanguageSelector, ErrorsLeaveTheOldFile) {
     std::filesystem::create_directory(dir.Absolute() / "Language.LCFG");  // cannot be replaced by a file
     ScriptedSetupUi blocked;
     EXPECT_EQ(RunLanguageSelector(blocked), 1);
-    EXPECT_EQ(blocked.errors, (std::vector<std::string>{"Error|Cannot open file for writting."}));
+    // The text the tool was given, then the file and the system's reason.
+    EXPECT_EQ(blocked.errors,
+              (std::vector<std::string>{"Error|Cannot open file for writting. \"" +
+                                        (dir.Absolute() / "Language.LCFG").string() + "\": Is a directory"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Absolute() / "Language.LCFG"));
 }

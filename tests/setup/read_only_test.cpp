@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "setup/language_choice.h"
+#include "setup/setup_words.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -67,7 +69,7 @@ TEST_F(ReadOnlyFolders, ConfigurationFolderFailsTheInstall) {
     ScriptedSetupUi ui;
     EXPECT_EQ(Install(ui), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("\"" + store.FilePath() + "\""), std::string::npos) << ui.errors[0];
+    EXPECT_NE(ui.errors[0].find(store.FilePath()), std::string::npos) << ui.errors[0];
     EXPECT_TRUE(Tree(installed).empty());
     EXPECT_TRUE(Tree(applications).empty());
     ScriptedSetupUi remove;
@@ -75,15 +77,26 @@ TEST_F(ReadOnlyFolders, ConfigurationFolderFailsTheInstall) {
     EXPECT_EQ(remove.errors, (std::vector<std::string>{"Error|Vondrel not installed on your computer"}));
 }
 
-TEST_F(ReadOnlyFolders, FileThatCannotBeWrittenIsNamed) {
+// Each error names the file and the system's reason, after the words the tools were given.
+TEST_F(ReadOnlyFolders, FileThatCannotBeWrittenIsNamedWithTheReason) {
     ReadOnly(installed / "Docs");
     ScriptedSetupUi ui;
+    ui.choice = 1;
     EXPECT_EQ(Install(ui), 1);
-    EXPECT_EQ(ui.errors, (std::vector<std::string>{"setup 5 de|FW::Unable to create file \"" +
-                                                   installed.string() + "/Docs/License.txt\""}));
+    EXPECT_EQ(ui.errors,
+              (std::vector<std::string>{"setup 5 en|FW::Unable to create file \"" + installed.string() +
+                                        "/Docs/License.txt\": Permission denied"}));
     // The files written before are gone again; the folder setup did not make stays.
     EXPECT_EQ(Tree(installed), std::vector<std::string>{"Docs/"});
     EXPECT_FALSE(store.Read());
+
+    Writable(installed / "Docs");
+    ReadOnly(installed);
+    ScriptedSetupUi list;
+    list.choice = 1;
+    EXPECT_EQ(Install(list), 1);
+    EXPECT_EQ(list.errors, (std::vector<std::string>{"setup 5 en|setup 14 en \"" + installed.string() +
+                                                     "/uninst.lst\": Permission denied"}));
 }
 
 // The game is installed without its menu entries; the user is told how to start and remove it, and
@@ -92,12 +105,28 @@ TEST_F(ReadOnlyFolders, ApplicationsFolderLeavesTheGameInstalled) {
     ReadOnly(applications);
     ScriptedSetupUi ui;
     EXPECT_EQ(Install(ui), 0);
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find(applications.string()), std::string::npos) << ui.errors[0];
-    EXPECT_NE(ui.errors[0].find(installed.string() + "/Vondrel"), std::string::npos) << ui.errors[0];
+    // Said once, as what ends the install.
+    EXPECT_TRUE(ui.errors.empty());
+    ASSERT_EQ(ui.told.size(), 1u);
+    EXPECT_NE(ui.told[0].find(applications.string()), std::string::npos) << ui.told[0];
+    EXPECT_NE(ui.told[0].find(installed.string() + "/Vondrel"), std::string::npos) << ui.told[0];
     ScriptedSetupUi remove;
     EXPECT_EQ(Uninstall(remove), 0);
-    EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
+    EXPECT_FALSE(std::filesystem::exists(installed));
+}
+
+// Menu entries that cannot be removed do not keep the game: it goes, and they are named.
+TEST_F(ReadOnlyFolders, MenuEntriesThatCannotBeRemovedAreNamed) {
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    ReadOnly(applications);
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Uninstall(ui), 0);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_NE(ui.errors[0].find("vondrel.desktop"), std::string::npos) << ui.errors[0];
+    EXPECT_EQ(ui.errors[0].find(RawText(Text::NothingRemoved, kDeutsch)), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(store.Read());
 }
 
 // What uninstall cannot delete, or a list it cannot read, stays recorded with the rest of the
@@ -111,18 +140,21 @@ TEST_F(ReadOnlyFolders, UninstallThatCannotDeleteKeepsTheRecord) {
         const char* named;
         bool onlyTheRestLeft;  // every listed file but the uninstaller and "main.fd" deleted already
         bool played;           // the game wrote its "fps.txt"
+        bool copy = true;      // the room keeps its copy of the list
     } cases[] = {
         {"install folder", installed, 0555, "ReadMe.txt", false, true},
-        {"applications folder", applications, 0555, "vondrel.desktop", false, true},
         {"emptied folder in a read-only one", installed / "Misc", 0555, "Misc/Sub/", false, true},
-        {"list that cannot be read", installed / "uninst.lst", 0, "uninst.lst", false, true},
+        {"list that cannot be read, and no copy", installed / "uninst.lst", 0, "uninst.lst", false, true,
+         false},
         {"the game's own file", installed, 0555, "fps.txt", true, true},
         {"list in a read-only folder", installed, 0555, "uninst.lst", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(installed);
         ScriptedSetupUi install;
         ASSERT_EQ(Install(install), 0);
+        if (!c.copy) std::filesystem::remove(configHome / "Dorn/Vondrel/installed.lst");
         if (c.played) temp.Write("home/.local/share/Vondrel/fps.txt", "the game's");
         if (c.onlyTheRestLeft) {
             for (const char* gone : {"Docs", "Misc", "ReadMe.txt", "WhatsNew.txt", "Language.lng", "Tonvik",
@@ -140,10 +172,20 @@ TEST_F(ReadOnlyFolders, UninstallThatCannotDeleteKeepsTheRecord) {
         Writable(c.locked);
         ScriptedSetupUi again;
         EXPECT_EQ(Uninstall(again), 0) << (again.errors.empty() ? "" : again.errors[0]);
-        EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
+        // Without the copy nothing tells that setup made the folder: it stays, emptied.
+        EXPECT_EQ(std::filesystem::exists(installed), !c.copy);
+        EXPECT_EQ(Tree(installed), std::vector<std::string>{});
         EXPECT_TRUE(Tree(applications).empty());
         EXPECT_FALSE(store.Read());
     }
+    // A list that cannot be read, while the room keeps its copy: the copy names the files.
+    std::filesystem::remove_all(installed);
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    Lock(installed / "uninst.lst", 0);
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Uninstall(ui), 0);
+    EXPECT_FALSE(std::filesystem::exists(installed));
 }
 
 // A record that cannot be deleted once the game is gone is named, and the end is status 1.
@@ -154,8 +196,8 @@ TEST_F(ReadOnlyFolders, UninstallNamesTheRecordItCannotDelete) {
     ScriptedSetupUi ui;
     EXPECT_EQ(Uninstall(ui), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("\"" + store.FilePath() + "\""), std::string::npos) << ui.errors[0];
-    EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
+    EXPECT_NE(ui.errors[0].find(store.FilePath()), std::string::npos) << ui.errors[0];
+    EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_TRUE(Tree(applications).empty());
 }
 
@@ -175,7 +217,7 @@ TEST_F(ReadOnlyFolders, FailedReinstallLeavesTheEarlierInstall) {
         Writable(locked);
         ScriptedSetupUi remove;
         EXPECT_EQ(Uninstall(remove), 0);
-        EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
+        EXPECT_FALSE(std::filesystem::exists(installed));
         EXPECT_FALSE(store.Read());
     }
 }

@@ -1,17 +1,33 @@
 // A setup that does not finish leaves the install folder as it found it: an earlier install of the
-// game stays whole for its uninstaller, the user's files and folders stay, and a setup killed on
-// the way leaves its kept files beside the new ones for the next setup or uninstall to put back.
+// game stays whole for its uninstaller, the user's files and folders stay. A setup killed at any
+// step of its journal is undone exactly by the next setup or uninstall, or finished when it had
+// recorded the install.
 #include <signal.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include "foundation/exceptions.h"
+#include "platform/headless/headless_install_store.h"
+#include "setup/journal.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/working_folder.h"
 
 namespace {
 
-using Rollback = SetupHome;
+class Rollback : public SetupHome {
+  protected:
+    // A setup that refuses the licence: it settles what an earlier run left, and changes nothing
+    // else. What it told.
+    std::vector<std::string> Settle() {
+        ScriptedSetupUi settle;
+        settle.choice = 1;
+        settle.agree = false;
+        EXPECT_EQ(Install(settle), 1);
+        return settle.told;
+    }
+};
 
 // Asks to cancel once the worker has written entry index; the worker waits there until the
 // question has been asked, so that the answer meets it paused after that entry.
@@ -30,6 +46,7 @@ WorkerHook CancelAfterEntry(ScriptedSetupUi& ui, uint32_t index) {
 // The archive's entries in the order they are written: WhatsNew.txt 0, Vondrel 1, uninstall 2,
 // Tonvik 3, setup.mes 4, ReadMe.txt 5, Misc\Sub\File.dat 6, main.fd 7, Language.lng 8,
 // Docs\License.txt 9.
+constexpr uint32_t kAfterReadMe = 5;
 constexpr uint32_t kAfterLanguageList = 8;
 
 // Another edition of the game, whose read-me differs; with an entry that no file system can
@@ -89,6 +106,12 @@ TEST_F(Rollback, LeavesTheFolderAsItWas) {
         EXPECT_EQ(Snapshot(installed), before);
         EXPECT_EQ(store.Read().has_value(), recorded.has_value());
         EXPECT_EQ(Tree(applications), entries);
+        // The ending says what is true: an earlier install stands as it was.
+        EXPECT_EQ(again.told.back(), c.earlierInstall
+                                         ? "setup 4 de|Diese Installation wurde nicht abgeschlossen; "
+                                           "Vondrel bleibt in " +
+                                               installed.string() + "/ installiert, wie es war."
+                                         : "setup 4 de|setup 2 de");
         if (!c.earlierInstall) continue;
 
         // The earlier install runs, and its uninstaller removes it, the player's save staying.
@@ -102,44 +125,185 @@ TEST_F(Rollback, LeavesTheFolderAsItWas) {
     }
 }
 
-// Setup killed during a reinstall leaves each file it was replacing kept beside the new one; the
-// next setup or uninstall puts them back before it goes on, and leaves none of them behind.
-TEST_F(Rollback, KilledReinstallLeavesKeptFilesTheNextRunPutsBack) {
+// Setup killed at every step of its journal, in a first install, a reinstall and an install over
+// the user's files after a yes. The next run finds the journal and settles it before anything else:
+// a run that had not recorded its install is undone (the home as it was, the user's files back,
+// the list cut back, the folders it made gone, no partial file left), one that had is finished (the
+// files it replaced gone). After it, setup installs and uninstall removes as they always do, and a
+// setup asks again about the user's files.
+TEST_F(Rollback, KilledAtEveryStepTheNextRunUndoesOrFinishes) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    for (bool thenSetup : {false, true}) {
-        SCOPED_TRACE(thenSetup ? "then setup" : "then uninstall");
-        std::filesystem::remove_all(installed);
+    enum Scenario { FirstInstall, Reinstall, UsersFiles };
+    for (Scenario scenario : {FirstInstall, Reinstall, UsersFiles}) {
+        SCOPED_TRACE(scenario);
+        const auto prepare = [&] {
+            std::filesystem::remove_all(home);
+            std::filesystem::create_directories(dataHome);
+            std::filesystem::create_directories(configHome);
+            RebuildSetupFolder({});
+            if (scenario == Reinstall) {
+                ScriptedSetupUi first;
+                ASSERT_EQ(Install(first), 0);
+                temp.Write("home/.local/share/Vondrel/Saves/00000001.gsf", "a save");
+                RebuildSetupFolder(SecondEdition(false));
+            }
+            if (scenario == UsersFiles) {
+                temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine");
+                temp.Write("home/.local/share/Vondrel/Notes.txt", "mine too");
+            }
+        };
+        // The steps of a whole run (the home folder, the record and the menu entries below it, as
+        // the run found them and left them), and the one that records the install.
+        prepare();
+        const auto before = Snapshot(home);
+        size_t steps = 0, committed = 0;
+        ScriptedSetupUi whole;
+        ASSERT_EQ(Install(whole, {},
+                          [&](size_t index, const JournalEntry& entry) {
+                              steps = index + 1;
+                              if (entry.step == Step::Committed) committed = index;
+                          }),
+                  0);
+        // A run killed once it has recorded the install had made no menu entries yet.
+        const auto withoutMenu = [](std::map<std::string, std::string> files) {
+            std::erase_if(files, [](const auto& file) {
+                return file.first.find("/applications/") != std::string::npos;
+            });
+            return files;
+        };
+        const auto after = withoutMenu(Snapshot(home));
+        ASSERT_EQ(committed + 1, steps);
+
+        for (size_t kill = 0; kill < steps; ++kill) {
+            SCOPED_TRACE(kill);
+            prepare();
+            EXPECT_EXIT(
+                {
+                    ScriptedSetupUi killed;
+                    Install(killed, {}, [kill](size_t index, const JournalEntry&) {
+                        if (index == kill) raise(SIGKILL);
+                    });
+                },
+                testing::KilledBySignal(SIGKILL), "");
+            const std::vector<std::string> told = Settle();
+            ASSERT_FALSE(told.empty());
+            EXPECT_NE(told[0].find(kill < committed ? "did not finish was undone" : "installed Vondrel in"),
+                      std::string::npos)
+                << told[0];
+            if (kill < committed) {
+                EXPECT_EQ(Snapshot(home), before);
+            } else {
+                EXPECT_EQ(withoutMenu(Snapshot(home)), after);
+            }
+            if (kill % 4 != 0) continue;
+            // Then the tools run as ever: a setup asks about the user's files again.
+            ScriptedSetupUi again;
+            again.answers = {Answer::No};
+            const int installedAgain = Install(again);
+            if (scenario == UsersFiles && kill < committed) {
+                EXPECT_EQ(installedAgain, 1);
+                EXPECT_EQ(again.questions.size(), 1u);
+                EXPECT_EQ(Snapshot(home), before);
+                continue;
+            }
+            EXPECT_EQ(installedAgain, 0);
+            ScriptedSetupUi remove;
+            EXPECT_EQ(Uninstall(remove), 0);
+            EXPECT_FALSE(store.Read());
+        }
+    }
+}
+
+// Killed while a cancelled reinstall is being undone: the next run finishes the undoing, and no file
+// it had already put back is deleted.
+TEST_F(Rollback, KilledWhileUndoingTheNextRunFinishesIt) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (size_t undoneSteps : {1u, 3u, 7u}) {
+        SCOPED_TRACE(undoneSteps);
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(dataHome);
+        std::filesystem::create_directories(configHome);
         RebuildSetupFolder({});
         ScriptedSetupUi first;
         ASSERT_EQ(Install(first), 0);
-        const auto before = Snapshot(installed);
+        const auto before = Snapshot(home);
         RebuildSetupFolder(SecondEdition(false));
         EXPECT_EXIT(
             {
                 ScriptedSetupUi killed;
-                Install(killed, [](uint32_t index, const InstallControl&) {
-                    if (index == kAfterLanguageList) raise(SIGKILL);
-                });
+                size_t undone = 0;
+                Install(killed, CancelAfterEntry(killed, kAfterLanguageList),
+                        [&](size_t, const JournalEntry& entry) {
+                            if (entry.step == Step::Undone && ++undone == undoneSteps) raise(SIGKILL);
+                        });
             },
             testing::KilledBySignal(SIGKILL), "");
-        // Nothing of the earlier install is lost: each of its files is there or kept beside it.
-        EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me, second edition");
-        EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "read me");
-        for (const auto& [name, seen] : before) {
-            EXPECT_TRUE(std::filesystem::exists(installed / name) ||
-                        std::filesystem::exists(installed / (name + ":setup-kept")))
-                << name;
-        }
-        if (thenSetup) {
-            ScriptedSetupUi again;
-            ASSERT_EQ(Install(again), 0);
-            EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me, second edition");
-            for (const std::string& name : Tree(installed))
-                EXPECT_EQ(name.find(":setup-kept"), std::string::npos) << name;
-        }
-        ScriptedSetupUi remove;
-        EXPECT_EQ(Uninstall(remove), 0) << (remove.errors.empty() ? "" : remove.errors[0]);
-        EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
-        EXPECT_FALSE(store.Read());
+        Settle();
+        EXPECT_EQ(Snapshot(home), before);
     }
+}
+
+// What the undoing cannot put back is named, with where the file is now, and the journal stays for
+// the next run, which puts it back once it can.
+TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
+    ScriptedSetupUi first;
+    first.choice = 1;
+    ASSERT_EQ(Install(first), 0);
+    const auto before = Snapshot(installed);
+    RebuildSetupFolder(SecondEdition(false));
+    ScriptedSetupUi again;
+    again.choice = 1;
+    const WorkerHook cancel = CancelAfterEntry(again, kAfterLanguageList);
+    EXPECT_EQ(Install(again,
+                      [&](uint32_t index, const InstallControl& control) {
+                          if (index == kAfterReadMe) {
+                              // Something not the setup's stands where the read-me goes back.
+                              std::filesystem::remove(installed / "ReadMe.txt");
+                              std::filesystem::create_directories(installed / "ReadMe.txt/in the way");
+                          }
+                          cancel(index, control);
+                      }),
+              1);
+    ASSERT_EQ(again.errors.size(), 1u);
+    const std::string readMe = installed.string() + "/ReadMe.txt";
+    EXPECT_NE(again.errors[0].find(readMe + " could not be put back (File exists); that file is now " +
+                                   readMe + ":setup-kept"),
+              std::string::npos)
+        << again.errors[0];
+    EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "read me");
+    // The next run tries again, and says so while it cannot.
+    ScriptedSetupUi blocked;
+    blocked.choice = 1;
+    EXPECT_EQ(Install(blocked), 1);
+    ASSERT_EQ(blocked.errors.size(), 1u);
+    EXPECT_NE(blocked.errors[0].find("that file is now " + readMe + ":setup-kept"), std::string::npos);
+    std::filesystem::remove_all(installed / "ReadMe.txt");
+    Settle();
+    EXPECT_EQ(Snapshot(installed), before);
+}
+
+// An install record that cannot be put back as it was is named too.
+TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
+    ScriptedSetupUi first;
+    ASSERT_EQ(Install(first), 0);
+    HeadlessInstallStore record;
+    record.record = store.Read();
+    ScriptedSetupUi ui;
+    ui.choice = 1;
+    // The reinstall fails as it records the install; by then the record cannot be written at all.
+    const JournalHook failAtRecord = [&](size_t, const JournalEntry& entry) {
+        if (entry.step != Step::Record) return;
+        record.failWrites = true;
+        ThrowFatal("the disk is full");
+    };
+    WorkingFolder here(source);
+    SetupServices services{ui, record,      desktop, installed.string(), home.string(), store.Folder(),
+                           {}, failAtRecord};
+    EXPECT_EQ(RunSetup(services), 1);
+    ASSERT_EQ(ui.errors.size(), 2u);
+    EXPECT_EQ(ui.errors[0], "setup 5 en|the disk is full");
+    EXPECT_NE(ui.errors[1].find(
+                  "the install record \"the install record in memory\" could not be put back as it was"),
+              std::string::npos)
+        << ui.errors[1];
 }

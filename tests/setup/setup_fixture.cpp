@@ -35,9 +35,10 @@ void SetupHome::RebuildSetupFolder(const SetupFolderOptions& options) {
     WriteSetupFolder(source, options);
 }
 
-int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry) {
+int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalHook& afterStep) {
     WorkingFolder here(source);
-    SetupServices services{ui, store, desktop, installed.string(), afterEntry, home.string()};
+    SetupServices services{ui,         store,    desktop, installed.string(), home.string(), store.Folder(),
+                           afterEntry, afterStep};
     const int status = RunSetup(services);
     // The installer works inside the install folder and must give the working folder back.
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), source));
@@ -46,7 +47,7 @@ int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry) {
 
 int SetupHome::Uninstall(SetupUi& ui) {
     WorkingFolder here(temp.Absolute());
-    UninstallServices services{ui, store, desktop, home.string()};
+    UninstallServices services{ui, store, desktop, home.string(), store.Folder()};
     const int status = RunUninstall(services);
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), temp.Absolute()));
     return status;

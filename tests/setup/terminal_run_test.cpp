@@ -9,7 +9,10 @@
 
 #include "setup/command_line.h"
 #include "setup/interrupt_watch.h"
+#include "setup/language_choice.h"
 #include "setup/language_selector.h"
+#include "setup/setup_texts.h"
+#include "setup/setup_words.h"
 #include "setup/terminal_ui.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/working_folder.h"
@@ -17,7 +20,7 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
+using Args = std::vector<std::string>;
 
 struct Outcome {
     int status;
@@ -36,7 +39,7 @@ class TerminalSetup : public SetupHome {
     // inputFd: the descriptor the front-end watches for Enter while a worker runs (the lines
     // themselves come from input).
     template <class Tool>
-    Outcome OnTerminal(const Words& words, const std::string& input, Tool tool, int interruptFd = -1,
+    Outcome OnTerminal(const Args& words, const std::string& input, Tool tool, int interruptFd = -1,
                        int inputFd = -1) {
         const ParsedOptions parsed = ParseSetupOptions(words, {"lang", "dir", "accept-license", "yes"});
         EXPECT_EQ(parsed.error, "");
@@ -46,16 +49,16 @@ class TerminalSetup : public SetupHome {
         const int status = tool(ui);
         return {status, out.str(), err.str()};
     }
-    Outcome Setup(const Words& words, const std::string& input, const WorkerHook& hook = {},
+    Outcome Setup(const Args& words, const std::string& input, const WorkerHook& hook = {},
                   int interruptFd = -1, int inputFd = -1) {
         return OnTerminal(
             words, input, [&](SetupUi& ui) { return Install(ui, hook); }, interruptFd, inputFd);
     }
-    Outcome Remove(const Words& words, const std::string& input) {
+    Outcome Remove(const Args& words, const std::string& input) {
         return OnTerminal(words, input, [&](SetupUi& ui) { return Uninstall(ui); });
     }
     // Tonvik in the setup folder, which holds "Language.lng".
-    Outcome Tonvik(const Words& words, const std::string& input) {
+    Outcome Tonvik(const Args& words, const std::string& input) {
         WorkingFolder here(source);
         return OnTerminal(words, input, [&](SetupUi& ui) { return RunLanguageSelector(ui); });
     }
@@ -70,7 +73,7 @@ class TerminalSetup : public SetupHome {
 
 TEST_F(TerminalSetup, OneNumberNamesOneLanguage) {
     struct Case {
-        Words words;
+        Args words;
         const char* input;
         char written;
     } cases[] = {
@@ -103,12 +106,18 @@ TEST_F(TerminalSetup, TheFirstNameShownIsTheDefault) {
         {"1 English\n9 Zulu\n", "  1) English\n  9) Zulu\n", 1},
         {"1 English\n5 alpha\n", "  5) alpha\n  1) English\n", 5},
     };
+    // Said in the language chosen (a language without texts of its own speaks English).
+    const auto said = [](char number) -> std::string {
+        if (number == 2) return "Sprache wählen: Die Sprache von Vondrel ist jetzt Deutsch.\n";
+        return std::string("Set language: The language of Vondrel is now ") +
+               (number == 1 ? "English" : "alpha") + ".\n";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         SetupFolderOptions options;
         options.languages = c.list;
         RebuildSetupFolder(options);
-        for (const Words& words : {Words{}, Words{"--yes"}}) {
+        for (const Args& words : {Args{}, Args{"--yes"}}) {
             SCOPED_TRACE(::testing::PrintToString(words));
             std::filesystem::remove(source / "Language.LCFG");
             const Outcome run = Tonvik(words, "\n");
@@ -116,7 +125,7 @@ TEST_F(TerminalSetup, TheFirstNameShownIsTheDefault) {
             EXPECT_EQ(ReadFile(source / "Language.LCFG"), LanguageFile(c.first));
             if (words.empty()) {
                 EXPECT_EQ(run.output, std::string("Set language\n") + c.shown + "Select your language [" +
-                                          std::to_string(c.first) + "]: ");
+                                          std::to_string(c.first) + "]: " + said(c.first));
             }
         }
     }
@@ -127,27 +136,36 @@ TEST_F(TerminalSetup, TheFirstNameShownIsTheDefault) {
     EXPECT_EQ(ReadFile(installed / "Language.LCFG"), LanguageFile(2));
 }
 
-// "Extracting <entry>" on a line of its own for every entry, in the order of the install list.
+// "Extracting <entry>" on a line of its own for every entry, in the order of the install list, in
+// the language chosen, each shown as a path is, with '/'.
 TEST_F(TerminalSetup, SetupPrintsALineForEveryEntry) {
-    const Outcome run = Setup({"--yes"}, "");
-    ASSERT_EQ(run.status, 0) << run.errors;
-    std::string printed;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string shown = line.substr(line.rfind('\r') + 1);  // what stays on the screen
-        if (shown.rfind("Extracting ", 0) == 0) printed += shown.substr(11) + "\n";
+    for (const char* language : {"1", "2"}) {
+        SCOPED_TRACE(language);
+        const Outcome run = Setup({"--yes", "--lang", language}, "");
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::string word = language[0] == '1' ? "Extracting " : "Entpacke ";
+        std::string printed;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string shown = line.substr(line.rfind('\r') + 1);  // what stays on the screen
+            if (shown.rfind(word, 0) == 0) printed += shown.substr(word.size()) + "\n";
+        }
+        const std::string list = ReadFile(installed / "uninst.lst");
+        EXPECT_EQ(printed, ShownPath(list.substr(language[0] == '1' ? 0 : list.size() / 2)));
+        EXPECT_NE(printed.find("Misc/Sub/File.dat\n"), std::string::npos);
+        // The bar is whole once the install is recorded.
+        EXPECT_NE(run.output.find(ProgressLine(100)), std::string::npos);
     }
-    EXPECT_EQ(printed, ReadFile(installed / "uninst.lst"));
 }
 
 TEST_F(TerminalSetup, ExitStatusSaysWhetherItWasDone) {
-    const std::pair<Words, const char*> refused[] = {
+    const std::pair<Args, const char*> refused[] = {
         {{"--lang", "5"}, ""},  // no such language
         {{}, ""},               // end of input at the language
         {{}, "q\n"},
         {{}, "\nn\n"},  // licence declined
         {{}, "\n"},     // end of input at the licence
-        {{}, "\ny\n"},  // end of input at the folder
+        {{}, "\nj\n"},  // end of input at the folder
         {{"--dir", "Games", "--yes"}, ""},
     };
     for (const auto& [words, input] : refused) {
@@ -159,7 +177,7 @@ TEST_F(TerminalSetup, ExitStatusSaysWhetherItWasDone) {
         EXPECT_EQ(Tonvik(words, input).status, 1);
         EXPECT_FALSE(std::filesystem::exists(source / "Language.LCFG"));
     }
-    ASSERT_EQ(Setup({}, "\ny\n\n").status, 0);
+    ASSERT_EQ(Setup({}, "\nj\n\n").status, 0);
     for (const char* input : {"n\n", ""}) {
         EXPECT_EQ(Remove({}, input).status, 1);
         EXPECT_TRUE(store.Read());
@@ -168,20 +186,20 @@ TEST_F(TerminalSetup, ExitStatusSaysWhetherItWasDone) {
     EXPECT_EQ(Remove({"--yes"}, "").status, 1);  // nothing installed any more
 }
 
-TEST_F(TerminalSetup, CtrlCDuringExtractionRollsBackAndEndsWithStatusOne) {
+// Ctrl-C, SIGTERM, or SIGHUP when the terminal window is closed, all end an install the same way:
+// rolled back, with status 1.
+TEST_F(TerminalSetup, InterruptDuringExtractionRollsBackAndEndsWithStatusOne) {
     struct Case {
         uint32_t atEntry;
         std::string folder;               // below the home folder
         std::vector<std::string> before;  // there before ('/' at the end: a folder)
         std::vector<std::string> after;   // left below the folder's first component
+        int signal;
     } cases[] = {
-        {0, ".local/share/Vondrel", {}, {".local/", ".local/share/", ".local/share/Vondrel/"}},
-        {4,
-         "Games/New/Vondrel",
-         {},
-         {"Games/", "Games/New/", "Games/New/Vondrel/"}},  // the folders made stay
-        {0, "Empty", {"Empty/"}, {"Empty/"}},
-        {9, "Mine", {"Mine/keep.txt"}, {"Mine/", "Mine/keep.txt"}},  // after the last entry
+        {0, ".local/share/Vondrel", {}, {".local/", ".local/share/"}, SIGINT},
+        {4, "Games/New/Vondrel", {}, {}, SIGHUP},  // the folders made go
+        {0, "Empty", {"Empty/"}, {"Empty/"}, SIGTERM},
+        {9, "Mine", {"Mine/keep.txt"}, {"Mine/", "Mine/keep.txt"}, SIGHUP},  // after the last entry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -192,9 +210,10 @@ TEST_F(TerminalSetup, CtrlCDuringExtractionRollsBackAndEndsWithStatusOne) {
                 temp.Write("home/" + name, "mine");
         }
         InterruptWatch interrupts;
-        const WorkerHook ctrlC = [at = c.atEntry](uint32_t index, const InstallControl& control) {
+        const WorkerHook ctrlC = [at = c.atEntry, signal = c.signal](uint32_t index,
+                                                                     const InstallControl& control) {
             if (index != at) return;
-            std::raise(SIGINT);
+            std::raise(signal);
             // Held until the interrupt is seen; a front-end that misses it fails instead of hanging.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (control.State() != InstallState::Aborting && std::chrono::steady_clock::now() < giveUp)
@@ -265,10 +284,10 @@ TEST_F(TerminalSetup, EndOfInputAtTheCancelQuestionCancels) {
 TEST_F(TerminalSetup, RefusedAnswersSayWhatIsAccepted) {
     const Outcome language = Tonvik({}, "7\nDeutsch\n1\n");
     EXPECT_EQ(language.status, 0);
-    const std::string hint = "Type one of the numbers listed, Enter for 2, or q to stop.\n";
+    const std::string hint = "Type one of the numbers listed, Enter for 2, or c to stop.\n";
     EXPECT_NE(language.output.find("[2]: " + hint + "Select your language [2]: " + hint), std::string::npos)
         << language.output;
-    ASSERT_EQ(Setup({"--yes"}, "").status, 0);
+    ASSERT_EQ(Setup({"--yes", "--lang", "1"}, "").status, 0);
     const Outcome remove = Remove({}, "\nmaybe\nn\n");
     EXPECT_EQ(remove.status, 1);
     EXPECT_NE(remove.output.find("[y = remove Vondrel, n or c = keep it]: Please type y, n or c [y = remove "
@@ -276,20 +295,29 @@ TEST_F(TerminalSetup, RefusedAnswersSayWhatIsAccepted) {
               std::string::npos)
         << remove.output;
     const Outcome license = Setup({"--lang", "1"}, "\nok\nn\n");
-    EXPECT_NE(license.output.find("setup 24 en (y) / setup 25 en (n): Type y to agree or n to disagree.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        license.output.find("[y = setup 24 en, n or c = setup 25 en]: Please type y, n or c [y = setup 24 "
+                            "en, n or c = setup 25 en]: "),
+        std::string::npos)
         << license.output;
+    // In Deutsch, j is yes, and y is not.
+    const Outcome deutsch = Setup({"--lang", "2"}, "y\nj\n");
+    EXPECT_NE(
+        deutsch.output.find("[j = setup 24 de, n oder a = setup 25 de]: Bitte geben Sie j, n oder a ein [j = "
+                            "setup 24 de, n oder a = setup 25 de]: setup 18 de"),
+        std::string::npos)
+        << deutsch.output;
 }
 
-// Every question left without an answer (or answered q, or no) ends the tool with status 1 and a
-// last line of its own that says nothing was done.
+// Every question left without an answer (or answered with a cancel word, or no) ends the tool with
+// status 1 and a last line of its own that says nothing was done, and what stands.
 TEST_F(TerminalSetup, EveryQuestionLeftUnansweredEndsOnALineOfItsOwn) {
     struct Case {
         const char* what;
         char tool;  // s: setup, u: uninstall, t: Tonvik
-        Words words;
+        Args words;
         const char* input;
-        const char* end;  // the output's end
+        std::string end;  // the output's end
     } cases[] = {
         {"setup, language",
          's',
@@ -298,19 +326,15 @@ TEST_F(TerminalSetup, EveryQuestionLeftUnansweredEndsOnALineOfItsOwn) {
          "Select your language [2]: \nSetup: Vondrel has not been installed.\n"},
         {"setup, q", 's', {}, "q\n", "Select your language [2]: Setup: Vondrel has not been installed.\n"},
         {"setup, unknown --lang", 's', {"--lang", "9"}, "", "Setup: Vondrel has not been installed.\n"},
-        {"setup, licence", 's', {}, "\n", "(n): \nsetup 4 de: setup 2 de\n"},
-        {"setup, folder", 's', {}, "\ny\n", "/Vondrel]: \nsetup 4 de: setup 2 de\n"},
+        {"setup, licence", 's', {}, "\n", "setup 25 de]: \n"},
+        {"setup, folder", 's', {}, "\nj\n", "/Vondrel]: \n"},
         {"Tonvik", 't', {}, "", "Select your language [2]: \nSet language: The language was not changed.\n"},
         {"Tonvik, q", 't', {}, "q\n", "[2]: Set language: The language was not changed.\n"},
-        {"uninstall", 'u', {}, "", "keep it]: \nUninstall: Nothing was removed; Vondrel stays installed in "},
-        {"uninstall, no",
-         'u',
-         {},
-         "n\n",
-         "keep it]: Uninstall: Nothing was removed; Vondrel stays installed in "},
+        {"uninstall", 'u', {}, "", "keep it]: \n"},
+        {"uninstall, no", 'u', {}, "n\n", "keep it]: "},
     };
-    ASSERT_EQ(Setup({"--yes"}, "").status, 0);
-    const std::string standing = installed.string() + "/.\n";
+    ASSERT_EQ(Setup({"--yes", "--lang", "1"}, "").status, 0);
+    const std::string standing = installed.string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // setup meets the standing install only once it has a folder, after these questions.
@@ -319,10 +343,106 @@ TEST_F(TerminalSetup, EveryQuestionLeftUnansweredEndsOnALineOfItsOwn) {
                                             : Remove(c.words, c.input);
         EXPECT_EQ(run.status, 1);
         std::string end = c.end;
-        if (c.tool == 'u') end += standing;
+        if (c.tool == 'u')
+            end += "Uninstall: Nothing was removed; Vondrel stays installed in " + standing + ".\n";
+        if (c.tool == 's' && c.words.empty() && c.input[0] == '\n')
+            end += "setup 4 de: Diese Installation wurde nicht abgeschlossen; Vondrel bleibt in " + standing +
+                   " installiert, wie es war.\n";
         ASSERT_GE(run.output.size(), end.size()) << run.output;
         EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
     }
     EXPECT_FALSE(std::filesystem::exists(source / "Language.LCFG"));
     EXPECT_TRUE(store.Read());
+}
+
+// The same cancel words end every question, in each language: the licence, the folder, the
+// question about the user's files, the uninstaller's and the language selector's.
+TEST_F(TerminalSetup, TheCancelWordsEndEveryQuestion) {
+    temp.Write("home/Mine/ReadMe.txt", "mine");
+    const std::string mine = (home / "Mine").string();
+    for (const char* language : {"1", "2"}) {
+        for (const char* word : {"q", language[0] == '1' ? "c" : "a"}) {
+            SCOPED_TRACE(std::string(language) + " " + word);
+            const std::string cancel = std::string(word) + "\n";
+            const Outcome license = Setup({"--lang", language}, cancel);
+            const Outcome folder = Setup({"--lang", language, "--accept-license"}, cancel);
+            const Outcome replace = Setup({"--lang", language, "--accept-license", "--dir", mine}, cancel);
+            for (const Outcome* run : {&license, &folder, &replace}) {
+                EXPECT_EQ(run->status, 1);
+                EXPECT_EQ(run->output.find(language[0] == '1' ? "Please type" : "Bitte geben"),
+                          std::string::npos)
+                    << run->output;
+                EXPECT_TRUE(run->errors.empty()) << run->errors;  // no folder refused
+            }
+            EXPECT_EQ(ReadFile(home / "Mine/ReadMe.txt"), "mine");
+            ExpectNothingInstalled();
+            EXPECT_EQ(Tonvik({}, cancel).status, 1);
+        }
+    }
+    ASSERT_EQ(Setup({"--yes", "--lang", "2"}, "").status, 0);
+    for (const char* word : {"q\n", "a\n"}) {
+        EXPECT_EQ(Remove({}, word).status, 1);
+        EXPECT_TRUE(store.Read());
+    }
+}
+
+// The folder question asks again after a path setup cannot take: "~" is the home folder.
+TEST_F(TerminalSetup, TheFolderIsAskedAgainUntilItIsOneSetupCanTake) {
+    const Outcome run = Setup({"--lang", "1", "--accept-license"}, "Games\nn\n~/Games/Vondrel\n");
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "setup 5 en: setup 13 en\nsetup 5 en: setup 13 en\n");
+    EXPECT_NE(
+        run.output.find("Type a full path (\"~\" stands for your home folder), Enter for the folder shown, "
+                        "or c to cancel.\nsetup 18 en\nsetup 17 en ["),
+        std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(home / "Games/Vondrel/main.fd"));
+    // A folder given with --dir is asked again too, unless nobody is asked.
+    const Outcome given = Setup({"--lang", "1", "--accept-license", "--dir", "Games"}, "");
+    EXPECT_EQ(given.status, 1);
+    EXPECT_NE(given.output.find("setup 17 en ["), std::string::npos) << given.output;
+    const Outcome unattended = Setup({"--yes", "--dir", "Games"}, "");
+    EXPECT_EQ(unattended.status, 1);
+    EXPECT_EQ(unattended.output.find("setup 17 de ["), std::string::npos) << unattended.output;
+}
+
+// A German run of every tool, with the release's own message files, meets no English text of the
+// tools' own: every line is in the chosen language.
+TEST_F(TerminalSetup, ARunInDeutschShowsNoEnglish) {
+    SetupFolderOptions options;
+    options.setupMessages = SetupMessagesText();
+    options.uninstallMessages = UninstallMessagesText();
+    options.languages = LanguageListText();
+    RebuildSetupFolder(options);
+    temp.Write("home/Mine/ReadMe.txt", "mine");
+    const std::string mine = (home / "Mine").string();
+    std::string shown;
+    const auto keep = [&](const Outcome& run) { shown += run.output + run.errors; };
+    keep(Setup({"--lang", "2", "--dir", mine}, "y\nj\nj\n"));      // licence, the user's files
+    keep(Setup({"--lang", "2", "--yes", "--dir", "Games"}, ""));   // the folder refused
+    keep(Setup({"--lang", "2", "--yes", "--dir", "/Other"}, ""));  // another folder refused
+    keep(Remove({}, "nein?\nn\n"));                                // refused answer, then no
+    {
+        WorkingFolder here(home / "Mine");
+        keep(OnTerminal({}, "2\n", [&](SetupUi& ui) { return RunLanguageSelector(ui); }));
+    }
+    keep(Remove({}, "j\n"));
+    // Every tool was met: the user's file named, the game installed and removed.
+    for (const char* met :
+         {"angelegt hat: ReadMe.txt.", "Vondrel ist installiert.", "Vondrel wurde entfernt."})
+        ASSERT_NE(shown.find(met), std::string::npos) << shown;
+    for (Text text : AllTexts()) {
+        const std::string english = RawText(text, kEnglish);
+        if (english == RawText(text, kDeutsch)) continue;
+        // Each run of the text's own words between its values.
+        for (size_t start = 0; start < english.size();) {
+            size_t end = english.find('{', start);
+            if (end == std::string::npos) end = english.size();
+            const std::string words = english.substr(start, end - start);
+            if (words.size() >= 12) {
+                EXPECT_EQ(shown.find(words), std::string::npos) << words;
+            }
+            start = english.find('}', end) == std::string::npos ? english.size() : english.find('}', end) + 1;
+        }
+    }
 }

@@ -3,7 +3,10 @@
 #include <sstream>
 
 #include "setup/command_line.h"
+#include "setup/data_folder.h"
 #include "setup/terminal_ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/working_folder.h"
 
 TEST(ProgressLine, TenCellsAndThePercent) {
     const std::pair<int32_t, const char*> cases[] = {
@@ -37,9 +40,13 @@ TEST(SetupOptions, FlagsAndTheirErrors) {
     EXPECT_TRUE(ok.options.acceptLicense);
     EXPECT_TRUE(ok.options.yes);
     EXPECT_TRUE(ParseSetupOptions({"--help"}, {}).options.help);
+    EXPECT_TRUE(ParseSetupOptions({"-h"}, {}).options.help);
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--lang"}, "--lang needs a value"},
+        // A flag is no value: "--dir --yes" names no folder.
+        {{"--dir", "--yes"}, "--dir needs a value"},
+        {{"--lang", "--yes"}, "--lang needs a value"},
         {{"--lang", "two"}, "--lang takes a whole number, not two"},
         {{"--lang", "99999999999"}, "--lang takes a whole number, not 99999999999"},
         {{"--dir", "/x", "extra"}, "unknown option: extra"},
@@ -91,4 +98,33 @@ TEST(TerminalUi, UnattendedAnswersComeFromTheOptions) {
     EXPECT_EQ(unknown.ChooseLanguage("t", "p", {{" English", 1}}, 0), std::nullopt);
     EXPECT_EQ(errors.str(), "No language numbered 5 in Language.lng\n");
     EXPECT_EQ(output.str(), "");
+}
+
+// Started from elsewhere (a file manager), setup finds "data.fd" beside its own program; the working
+// folder's own comes first.
+TEST(DataFolder, TheWorkingFolderElseTheProgramsOwn) {
+    TempDir dir;
+    dir.Write("release/data.fd", "archive");
+    dir.Write("release/setup", "program");
+    dir.Write("here/data.fd", "archive");
+    std::filesystem::create_directories(dir.Absolute() / "elsewhere");
+    const std::string program = (dir.Absolute() / "release/setup").string();
+    struct Case {
+        const char* from;
+        std::string program;
+        bool found;
+        const char* in;  // the working folder after
+    } cases[] = {
+        {"here", program, true, "here"},
+        {"elsewhere", program, true, "release"},
+        {"elsewhere", "setup", false, "elsewhere"},
+        {"elsewhere", (dir.Absolute() / "elsewhere/setup").string(), false, "elsewhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.program);
+        WorkingFolder from(dir.Absolute() / c.from);
+        EXPECT_EQ(EnterDataFolder(c.program), c.found);
+        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir.Absolute() / c.in));
+    }
+    EXPECT_EQ(RunningProgram().substr(RunningProgram().rfind('/') + 1), "setup_tests");
 }

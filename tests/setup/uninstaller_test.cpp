@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "platform/headless/headless_install_store.h"
+#include "setup/install_room.h"
+#include "setup/setup_words.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -37,21 +39,44 @@ TEST_F(Uninstaller, RemovesExactlyWhatWasInstalled) {
     EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
 }
 
-// The install folder stays with the language chosen in it, and so does the applications folder
-// that other programs share, whether or not it holds anything besides the game's entries.
-TEST_F(Uninstaller, KeepsTheInstallFolderAndTheApplicationsFolder) {
-    for (bool otherEntry : {false, true}) {
-        SCOPED_TRACE(otherEntry);
+// Nothing of the player's left: the language file goes, and so do the folders setup made for the
+// install, but never one it did not make, nor the applications folder other programs share. The
+// player's files keep the folder and the language chosen.
+TEST_F(Uninstaller, WhatSetupMadeGoesWhenNothingOfThePlayersIsLeft) {
+    struct Case {
+        const char* what;
+        std::filesystem::path folder;
+        const char* playersFile;        // below the folder; nullptr: none
+        std::vector<std::string> left;  // below the home folder
+    } cases[] = {
+        {"nothing of the player's",
+         home / "My Games/Space/Vondrel",
+         nullptr,
+         {".config/", ".local/", ".local/share/", ".local/share/applications/"}},
+        {"a save",
+         home / "My Games/Space/Vondrel",
+         "Saves/1.gsf",
+         {".config/", ".local/", ".local/share/", ".local/share/applications/", "My Games/",
+          "My Games/Space/", "My Games/Space/Vondrel/", "My Games/Space/Vondrel/Language.LCFG",
+          "My Games/Space/Vondrel/Saves/", "My Games/Space/Vondrel/Saves/1.gsf"}},
+        {"a folder setup did not make",
+         home / "Mine",
+         nullptr,
+         {".config/", ".local/", ".local/share/", ".local/share/applications/", "Mine/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder == home / "Mine") std::filesystem::create_directories(c.folder);
         ScriptedSetupUi install;
+        install.folder = c.folder.string();
         ASSERT_EQ(Install(install), 0);
-        if (otherEntry) temp.Write("home/.local/share/applications/other.desktop", "another program's entry");
+        if (c.playersFile != nullptr)
+            temp.Write((c.folder / c.playersFile).lexically_relative(temp.Absolute()).string(), "mine");
         ScriptedSetupUi ui;
         EXPECT_EQ(Uninstall(ui), 0);
-        EXPECT_TRUE(std::filesystem::is_directory(installed));
-        EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
-        EXPECT_TRUE(std::filesystem::is_directory(applications));
-        EXPECT_EQ(Tree(applications),
-                  otherEntry ? std::vector<std::string>{"other.desktop"} : std::vector<std::string>{});
+        EXPECT_EQ(Tree(home), c.left);
+        std::filesystem::remove_all(home / "My Games");
+        std::filesystem::remove_all(home / "Mine");
     }
     ScriptedSetupUi again;
     EXPECT_EQ(Uninstall(again), 1);
@@ -72,9 +97,13 @@ TEST_F(Uninstaller, AnswerOtherThanYesDeletesNothing) {
     }
 }
 
-// Every text the uninstaller shows once it has begun is fetched before it deletes anything.
-TEST_F(Uninstaller, TextMissingStopsItBeforeAnythingIsDeleted) {
-    for (uint32_t omitted : {1u, 29u, 30u, 31u}) {
+// A text "uninstall.mes" lacks is the built-in one of the install's language: the game is removed.
+TEST_F(Uninstaller, TextsTheMessageFileLacksAreBuiltIn) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {1, "Vondrel deinstallieren|uninstall 29 de"},
+        {29, "uninstall 1 de|Vondrel wurde entfernt."},
+    };
+    for (const auto& [omitted, told] : cases) {
         SCOPED_TRACE(omitted);
         SetupFolderOptions options;
         const std::string prefix = std::to_string(omitted) + " ";
@@ -85,16 +114,12 @@ TEST_F(Uninstaller, TextMissingStopsItBeforeAnythingIsDeleted) {
         RebuildSetupFolder(options);
         ScriptedSetupUi install;
         ASSERT_EQ(Install(install), 0);
-        const auto before = Tree(installed);
         ScriptedSetupUi ui;
-        EXPECT_EQ(Uninstall(ui), 1);
-        EXPECT_EQ(ui.errors, (std::vector<std::string>{"Error|Message #" + std::to_string(omitted) +
-                                                       " not found in uninstall.mes"}));
-        EXPECT_EQ(ui.told,
-                  (std::vector<std::string>{"Uninstall|Nothing was removed; Vondrel stays installed in " +
-                                            installed.string() + "/."}));
-        EXPECT_EQ(Tree(installed), before);
-        EXPECT_TRUE(store.Read());
+        EXPECT_EQ(Uninstall(ui), 0);
+        EXPECT_TRUE(ui.errors.empty());
+        EXPECT_EQ(ui.told.back(), told);
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_FALSE(store.Read());
     }
 }
 
@@ -108,27 +133,77 @@ TEST_F(Uninstaller, WithoutLanguageFileTextsComeInLanguageOne) {
     EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 en|uninstall 28 en"}));
 }
 
-TEST_F(Uninstaller, DamagedLanguageFileIsAnErrorThatDeletesNothing) {
-    ScriptedSetupUi install;
-    ASSERT_EQ(Install(install), 0);
-    temp.Write("home/.local/share/Vondrel/Language.LCFG", "damaged");
-    const auto before = Tree(installed);
-    ScriptedSetupUi ui;
-    EXPECT_EQ(Uninstall(ui), 1);
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("Language.LCFG"), std::string::npos) << ui.errors[0];
-    EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(Tree(installed), before);
-    EXPECT_TRUE(store.Read());
+// Neither a damaged language file nor a missing archive keeps the game from being removed: the
+// texts come from the archive in language 1, or are the built-in ones of the language set.
+TEST_F(Uninstaller, DamagedLanguageFileOrMissingArchiveStillRemovesTheGame) {
+    struct Case {
+        const char* what;
+        const char* languageFile;  // nullptr: as setup wrote it (Deutsch)
+        bool archive;
+        const char* question;
+    } cases[] = {
+        {"damaged language file", "damaged", true, "uninstall 10 en|uninstall 28 en"},
+        {"no archive", nullptr, false,
+         "Vondrel deinstallieren|Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere "
+         "Dateien, die Sie hinzugefügt haben, bleiben im Spielordner."},
+        {"both", "SE", false,
+         "Uninstall Vondrel|Remove Vondrel from this computer? Your saved games and any other files you "
+         "added "
+         "stay in the game folder."},
+        {"a damaged archive", nullptr, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSetupUi install;
+        ASSERT_EQ(Install(install), 0);
+        if (c.languageFile != nullptr) temp.Write("home/.local/share/Vondrel/Language.LCFG", c.languageFile);
+        if (!c.archive) std::filesystem::remove(installed / "main.fd");
+        if (c.question == nullptr) temp.Write("home/.local/share/Vondrel/main.fd", "not an archive");
+        ScriptedSetupUi ui;
+        EXPECT_EQ(Uninstall(ui), 0);
+        EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
+        if (c.question != nullptr) {
+            EXPECT_EQ(ui.questions, (std::vector<std::string>{c.question}));
+        }
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_FALSE(store.Read());
+    }
 }
 
-TEST_F(Uninstaller, RecordThatPointsAnywhereElseDeletesNothing) {
+// "uninst.lst" deleted by hand: the room's copy of it names the files, and the game goes whole.
+// Without either, nothing is removed, since nothing says what is the game's.
+TEST_F(Uninstaller, ListDeletedByHandIsReadFromTheRoomsCopy) {
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    std::filesystem::remove(installed / "uninst.lst");
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Uninstall(ui), 0);
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(store.Read());
+
+    ScriptedSetupUi again;
+    again.choice = 1;
+    ASSERT_EQ(Install(again), 0);
+    std::filesystem::remove(installed / "uninst.lst");
+    std::filesystem::remove(configHome / "Dorn/Vondrel/installed.lst");
+    const auto before = Tree(installed);
+    ScriptedSetupUi lost;
+    EXPECT_EQ(Uninstall(lost), 1);
+    ASSERT_EQ(lost.errors.size(), 1u);
+    EXPECT_NE(lost.errors[0].find("nothing was removed"), std::string::npos) << lost.errors[0];
+    EXPECT_EQ(Tree(installed), before);
+    EXPECT_TRUE(store.Read());
+    EXPECT_EQ(Tree(applications).size(), 6u);
+}
+
+// A record whose folder holds no install is forgotten with its menu entries, and said so; nothing
+// in that folder is touched.
+TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
     temp.Write("home/keep.txt", "keep");
     temp.Write("home/uninst.lst", "keep.txt\n");
-    temp.Write("other/main.fd", "not an archive");
-    temp.Write("plain/uninst.lst", "");
     temp.Write("plain/file.txt", "x");
     std::filesystem::create_symlink(home, temp.Absolute() / "home-link");
+    std::filesystem::create_directories(temp.Absolute() / "empty");
     const std::string cases[] = {"/",
                                  home.string(),
                                  home.string() + "/",
@@ -136,47 +211,72 @@ TEST_F(Uninstaller, RecordThatPointsAnywhereElseDeletesNothing) {
                                  "relative/folder",
                                  (temp.Absolute() / "missing").string(),
                                  (temp.Absolute() / "plain/file.txt").string(),
-                                 (temp.Absolute() / "empty").string()};
-    std::filesystem::create_directories(temp.Absolute() / "empty");
+                                 (temp.Absolute() / "empty").string(),
+                                 (temp.Absolute() / "plain").string()};
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
         HeadlessInstallStore record;
         record.record = InstallRecord{path, "Vondrel", path + "uninstall"};
         HeadlessDesktop entries;
+        entries.entries["vondrel.desktop"] = {};
         ScriptedSetupUi ui;
-        UninstallServices services{ui, record, entries, home.string()};
-        EXPECT_EQ(RunUninstall(services), 1);
-        EXPECT_EQ(ui.errors.size(), 1u);
+        ui.choice = 1;
+        UninstallServices services{ui, record, entries, home.string(), store.Folder()};
+        EXPECT_EQ(RunUninstall(services), 0);
+        EXPECT_TRUE(ui.errors.empty());
         EXPECT_TRUE(ui.questions.empty());
-        EXPECT_TRUE(record.record);
+        const std::string shown = path.back() == '/' ? path : path + "/";
+        EXPECT_EQ(ui.told,
+                  (std::vector<std::string>{"Uninstall|" + shown +
+                                            " no longer holds an install of Vondrel: its install record "
+                                            "and menu entries were removed."}));
+        EXPECT_FALSE(record.record);
+        EXPECT_TRUE(entries.entries.empty());
         EXPECT_EQ(ReadFile(home / "keep.txt"), "keep");
+        EXPECT_EQ(ReadFile(temp.Absolute() / "plain/file.txt"), "x");
     }
 }
 
 // The home folder is refused even when it holds both files an install leaves; any other folder
-// needs only one of them.
+// needs only one of them, or a file the room's copy of the list names.
 TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
     struct Case {
         const char* folder;  // below the temporary folder
         bool list;
         bool archive;
-        bool accepted;
+        bool copied;  // the room's copy names a file that is there
+        Standing standing;
     };
     const Case cases[] = {
-        {"home", true, true, false}, {"only-list", true, false, true}, {"only-archive", false, true, true},
-        {"both", true, true, true},  {"neither", false, false, false},
+        {"home", true, true, false, Standing::Refused},
+        {"only-list", true, false, false, Standing::Stands},
+        {"only-archive", false, true, false, Standing::Stands},
+        {"both", true, true, false, Standing::Stands},
+        {"neither", false, false, false, Standing::Gone},
+        {"copied", false, false, true, Standing::Stands},
+        {"missing", false, false, false, Standing::Gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        const std::filesystem::path folder = temp.Absolute() / c.folder;
-        std::filesystem::create_directories(folder);
-        if (c.list) temp.Write(std::string(c.folder) + "/uninst.lst", "");
-        if (c.archive) temp.Write(std::string(c.folder) + "/main.fd", "");
-        const auto checked = CheckedInstallFolder(folder.string(), home.string());
-        EXPECT_EQ(checked.has_value(), c.accepted);
-        if (checked) {
-            EXPECT_EQ(*checked, folder.string() + "/");
+        const std::filesystem::path folder =
+            c.folder == std::string("home") ? home : temp.Absolute() / c.folder;
+        if (c.folder != std::string("missing")) std::filesystem::create_directories(folder);
+        if (c.list) temp.Write((folder / "uninst.lst").lexically_relative(temp.Absolute()).string(), "");
+        if (c.archive) temp.Write((folder / "main.fd").lexically_relative(temp.Absolute()).string(), "");
+        InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words());
+        ASSERT_TRUE(opening.room);
+        const std::string path = folder.string() + "/";
+        ASSERT_TRUE(store.Write({path, "Vondrel", path + "uninstall"}));
+        std::filesystem::remove(opening.room->CopyPath());
+        if (c.copied) {
+            temp.Write((folder / "Tonvik").lexically_relative(temp.Absolute()).string(), "");
+            std::ofstream(opening.room->CopyPath()) << InstalledCopyText({path, {}, {"Tonvik"}});
         }
+        const RecordedInstall recorded = opening.room->Recorded(home.string());
+        EXPECT_EQ(recorded.standing, c.standing);
+        EXPECT_EQ(recorded.folder, path);
+        std::filesystem::remove(opening.room->CopyPath());
+        store.Remove();
     }
 }
 
@@ -210,11 +310,48 @@ TEST_F(Uninstaller, RecordThatCannotBeDeletedIsNamed) {
     record.record = store.Read();
     record.failWrites = true;
     ScriptedSetupUi ui;
-    UninstallServices services{ui, record, desktop, home.string()};
+    UninstallServices services{ui, record, desktop, home.string(), store.Folder()};
     EXPECT_EQ(RunUninstall(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find(record.Location()), std::string::npos) << ui.errors[0];
     EXPECT_EQ(ui.told.size(), 1u);  // what is being done, and no "done"
-    EXPECT_EQ(Tree(installed), std::vector<std::string>{"Language.LCFG"});
+    EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_TRUE(Tree(applications).empty());
+}
+
+// Menu entries are not the game: those that cannot be removed are named, and the game is removed
+// without them. Nothing says "nothing was removed" after something was.
+TEST_F(Uninstaller, MenuEntriesThatStayAreNamedAndTheGameGoes) {
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    HeadlessDesktop entries;
+    for (const char* file : {"vondrel.desktop", "vondrel-uninstall.desktop"}) entries.entries[file] = {};
+    entries.failWrites = true;
+    ScriptedSetupUi ui;
+    ui.choice = 1;
+    UninstallServices services{ui, store, entries, home.string(), store.Folder()};
+    EXPECT_EQ(RunUninstall(services), 0);
+    EXPECT_EQ(ui.errors, (std::vector<std::string>{
+                             "uninstall 5 de|Diese Menüeinträge in the menu in memory konnten nicht "
+                             "entfernt werden: vondrel.desktop, vondrel-uninstall.desktop. "
+                             "Löschen Sie sie selbst."}));
+    EXPECT_EQ(ui.told.back(), "uninstall 1 de|uninstall 29 de");
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(store.Read());
+}
+
+// Only a file a setup recorded as its own kept copy is ever put back: the user's own file of such a
+// name stays as it is, through a reinstall and an uninstall.
+TEST_F(Uninstaller, UsersFileNamedLikeAKeptCopyIsTheUsers) {
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    temp.Write("home/.local/share/Vondrel/ReadMe.txt:setup-kept", "mine");
+    ScriptedSetupUi again;
+    ASSERT_EQ(Install(again), 0);
+    EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
+    EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "mine");
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Uninstall(ui), 0);
+    EXPECT_EQ(Tree(installed), (std::vector<std::string>{"Language.LCFG", "ReadMe.txt:setup-kept"}));
+    EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "mine");
 }

@@ -8,7 +8,7 @@ std::optional<size_t> ScriptedSetupUi::ChooseLanguage(const std::string&, const 
     for (const ShownLanguage& shown : languages)
         languageNames.push_back(std::to_string(shown.number) + ")" + shown.name);
     offeredLanguage = offered;
-    return language;
+    return choice;
 }
 
 bool ScriptedSetupUi::ShowLicense(const std::string&, const std::string& text, const std::string&,
@@ -20,6 +20,12 @@ bool ScriptedSetupUi::ShowLicense(const std::string&, const std::string& text, c
 std::optional<std::string> ScriptedSetupUi::AskFolder(const std::string&, const std::string&,
                                                       const std::string& defaultFolder) {
     offeredFolder = defaultFolder;
+    if (foldersAsked++ != 0) {
+        if (moreFolders.empty()) return std::nullopt;
+        std::string next = moreFolders.front();
+        moreFolders.erase(moreFolders.begin());
+        return next;
+    }
     if (folder && folder->empty()) return defaultFolder;
     return folder;
 }

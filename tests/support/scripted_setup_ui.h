@@ -13,19 +13,22 @@
 class ScriptedSetupUi final : public SetupUi {
   public:
     // Answers.
-    std::optional<size_t> language = 0;  // index into the shown list; nothing: cancel
+    std::optional<size_t> choice = 0;  // index into the shown list; nothing: cancel
     bool agree = true;
     std::optional<std::string> folder = std::string();  // empty: the offered one; nothing: cancel
+    std::vector<std::string> moreFolders;               // asked again: these in turn, then cancel
     std::vector<Answer> answers;                        // to Ask, in turn; Yes when they run out
     bool unattended = false;                            // as under --yes
     // Asked on each wait for a cancel; true asks to cancel (with the question).
     std::function<bool()> cancel;
 
     // What was shown.
+    int32_t language = 1;                    // as SetLanguage last set it
     std::vector<std::string> languageNames;  // "<number>)<name>"
     std::optional<size_t> offeredLanguage;
     std::string licenseText;
     std::string offeredFolder;
+    int foldersAsked = 0;
     std::vector<std::string> questions;  // caption + "|" + text
     std::atomic<int> asked{0};           // questions so far, for other threads
     std::vector<std::string> told;       // caption + "|" + text
@@ -33,6 +36,7 @@ class ScriptedSetupUi final : public SetupUi {
     std::vector<int32_t> progress;
     std::vector<std::string> progressEntries;
 
+    void SetLanguage(int32_t number) override { language = number; }
     std::optional<size_t> ChooseLanguage(const std::string& title, const std::string& prompt,
                                          const std::vector<ShownLanguage>& languages,
                                          size_t offered) override;

@@ -1,0 +1,319 @@
+#!/usr/bin/env bash
+# The release folder a user downloads ("cmake --build build --target release": "data.fd" with the
+# built programs and the demo game, "setup" beside it), installed and removed as users do, each
+# check on what is left on disk and on the exit status. Run from the clone with the build folder's
+# name, the X display of the game in $DISPLAY and the screenshot folder in $SHOTS:
+#     .ci/install_check.sh build
+# As root, the checks from (3) on run as an ordinary user, since root writes into read-only
+# folders; the user is made when missing.
+set -euo pipefail
+BUILD=$1
+cmake --build "$BUILD" --target release
+RELEASE="$PWD/$BUILD/release"
+UNINSTALL="$PWD/$BUILD/programs/uninstall"
+expect_status() {  # expect_status STATUS COMMAND...: runs the command, which must end with STATUS
+    local expected=$1 status=0
+    shift
+    "$@" || status=$?
+    [ "$status" = "$expected" ] || { echo "$* ended with $status, not $expected"; exit 1; }
+}
+left_in() { (cd "$1" && find . -mindepth 1 | sort | tr '\n' ' '); }
+expect_left() {  # expect_left FOLDER "WHAT..." (as left_in prints it)
+    [ "$(left_in "$1")" = "$2" ] || { echo "$1 holds: $(left_in "$1"), not: $2"; exit 1; }
+}
+expect_gone() { [ ! -e "$1" ] || { echo "$1 is left: $(left_in "$1")"; exit 1; }; }
+
+# (1) "setup --yes" installs the real programs and the demo game; the game's menu entry starts it
+# into its main screen. "setup --yes" takes the first language listed (Deutsch, 2) and
+# "Tonvik --lang 2" writes it anew; "uninstall --yes" leaves nothing of the install but the install
+# folder with the language chosen and the player's own files, and the applications folder other
+# programs share. Each tool exits with 0 when it did what was asked and 1 when it did not (a
+# language the list does not have, nothing left to uninstall).
+SETUP_HOME=$(mktemp -d)
+SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+in_setup_home() { env "${SETUP_ENV[@]}" "$@" </dev/null; }
+mkdir -p "$SETUP_HOME/home"
+(cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --lang 9)
+[ -z "$(ls -A "$SETUP_HOME/home")" ] || { echo "a refused setup left files"; exit 1; }
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes)
+GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
+APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
+for file in "$GAME_DIR/uninst.lst" "$GAME_DIR/Language.LCFG" "$GAME_DIR/main.fd" "$GAME_DIR/Add/Patrol.scn" \
+    "$SETUP_HOME/home/.config/Dorn/Vondrel/install.ini" "$APPLICATIONS/vondrel.desktop"; do
+    [ -e "$file" ] || { echo "setup did not write $file"; exit 1; }
+done
+[ "$(od -An -tx1 "$GAME_DIR/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
+    { echo "setup --yes did not write language 2, the first one listed"; exit 1; }
+desktop-file-validate "$APPLICATIONS"/*.desktop
+for program in Vondrel Tonvik uninstall; do
+    [ -x "$GAME_DIR/$program" ] && [ "$(head -c 4 "$GAME_DIR/$program" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] ||
+        { echo "the installed $program is not an executable ELF program"; exit 1; }
+done
+# The game's menu entry as a desktop starts it: its Exec line (one quoted word here: the install
+# folder's path needs none of the entry's escapes) in its Path folder.
+ENTRY="$APPLICATIONS/vondrel.desktop"
+eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
+ENTRY_DIR=$(sed -n 's/^Path=//p' "$ENTRY")
+.ci/main_screen_up.sh "$ENTRY_DIR" "$SHOTS/installed.png" \
+    env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}"
+rm "$GAME_DIR/Language.LCFG"
+(cd "$GAME_DIR" && expect_status 0 in_setup_home ./Tonvik --lang 2)
+[ "$(od -An -tx1 "$GAME_DIR/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
+    { echo "Tonvik --lang 2 did not write language 2"; exit 1; }
+# The player's own files: a save and a players file.
+mkdir -p "$GAME_DIR/Saves"
+echo "a save" >"$GAME_DIR/Saves/00000001.gsf"
+echo "the players" >"$GAME_DIR/Players.PCFG"
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes)
+LEFT=$(cd "$SETUP_HOME/home" && find . -mindepth 1 ! -path ./.local ! -path ./.local/share ! -path ./.config | sort)
+KEPT=$(printf '%s\n' ./.local/share/Vondrel ./.local/share/Vondrel/Language.LCFG ./.local/share/Vondrel/Players.PCFG \
+    ./.local/share/Vondrel/Saves ./.local/share/Vondrel/Saves/00000001.gsf ./.local/share/applications | sort)
+[ "$LEFT" = "$KEPT" ] || { echo "uninstall left: $LEFT"; exit 1; }
+[ "$(cat "$GAME_DIR/Saves/00000001.gsf" "$GAME_DIR/Players.PCFG")" = "$(printf 'a save\nthe players')" ] ||
+    { echo "uninstall changed the player's files"; exit 1; }
+(cd "$SETUP_HOME" && expect_status 1 in_setup_home "$UNINSTALL" --yes)
+rm -rf "$SETUP_HOME"
+echo "== the release folder installed the real programs and the demo game, whose menu entry showed the main screen; Tonvik and uninstall ran with their exit statuses"
+
+# (2) A folder holding the user's files of the game's names: "setup --yes" refuses it and leaves
+# them as they were; answered yes, setup replaces them and uninstall removes them, the user's other
+# file staying. While that install stands, another folder is refused; after its uninstall the other
+# folder takes the game, and its own uninstall removes it with the folders setup made for it.
+SETUP_HOME=$(mktemp -d)
+SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+RECORD="$SETUP_HOME/home/.config/Dorn/Vondrel/install.ini"
+APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
+MINE="$SETUP_HOME/home/Mine" OTHER="$SETUP_HOME/home/Other"
+mkdir -p "$MINE"
+printf mine >"$MINE/ReadMe.txt"
+printf 'mine too' >"$MINE/Language.lng"
+printf notes >"$MINE/Notes.txt"
+(cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --dir "$MINE")
+expect_left "$MINE" "./Language.lng ./Notes.txt ./ReadMe.txt "
+[ "$(cat "$MINE/ReadMe.txt" "$MINE/Language.lng")" = "minemine too" ] || { echo "setup changed the user's files"; exit 1; }
+[ ! -e "$RECORD" ] && [ ! -e "$APPLICATIONS" ] || { echo "a refused setup left a record or menu entries"; exit 1; }
+(cd "$RELEASE" && printf 'y\n' | expect_status 0 env "${SETUP_ENV[@]}" ./setup --lang 1 --accept-license --dir "$MINE")
+(cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --dir "$OTHER")
+[ ! -e "$OTHER" ] && grep -qx "path=$MINE/" "$RECORD" || { echo "a second install was not refused"; exit 1; }
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$MINE/uninstall" --yes)
+expect_left "$MINE" "./Language.LCFG ./Notes.txt "
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --dir "$OTHER")
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$OTHER/uninstall" --yes)
+expect_gone "$OTHER"
+expect_left "$APPLICATIONS" ""
+[ ! -e "$SETUP_HOME/home/.config/Dorn" ] || { echo "uninstall left the record"; exit 1; }
+(cd "$SETUP_HOME" && expect_status 1 in_setup_home "$UNINSTALL" --yes)
+rm -rf "$SETUP_HOME"
+echo "== the user's files of the game's names were kept, a second install was refused, and each uninstall left what it must"
+
+# (3) As an ordinary user: the setup tests once more (none of them may be skipped), then
+# "setup --yes" with a read-only configuration folder must end with 1, naming the record's file,
+# and make nothing, so that uninstall finds nothing; with the folder writable again, setup runs
+# through. What the user runs is copied into a folder of its own: the clone may be closed to
+# other users.
+USER_DIR=$(mktemp -d)
+cp -r "$RELEASE" "$USER_DIR/release"
+cp "$BUILD/tests/setup/setup_tests" "$UNINSTALL" "$USER_DIR/"
+mkdir -p "$USER_DIR/home/.config"
+AS_USER=()
+if [ "$(id -u)" = 0 ]; then
+    id -u vondrel-ci >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin vondrel-ci
+    chown -R vondrel-ci: "$USER_DIR"
+    AS_USER=(setpriv --reuid=vondrel-ci --regid="$(id -g vondrel-ci)" --clear-groups)
+fi
+as_user() { "${AS_USER[@]}" "$@"; }
+# Files the checks make in the user's folders are the user's.
+as_users() { [ "$(id -u)" != 0 ] || chown --reference="$USER_DIR" "$@"; }
+USER_ENV=(HOME="$USER_DIR/home" XDG_DATA_HOME="$USER_DIR/home/.local/share"
+    XDG_CONFIG_HOME="$USER_DIR/home/.config" TMPDIR="$USER_DIR")
+as_home() { as_user env "${USER_ENV[@]}" "$@" </dev/null; }
+if ! (cd "$USER_DIR" && as_user env HOME="$USER_DIR" TMPDIR="$USER_DIR" ./setup_tests >"$USER_DIR/tests.log" 2>&1) || grep -q '^\[  SKIPPED \]' "$USER_DIR/tests.log"; then
+    tail -n 40 "$USER_DIR/tests.log"
+    echo "the setup tests failed or skipped tests as an ordinary user"
+    exit 1
+fi
+chmod a-w "$USER_DIR/home/.config"
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --yes) 2>"$USER_DIR/setup.err"
+grep -qF "$USER_DIR/home/.config/Dorn/Vondrel/install.ini" "$USER_DIR/setup.err" ||
+    { cat "$USER_DIR/setup.err"; echo "setup did not name the record it could not write"; exit 1; }
+expect_left "$USER_DIR/home" "./.config "
+(cd "$USER_DIR" && expect_status 1 as_home ./uninstall --yes)
+chmod u+w "$USER_DIR/home/.config"
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes)
+# (4) A reinstall into that folder, failed by its read-only "Add" folder (whose files come last, once
+# every other file was replaced), must end with 1, naming the file, and leave the earlier install as
+# it was, file by file; that install's uninstaller then removes it and the folders setup made.
+GAME_DIR="$USER_DIR/home/.local/share/Vondrel"
+files_in() { (cd "$1" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort); }
+chmod a-w "$GAME_DIR/Add"
+BEFORE=$(files_in "$GAME_DIR")
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --yes) 2>"$USER_DIR/setup.err"
+grep -qF "$GAME_DIR/Add/Patrol" "$USER_DIR/setup.err" ||
+    { cat "$USER_DIR/setup.err"; echo "setup did not name the file it could not replace"; exit 1; }
+[ "$(files_in "$GAME_DIR")" = "$BEFORE" ] || { echo "a failed reinstall changed the earlier install"; exit 1; }
+chmod u+w "$GAME_DIR/Add"
+(cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes)
+expect_left "$USER_DIR/home" "./.config ./.local ./.local/share ./.local/share/applications "
+echo "== as an ordinary user: the setup tests passed, a read-only configuration folder failed the install and a read-only folder a reinstall, which left the earlier install whole"
+
+# (5) Killed on its way. The kills come at a chosen moment: when setup names an entry of the archive,
+# which the worker has begun or passed: the first, or one picked at random among the first six (the
+# programs and documents before the game archive, while most of the copying is still to come), and
+# printed, so that a failure can be run again. After SIGKILL the next setup or uninstall settles what the killed run
+# left before anything else: undone (the folder as the run found it) or, had it recorded the
+# install, finished. SIGHUP, as a terminal window closes, rolls back at once with status 1.
+HOME_DIR="$USER_DIR/home"
+mapfile -t ENTRY_NAMES < <(cd "$USER_DIR/release" && as_home ./setup --yes --lang 1 | tr '\r' '\n' |
+    sed -n 's/^Extracting //p')
+(cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes)
+[ "${#ENTRY_NAMES[@]}" -gt 10 ] || { echo "setup named ${#ENTRY_NAMES[@]} entries"; exit 1; }
+# run_until SIGNAL ENTRY OUTPUT COMMAND...: runs the command as the user in the release folder,
+# its output into the file OUTPUT, and sends it SIGNAL once it names ENTRY; sets STATUS. The
+# command is the process started (exec all the way), so that the signal reaches it.
+run_until() {
+    local signal=$1 entry=$2 output=$3 fifo="$USER_DIR/output.fifo" sent=no line
+    shift 3
+    rm -f "$fifo" && mkfifo "$fifo"
+    (exec "${AS_USER[@]}" env -C "$USER_DIR/release" "${USER_ENV[@]}" "$@" </dev/null >"$fifo" 2>&1) &
+    local pid=$!
+    : >"$output"
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$output"
+        if [ "$sent" = no ] && [[ "$line" == *"Extracting $entry"* ]]; then
+            kill -s "$signal" "$pid" 2>/dev/null || true
+            sent=yes
+        fi
+    done <"$fifo"
+    STATUS=0
+    wait "$pid" || STATUS=$?
+    rm -f "$fifo"
+}
+# settled OUTPUT: the line the run that settled a killed one printed ("undone" or "finished").
+settled() {
+    if grep -q "did not finish was undone" "$1"; then echo undone
+    elif grep -q "ended after it had installed" "$1"; then echo finished
+    else echo none; fi
+}
+HOME_BEFORE=$(files_in "$HOME_DIR")
+for next in setup uninstall; do
+    ENTRY=${ENTRY_NAMES[$([ "$next" = setup ] && echo $((RANDOM % 6)) || echo 0)]}
+    echo "killing a first install when it names $ENTRY, then running $next"
+    run_until KILL "$ENTRY" "$USER_DIR/killed.out" ./setup --yes --lang 1
+    [ "$STATUS" = 137 ] || [ "$STATUS" = 0 ] || { cat "$USER_DIR/killed.out"; echo "killed setup ended with $STATUS"; exit 1; }
+    if [ "$next" = setup ]; then
+        (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1) >"$USER_DIR/next.out"
+        echo "  the next setup: $(settled "$USER_DIR/next.out")"
+        (cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes)
+    else
+        status=0
+        (cd "$USER_DIR" && as_home ./uninstall --yes) >"$USER_DIR/next.out" 2>&1 || status=$?
+        echo "  the next uninstall: $(settled "$USER_DIR/next.out"), status $status"
+        # Undone: nothing was installed. Finished, or killed once it had ended its journal (writing
+        # menu entries), or not killed at all: the install stood, and uninstall removed it.
+        case "$(settled "$USER_DIR/next.out"):$STATUS:$status" in
+            undone:137:1 | finished:137:0 | none:137:0 | none:0:0) ;;
+            *) cat "$USER_DIR/next.out"; echo "uninstall after a killed first install ended with $status"; exit 1 ;;
+        esac
+    fi
+    [ "$(files_in "$HOME_DIR" | grep -v '^./.local/share/applications')" = \
+        "$(echo "$HOME_BEFORE" | grep -v '^./.local/share/applications')" ] ||
+        { files_in "$HOME_DIR"; echo "a killed first install left more than it found"; exit 1; }
+done
+# A killed reinstall: a setup that stops at its licence settles the journal, and the earlier install
+# is there as it was, file by file, or the new one whole. Its uninstaller then removes it.
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
+echo "a save" >"$GAME_DIR/Saves.gsf" && as_users "$GAME_DIR/Saves.gsf"
+GAME_BEFORE=$(files_in "$GAME_DIR")
+ENTRY=${ENTRY_NAMES[$((RANDOM % 6))]}
+echo "killing a reinstall when it names $ENTRY"
+run_until KILL "$ENTRY" "$USER_DIR/killed.out" ./setup --yes --lang 1
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --lang 1) >"$USER_DIR/next.out" 2>&1
+echo "  the next setup: $(settled "$USER_DIR/next.out")"
+# Undone: the earlier install as it was, file by file. Otherwise (finished, killed before it began
+# or after it had ended its journal, or not killed at all) an install whole: every listed file there.
+whole_install() {
+    local name
+    while IFS= read -r name; do
+        [ -f "$GAME_DIR/${name//\\//}" ] || { echo "$name is missing"; return 1; }
+    done <"$GAME_DIR/uninst.lst"
+}
+case "$(settled "$USER_DIR/next.out")" in
+    undone) [ "$(files_in "$GAME_DIR")" = "$GAME_BEFORE" ] ||
+        { echo "a killed reinstall, undone, did not leave the earlier install as it was"; exit 1; } ;;
+    *) [ "$(files_in "$GAME_DIR")" = "$GAME_BEFORE" ] || whole_install ||
+        { cat "$USER_DIR/next.out"; echo "a killed reinstall left neither install whole"; exit 1; } ;;
+esac
+ls "$GAME_DIR" | grep -q 'setup-kept\|\.tmp' && { ls "$GAME_DIR"; echo "a killed reinstall left setup's files"; exit 1; }
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
+# SIGHUP: rolled back at once, the earlier install as it was.
+GAME_BEFORE=$(files_in "$GAME_DIR")
+run_until HUP "${ENTRY_NAMES[0]}" "$USER_DIR/hungup.out" ./setup --yes --lang 1
+[ "$STATUS" = 1 ] || [ "$STATUS" = 0 ] || { cat "$USER_DIR/hungup.out"; echo "setup ended with $STATUS on SIGHUP"; exit 1; }
+[ "$STATUS" = 0 ] || [ "$(files_in "$GAME_DIR")" = "$GAME_BEFORE" ] ||
+    { echo "setup rolled back on SIGHUP did not leave the earlier install as it was"; exit 1; }
+[ ! -e "$HOME_DIR/.config/Dorn/Vondrel/setup.journal" ] || { echo "setup left its journal on SIGHUP"; exit 1; }
+(cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes)
+expect_left "$GAME_DIR" "./Language.LCFG ./Saves.gsf "
+rm -rf "$GAME_DIR"
+echo "== killed first installs and a killed reinstall were settled by the next run, and SIGHUP rolled back"
+
+# (6) Two at once: setup A waits at its cancel question (Enter typed as it began extracting) while
+# setup B and an uninstall try the same user's install: each says that another one runs and ends
+# with 1. A, answered yes, then leaves nothing.
+FIFO="$USER_DIR/input.fifo"
+mkfifo "$FIFO"
+exec 3<>"$FIFO"
+printf '\n' >&3
+(exec "${AS_USER[@]}" env -C "$USER_DIR/release" "${USER_ENV[@]}" ./setup --lang 1 --accept-license \
+    --dir "$GAME_DIR" <"$FIFO" >"$USER_DIR/first.out" 2>&1) &
+FIRST=$!
+for _ in $(seq 300); do
+    grep -q 'go on\]: ' "$USER_DIR/first.out" && break
+    sleep 0.1
+done
+grep -q 'go on\]: ' "$USER_DIR/first.out" || { cat "$USER_DIR/first.out"; echo "setup did not ask to cancel"; exit 1; }
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --yes --lang 1 --dir "$GAME_DIR") >"$USER_DIR/second.out" 2>&1
+(cd "$USER_DIR" && expect_status 1 as_home ./uninstall --yes) >>"$USER_DIR/second.out" 2>&1
+[ "$(grep -c 'Another setup or uninstall of Vondrel is running' "$USER_DIR/second.out")" = 2 ] ||
+    { cat "$USER_DIR/second.out"; echo "a second run did not say that one runs"; exit 1; }
+printf 'y\n' >&3
+expect_status 1 wait "$FIRST"
+exec 3>&-
+expect_gone "$GAME_DIR"
+expect_gone "$HOME_DIR/.config/Dorn"
+echo "== while one setup waited at its question, a second setup and an uninstall said one runs and changed nothing"
+
+# (7) What a user deletes or damages by hand: "uninst.lst", "main.fd", a damaged "Language.LCFG", or
+# the install folder itself; and the user's own file "ReadMe.txt:setup-kept". Each uninstall ends
+# with 0 and leaves nothing of the game (the user's file stays, as it was).
+for damage in list archive language folder users-file; do
+    (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
+    case $damage in
+        list) rm "$GAME_DIR/uninst.lst" ;;
+        archive) rm "$GAME_DIR/main.fd" ;;
+        language) printf 'damaged' >"$GAME_DIR/Language.LCFG" ;;
+        folder) rm -rf "$GAME_DIR" ;;
+        users-file)
+            printf mine >"$GAME_DIR/ReadMe.txt:setup-kept"
+            as_users "$GAME_DIR/ReadMe.txt:setup-kept"
+            (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
+            [ "$(cat "$GAME_DIR/ReadMe.txt:setup-kept")" = mine ] || { echo "setup changed the user's file"; exit 1; }
+            ;;
+    esac
+    (cd "$USER_DIR" && expect_status 0 as_home ./uninstall --yes) >"$USER_DIR/uninstall.out"
+    if [ "$damage" = users-file ]; then
+        expect_left "$GAME_DIR" "./Language.LCFG ./ReadMe.txt:setup-kept "
+        [ "$(cat "$GAME_DIR/ReadMe.txt:setup-kept")" = mine ] || { echo "uninstall changed the user's file"; exit 1; }
+        rm -rf "$GAME_DIR"
+    fi
+    expect_left "$HOME_DIR" "./.config ./.local ./.local/share ./.local/share/applications "
+done
+echo "== uninstall removed the game after its list or archive was deleted, its language damaged or its folder deleted, and kept the user's ReadMe.txt:setup-kept"
+
+# (8) Setup started from another folder, as a file manager starts it, finds "data.fd" beside itself.
+(cd "$HOME_DIR" && expect_status 0 as_home "$USER_DIR/release/setup" --yes --lang 1)
+(cd "$USER_DIR" && expect_status 0 as_home ./uninstall --yes)
+rm -rf "$USER_DIR"
+echo "== setup started from another folder installed the game"

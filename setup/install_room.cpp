@@ -1,0 +1,354 @@
+#include "setup/install_room.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/exceptions.h"
+#include "platform/file_replace.h"
+#include "setup/entry_name.h"
+#include "setup/install_folder.h"
+#include "setup/install_list.h"
+#include "setup/kept_files.h"
+
+namespace {
+
+const char* const kLockName = "setup.lock";
+const char* const kCopyHeader = "Vondrel installed files 1";
+// A copy names a few thousand files at most.
+constexpr std::streamsize kMaxCopyBytes = 16 << 20;
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+std::string RealPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The components of a path the journal holds below the install folder; nothing for one that would
+// leave it.
+std::optional<std::vector<std::string>> BelowFolder(const std::string& relative) {
+    std::vector<std::string> parts(1);
+    for (char c : relative) {
+        if (c == '/')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+    }
+    return parts;
+}
+
+// The file the journal names below folder, reached without following links.
+PlacedPath Placed(const std::string& folder, const std::string& relative) {
+    auto parts = BelowFolder(relative);
+    if (!parts) return {PathState::Refused, folder + relative};
+    return PlaceFile(folder, *parts, false);
+}
+
+void AddOnce(std::vector<std::string>& to, const std::string& value) {
+    if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
+}
+
+}  // namespace
+
+std::string InstalledCopyText(const InstalledCopy& copy) {
+    std::string text = std::string(kCopyHeader) + "\n" + EncodeLine({"folder", copy.folder});
+    for (const std::string& made : copy.made) text += EncodeLine({"made", made});
+    for (const std::string& file : copy.files) text += EncodeLine({"file", file});
+    return text;
+}
+
+std::optional<InstalledCopy> ParseInstalledCopy(const std::string& text) {
+    const std::vector<std::string> lines = InstallListLines(text);
+    if (lines.empty() || lines[0] != kCopyHeader) return std::nullopt;
+    InstalledCopy copy;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        auto fields = DecodeLine(lines[i]);
+        if (!fields || fields->size() != 2) return std::nullopt;
+        const std::string& kind = (*fields)[0];
+        std::string& value = (*fields)[1];
+        if (i == 1 && kind == "folder") {
+            copy.folder = std::move(value);
+        } else if (i > 1 && kind == "made") {
+            copy.made.push_back(std::move(value));
+        } else if (i > 1 && kind == "file") {
+            copy.files.push_back(std::move(value));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (copy.folder.empty()) return std::nullopt;
+    return copy;
+}
+
+InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& store, const Words& words) {
+    const std::string room = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+    const std::string lock = room + kLockName;
+    Opening opening;
+    const auto failed = [&](int error) {
+        opening.error = words.Say(Text::RoomNotWritable, {folder, store.Location(), std::strerror(error)});
+        return std::move(opening);
+    };
+    if (folder.empty() || folder[0] != '/') return failed(ENOENT);
+    // The lock file of a room that another run just emptied may go between the open and the lock:
+    // a lock is held only on the file that still stands at the name.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::error_code made;
+        std::filesystem::create_directories(room, made);
+        if (made) return failed(made.value());
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            return failed(errno);
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            if (error != EWOULDBLOCK) return failed(error);
+            opening.busy = true;
+            return opening;
+        }
+        if (SameFile(fd, lock)) {
+            opening.room = std::make_unique<InstallRoom>(Key{}, room, store, words, fd);
+            return opening;
+        }
+        close(fd);
+    }
+    return failed(EAGAIN);
+}
+
+InstallRoom::InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, int lockFd)
+    : folder_(std::move(folder)), store_(store), words_(words), lockFd_(lockFd) {}
+
+InstallRoom::~InstallRoom() {
+    running_.reset();
+    struct stat st;
+    const bool holdsSomething =
+        store_.Read() || lstat(JournalPath().c_str(), &st) == 0 || lstat(CopyPath().c_str(), &st) == 0;
+    if (!holdsSomething) {
+        // Unlinked while still locked, so that no other run holds a lock on a file that is gone.
+        unlink((folder_ + kLockName).c_str());
+        const std::string room = folder_.substr(0, folder_.size() - 1);
+        if (rmdir(room.c_str()) == 0) rmdir(room.substr(0, room.rfind('/')).c_str());
+    }
+    close(lockFd_);
+}
+
+std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
+    struct stat st;
+    if (lstat(JournalPath().c_str(), &st) != 0) return std::nullopt;
+    std::unique_ptr<Journal> journal;
+    try {
+        journal = std::make_unique<Journal>(JournalPath(), words_);
+    } catch (const DExep& e) {
+        return Report{std::string(e.message.View()), true};
+    }
+    const std::string folder = journal->Folder();
+    if (folder.empty()) {
+        // Killed before its first step: nothing was changed.
+        journal->Remove();
+        return std::nullopt;
+    }
+    const bool committed = journal->Committed();
+    const std::vector<std::string> failures = Settle(*journal);
+    if (!failures.empty()) return Report{Unsettled(Text::UndoFailed, folder, failures), true};
+    return Report{words_.Say(committed ? Text::RunFinished : Text::RunUndone, {folder}), false};
+}
+
+std::string InstallRoom::Unsettled(Text text, const std::string& folder,
+                                   const std::vector<std::string>& failures) const {
+    std::string joined;
+    for (const std::string& failure : failures) joined += (joined.empty() ? "" : "; ") + failure;
+    return words_.Say(text, {folder, joined, JournalPath()});
+}
+
+RecordedInstall InstallRoom::Recorded(const std::string& homeFolder) {
+    const std::optional<InstallRecord> record = store_.Read();
+    if (!record || record->path.empty()) return {};
+    std::string folder = record->path;
+    if (folder.back() != '/') folder.push_back('/');
+    const std::string real = RealPath(folder);
+    if (folder[0] != '/' || folder == "/" || (!real.empty() && real == "/") ||
+        (!homeFolder.empty() && !real.empty() && real == RealPath(homeFolder)))
+        return {Standing::Refused, folder};
+    const auto found = [&](const std::string& name) {
+        const auto parts = EntryComponents(name);
+        return parts && PlaceFile(folder, *parts, false).state == PathState::Found;
+    };
+    bool holds = !real.empty() && (found("uninst.lst") || found("main.fd"));
+    if (const std::optional<InstalledCopy> copy = CopyFor(folder); copy && !real.empty() && !holds) {
+        holds = std::any_of(copy->files.begin(), copy->files.end(), found);
+    }
+    return {holds ? Standing::Stands : Standing::Gone, folder};
+}
+
+std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) const {
+    std::ifstream in(CopyPath(), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(static_cast<size_t>(kMaxCopyBytes) + 1, '\0');
+    in.read(text.data(), kMaxCopyBytes + 1);
+    if (in.gcount() > kMaxCopyBytes) return std::nullopt;
+    text.resize(static_cast<size_t>(in.gcount()));
+    std::optional<InstalledCopy> copy = ParseInstalledCopy(text);
+    if (!copy || copy->folder != folder) return std::nullopt;
+    return copy;
+}
+
+bool InstallRoom::Forget() {
+    if (!store_.Remove()) return false;
+    RemoveLeftoverTemporaries(CopyPath());
+    unlink(CopyPath().c_str());
+    return true;
+}
+
+Journal& InstallRoom::Begin(const std::string& folder, const JournalHook& hook) {
+    running_ = std::make_unique<Journal>(JournalPath(), words_);
+    running_->afterAppend = hook;
+    running_->Append(Step::Folder, {folder});
+    return *running_;
+}
+
+bool InstallRoom::Committed() const {
+    return running_ && running_->Committed();
+}
+
+void InstallRoom::Commit(const InstallRecord& record) {
+    const std::optional<InstallRecord> before = store_.Read();
+    if (before)
+        running_->Append(Step::Record, {before->path, before->displayName, before->uninstallCommand});
+    else
+        running_->Append(Step::Record, {"none"});
+    if (!store_.Write(record)) {
+        const std::string text = words_.Say(Text::RecordNotWritten, {store_.Location()});
+        ThrowFatal("%s", text.c_str());
+    }
+    running_->Append(Step::Committed);
+}
+
+std::vector<std::string> InstallRoom::Finish() {
+    std::vector<std::string> failures = FinishCommitted(*running_);
+    running_.reset();
+    return failures;
+}
+
+std::vector<std::string> InstallRoom::RollBack() {
+    std::vector<std::string> failures = running_ ? Undo(*running_) : std::vector<std::string>{};
+    running_.reset();
+    return failures;
+}
+
+std::vector<std::string> InstallRoom::Settle(Journal& journal) {
+    return journal.Committed() ? FinishCommitted(journal) : Undo(journal);
+}
+
+std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
+    const std::string folder = journal.Folder();
+    std::vector<std::string> failures;
+    InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
+    for (const JournalEntry& entry : journal.Entries()) {
+        if (entry.step == Step::Made) AddOnce(copy.made, entry.values[0]);
+    }
+    // A list that cannot be read adds nothing: the copy keeps what it knew.
+    for (const std::string& line : ReadInstallList(folder).value_or(std::vector<std::string>{}))
+        AddOnce(copy.files, line);
+    if (!ReplaceFile(CopyPath(), InstalledCopyText(copy), 0644))
+        failures.push_back(words_.Say(Text::NotRemoved, {CopyPath(), std::strerror(errno)}));
+    // The files the install replaced are no longer needed.
+    for (const JournalEntry& entry : journal.Entries()) {
+        if (entry.step != Step::Kept) continue;
+        const PlacedPath kept = Placed(folder, entry.values[1]);
+        if (kept.state == PathState::Found && unlink(kept.path.c_str()) != 0 && errno != ENOENT)
+            failures.push_back(words_.Say(Text::NotRemoved, {kept.path, std::strerror(errno)}));
+    }
+    if (failures.empty() && !journal.Remove())
+        failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
+    return failures;
+}
+
+std::vector<std::string> InstallRoom::Undo(Journal& journal) {
+    const std::string folder = journal.Folder();
+    std::vector<std::string> failures;
+    const auto fail = [&](Text text, std::initializer_list<std::string_view> values) {
+        failures.push_back(words_.Say(text, values));
+        return false;
+    };
+    // Each step undone once: a retry after a kill must not delete a file that was put back.
+    const auto undoStep = [&](const JournalEntry& entry) -> bool {
+        const std::vector<std::string>& v = entry.values;
+        switch (entry.step) {
+            case Step::Made: {
+                // Never made (the run stopped before, or making it failed), a folder that holds
+                // something, or no folder: not this run's to remove.
+                struct stat st;
+                if (lstat(v[0].c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || rmdir(v[0].c_str()) == 0 ||
+                    errno == ENOENT || errno == ENOTEMPTY || errno == EEXIST)
+                    return true;
+                return fail(Text::NotRemoved, {v[0], std::strerror(errno)});
+            }
+            case Step::List: {
+                const PlacedPath list = Placed(folder, "uninst.lst");
+                if (list.state != PathState::Found) return true;
+                if (v[0] == "none") {
+                    if (unlink(list.path.c_str()) == 0 || errno == ENOENT) return true;
+                    return fail(Text::NotRemoved, {list.path, std::strerror(errno)});
+                }
+                if (truncate(list.path.c_str(), std::strtoll(v[0].c_str(), nullptr, 10)) == 0) return true;
+                return fail(Text::ListNotCutBack, {list.path, std::strerror(errno)});
+            }
+            case Step::Kept: {
+                const PlacedPath kept = Placed(folder, v[1]);
+                if (kept.state != PathState::Found) return true;  // never renamed, or put back already
+                const std::string path = folder + v[0];
+                if (RenameNoReplace(kept.path, path)) return true;
+                return fail(Text::NotPutBack, {path, std::strerror(errno), kept.path});
+            }
+            case Step::Wrote: {
+                const PlacedPath file = Placed(folder, v[0]);
+                if (file.state != PathState::Found || unlink(file.path.c_str()) == 0 || errno == ENOENT)
+                    return true;
+                return fail(Text::NotRemoved, {file.path, std::strerror(errno)});
+            }
+            case Step::Record:
+                // One value: there was no record.
+                if (v.size() == 1 ? store_.Remove() : store_.Write({v[0], v[1], v[2]})) return true;
+                return fail(Text::RecordNotRestored, {store_.Location()});
+            default:
+                return true;
+        }
+    };
+    const std::vector<JournalEntry> entries = journal.Entries();
+    std::vector<bool> undone(entries.size(), false);
+    for (const JournalEntry& entry : entries) {
+        if (entry.step != Step::Undone) continue;
+        const unsigned long long index = std::strtoull(entry.values[0].c_str(), nullptr, 10);
+        if (index < undone.size()) undone[index] = true;
+    }
+    for (size_t i = entries.size(); i-- > 0;) {
+        if (entries[i].step == Step::Undone || undone[i] || !undoStep(entries[i])) continue;
+        try {
+            journal.Append(Step::Undone, {std::to_string(i)});
+        } catch (const DExep& e) {
+            // Unmarked, a further step could not be retried safely: the rest waits for the next run.
+            failures.push_back(std::string(e.message.View()));
+            return failures;
+        }
+    }
+    if (failures.empty() && !journal.Remove())
+        failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
+    return failures;
+}

@@ -1,0 +1,116 @@
+// The room of a user's install, "<config home>/Dorn/Vondrel": where setup and uninstall keep what
+// they know of it, and the one door through which both reach it.
+//   install.ini    the install record (InstallStore): the folder, as the uninstaller finds it
+//   installed.lst  what the install holds, for when its "uninst.lst" is gone: the folders setup made
+//                  on the way to it and every file it lists (InstalledCopy)
+//   setup.journal  the journal of a setup run that has not settled (Journal)
+//   setup.lock     locked for the whole of a setup or uninstall run: one at a time for a user
+// Setup writes the room; uninstall and the next setup read it. A run that finds a journal settles
+// it before anything else: a run that did not record its install is undone exactly, one that did is
+// finished.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/install_store.h"
+#include "setup/journal.h"
+#include "setup/setup_words.h"
+
+struct InstalledCopy {
+    std::string folder;              // the install folder, ending with '/'
+    std::vector<std::string> made;   // folders setup made for it, absolute, outermost first
+    std::vector<std::string> files;  // as "uninst.lst" names them
+};
+
+enum class Standing {
+    None,     // nothing recorded
+    Stands,   // the recorded folder holds an install
+    Gone,     // the recorded folder is gone or holds nothing of an install
+    Refused,  // the record names a folder no setup would install into: relative, "/", the home folder
+};
+
+struct RecordedInstall {
+    Standing standing = Standing::None;
+    std::string folder;  // as recorded, ending with '/'
+};
+
+class InstallRoom {
+  public:
+    struct Opening {
+        std::unique_ptr<InstallRoom> room;  // set when the lock is held
+        bool busy = false;                  // another setup or uninstall of this user runs
+        std::string error;                  // otherwise: why the room cannot be used (UTF-8)
+    };
+    // Makes the room's folder when missing and takes its lock, held until the room is destroyed.
+    static Opening Open(const std::string& folder, InstallStore& store, const Words& words);
+    // Leaves no file of its own behind when nothing is recorded: the lock file and the emptied
+    // folders go with it.
+    ~InstallRoom();
+    InstallRoom(const InstallRoom&) = delete;
+    InstallRoom& operator=(const InstallRoom&) = delete;
+
+    // The text for the user after settling a journal an earlier run left; nothing when there was
+    // none. failed: it could not be settled wholly, and the journal stays for the next run.
+    struct Report {
+        std::string text;
+        bool failed = false;
+    };
+    std::optional<Report> SettleEarlierRun();
+
+    InstallStore& Store() { return store_; }
+    RecordedInstall Recorded(const std::string& homeFolder);
+    // The copy of what the install in folder holds; nothing when the room keeps none for it.
+    std::optional<InstalledCopy> CopyFor(const std::string& folder) const;
+    // Removes the record and the copy; false when the record stays.
+    bool Forget();
+
+    // Begins a run into folder (absolute, ending with '/'): its journal is made with the folder as
+    // its first step. FatalExep naming the journal when it cannot be written.
+    Journal& Begin(const std::string& folder, const JournalHook& hook = {});
+    // The journal of the run begun; nullptr between runs.
+    Journal* Running() { return running_.get(); }
+    // Whether the run begun has recorded its install.
+    bool Committed() const;
+    // Records the install: the record written and the run committed. Throws the engine error that
+    // stopped it; the run is then still to be rolled back.
+    void Commit(const InstallRecord& record);
+    // After Commit: writes the copy, deletes the files the run kept aside and the journal. What
+    // could not be done (UTF-8); the journal then stays for the next run to finish.
+    std::vector<std::string> Finish();
+    // Undoes the run: the install folder as it found it, the record as it was. What could not be
+    // undone (UTF-8), each naming where the user's file is now; the journal then stays.
+    std::vector<std::string> RollBack();
+
+    // What a run into folder could not settle, as the user is told it: text is UndoFailed or
+    // TidyFailed.
+    std::string Unsettled(Text text, const std::string& folder,
+                          const std::vector<std::string>& failures) const;
+
+    std::string JournalPath() const { return folder_ + "setup.journal"; }
+    std::string CopyPath() const { return folder_ + "installed.lst"; }
+
+  private:
+    // Only Open makes a room.
+    struct Key {};
+
+  public:
+    InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, int lockFd);
+
+  private:
+    std::vector<std::string> Settle(Journal& journal);
+    std::vector<std::string> Undo(Journal& journal);
+    std::vector<std::string> FinishCommitted(Journal& journal);
+
+    std::string folder_;  // ends with '/'
+    InstallStore& store_;
+    Words words_;
+    int lockFd_;
+    std::unique_ptr<Journal> running_;
+};
+
+// The text of a copy, and a copy read back; nothing for a text that is not one.
+std::string InstalledCopyText(const InstalledCopy& copy);
+std::optional<InstalledCopy> ParseInstalledCopy(const std::string& text);

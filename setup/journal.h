@@ -1,0 +1,77 @@
+// The journal of a setup run: every step that changes the user's disk, one line each, on the disk
+// before the step is taken, so that a run that is killed can be undone exactly by the next one.
+// It is a text file the run only appends to:
+//
+//     Vondrel setup journal 1
+//     folder<TAB>/home/u/Games/Vondrel/      the install folder
+//     made<TAB>/home/u/Games                 a folder is about to be made
+//     list<TAB>120 | list<TAB>none           "uninst.lst" is about to grow: the size it had, or none
+//     kept<TAB>ReadMe.txt<TAB>ReadMe.txt:setup-kept   a file is about to be renamed aside
+//     wrote<TAB>Misc/Colors.dpf              a file is about to be made where none is
+//     record<TAB>none | record<TAB>path<TAB>name<TAB>command   the install record is about to be written: the
+//     one before committed                              the install is recorded: from here on it stands
+//     undone<TAB>5                           the step of entry 5 has been undone
+//
+// Paths after "kept" and "wrote" are below the install folder, '/'-separated, as they are on disk.
+// In every value a backslash, a tab and a line end are written as "\\", "\t", "\n" ("\r" for a
+// carriage return). A last line without its line end was never finished: its step never began.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/setup_words.h"
+
+enum class Step { Folder, Made, List, Kept, Wrote, Record, Committed, Undone };
+
+struct JournalEntry {
+    Step step;
+    std::vector<std::string> values;
+};
+
+// One line of tab-separated, escaped values, with its line end; and back. Nothing for a line
+// that is not one (a raw tab or line end inside, a bad escape).
+std::string EncodeLine(const std::vector<std::string>& values);
+std::optional<std::vector<std::string>> DecodeLine(std::string_view line);
+
+// Called once an entry is on the disk, with its index, before its step is taken (tests stop a run
+// there).
+using JournalHook = std::function<void(size_t index, const JournalEntry& entry)>;
+
+class Journal {
+  public:
+    // Opens the journal at path for appending, made when missing, and reads the entries already
+    // there. FatalExep with the words' text naming the file when it cannot be opened, written or
+    // read as a journal.
+    Journal(std::string path, const Words& words);
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    const std::vector<JournalEntry>& Entries() const { return entries_; }
+    const std::string& Path() const { return path_; }
+    // The install folder the first entry names ("" before it); ends with '/'.
+    std::string Folder() const;
+    bool Committed() const;
+
+    // Writes the entry and flushes it to the disk; the step it records may begin once this returns.
+    // FatalExep naming the journal and the system's reason when it cannot.
+    size_t Append(Step step, std::vector<std::string> values = {});
+    // Deletes the journal: the run it recorded is wholly done or undone. False when it stays.
+    bool Remove();
+
+    JournalHook afterAppend;
+
+  private:
+    std::string path_;
+    Words words_;
+    int fd_ = -1;
+    off_t size_ = 0;  // of what is whole in the file
+    std::vector<JournalEntry> entries_;
+};

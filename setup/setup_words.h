@@ -1,0 +1,267 @@
+// The setup tools' own words, built in for every language the release carries: what the message
+// files have no number for (answer hints, refusals, the journal's reports, the endings), the fixed
+// texts the tools show before or without a message file, and the uninstaller's texts for when
+// "uninstall.mes" cannot be read. They are built in rather than numbered in the message files
+// because they are needed exactly when those files are missing, damaged, of an older release, or
+// not yet chosen. Texts are UTF-8; "{1}", "{2}", ... stand for the values a text is said with.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// id, English (language 1), Deutsch (language 2). English keeps the fixed texts the tools were
+// given as they are.
+#define VONDREL_SETUP_WORDS(X)                                                                                  \
+    X(ErrorCaption, "Error", "Fehler")                                                                          \
+    X(SetupCaption, "Setup", "Installation")                                                                    \
+    X(UninstallCaption, "Uninstall", "Deinstallation")                                                          \
+    X(LanguageCaption, "Set language", "Sprache wählen")                                                        \
+    X(LanguagePrompt, "Select your language", "Wählen Sie Ihre Sprache")                                        \
+    X(ReplaceCaption, "Replace files", "Dateien ersetzen")                                                      \
+    /* Answers: the words each answer takes, the first one shown. */                                            \
+    X(YesWords, "y yes", "j ja")                                                                                \
+    X(NoWords, "n no", "n nein")                                                                                \
+    X(CancelWords, "c q cancel", "a q abbrechen")                                                               \
+    X(AnswerChoices, "[y = {1}, n or c = {2}]", "[j = {1}, n oder a = {2}]")                                    \
+    X(AnswerAgain, "Please type y, n or c", "Bitte geben Sie j, n oder a ein")                                  \
+    X(LanguageAgain, "Type one of the numbers listed, Enter for {1}, or c to stop.",                            \
+      "Geben Sie eine der aufgeführten Nummern ein, Enter für {1}, oder a zum Abbrechen.")                      \
+    X(NoSuchLanguage, "No language numbered {1} in Language.lng",                                               \
+      "Language.lng führt keine Sprache Nummer {1}")                                                            \
+    X(PagerPrompt, "-- Enter: more, q: to the end --", "-- Enter: weiter, q: bis zum Ende --")                  \
+    X(FolderAgain,                                                                                              \
+      "Type a full path (\"~\" stands for your home folder), Enter for the folder shown, or c to "              \
+      "cancel.",                                                                                                \
+      "Geben Sie einen vollständigen Pfad ein („~“ steht für Ihren Benutzerordner), Enter für den "      \
+      "angezeigten "                                                                                            \
+      "Ordner, oder a zum Abbrechen.")                                                                          \
+    X(Extracting, "Extracting {1}", "Entpacke {1}")                                                             \
+    X(ProgressHint, "(Enter: cancel)", "(Enter: abbrechen)")                                                    \
+    /* The installer. */                                                                                        \
+    X(NotInstalled, "Vondrel has not been installed.", "Vondrel wurde nicht installiert.")                      \
+    X(StandsAsItWas, "This setup did not finish; the install of Vondrel in {1} stands as it was.",              \
+      "Diese Installation wurde nicht abgeschlossen; Vondrel bleibt in {1} installiert, wie es war.")           \
+    X(OtherFolderRefused,                                                                                       \
+      "Vondrel is installed in {1} already, and there can be one install only: install into that folder "       \
+      "again, or remove it first with {1}uninstall.",                                                           \
+      "Vondrel ist bereits in {1} installiert, und es kann nur eine Installation geben: Installieren Sie "      \
+      "erneut in diesen Ordner, oder entfernen Sie Vondrel zuerst mit {1}uninstall.")                           \
+    X(UsersFiles,                                                                                               \
+      "The folder {1} holds files of the names Vondrel installs that no install of Vondrel made: {2}.",         \
+      "Der Ordner {1} enthält Dateien mit Namen, die Vondrel installiert, die aber keine Installation von "    \
+      "Vondrel angelegt hat: {2}.")                                                                             \
+    X(UsersFilesRefused,                                                                                        \
+      "Setup replaces them only when you say so: move them elsewhere, or run setup without --yes to be "        \
+      "asked.",                                                                                                 \
+      "Setup ersetzt sie nur, wenn Sie zustimmen: Verschieben Sie sie, oder starten Sie setup ohne --yes, "     \
+      "um gefragt zu werden.")                                                                                  \
+    X(UsersFilesQuestion, "Installing replaces them, and uninstall would delete them later.",                   \
+      "Die Installation ersetzt sie, und uninstall würde sie später löschen.")                                  \
+    X(ReplaceYes, "replace them and install", "ersetzen und installieren")                                      \
+    X(ReplaceNo, "install nothing", "nichts installieren")                                                      \
+    X(CancelYes, "stop and remove what was copied", "abbrechen und das Kopierte entfernen")                     \
+    X(CancelNo, "go on", "weitermachen")                                                                        \
+    X(InstalledWithoutMenu,                                                                                     \
+      "Vondrel is installed in {1}, but its menu entries {2} could not be written in {3}: start the game "      \
+      "with {1}Vondrel, and remove it with {1}uninstall.",                                                      \
+      "Vondrel ist in {1} installiert, aber seine Menüeinträge {2} konnten in {3} nicht geschrieben "         \
+      "werden: "                                                                                                \
+      "Starten Sie das Spiel mit {1}Vondrel, und entfernen Sie es mit {1}uninstall.")                           \
+    X(RecordNotWritten,                                                                                         \
+      "Cannot write the install record \"{1}\": without it uninstall could not find the game to remove it, "    \
+      "so the files copied are removed again",                                                                  \
+      "Der Installationseintrag „{1}“ kann nicht geschrieben werden: Ohne ihn fände uninstall das Spiel "  \
+      "nicht, um es zu entfernen; die kopierten Dateien werden daher wieder entfernt")                          \
+    X(HostileEntry, "Archive {1} holds the entry \"{2}\", which does not stay inside the install folder",       \
+      "Das Archiv {1} enthält den Eintrag „{2}“, der nicht im Installationsordner bleibt")                      \
+    X(RefusedLink,                                                                                              \
+      "Refused to write through \"{1}\": a link or another kind of file stands in the install folder",          \
+      "„{1}“ wird nicht beschrieben: Dort steht im Installationsordner eine Verknüpfung oder eine andere " \
+      "Art "                                                                                                    \
+      "Datei")                                                                                                  \
+    X(CannotReplace, "Unable to replace file \"{1}\": {2}",                                                     \
+      "Die Datei „{1}“ kann nicht ersetzt werden: {2}")                                                         \
+    X(CannotCreate, "FW::Unable to create file \"{1}\": {2}",                                                   \
+      "Die Datei „{1}“ kann nicht angelegt werden: {2}")                                                        \
+    X(CannotWrite, "Error on writing into file \"{1}\": {2}",                                                   \
+      "Fehler beim Schreiben in die Datei „{1}“: {2}")                                                          \
+    X(FileAndReason, "{1} \"{2}\": {3}", "{1} „{2}“: {3}")                                                      \
+    X(LinkStandsThere, "a link or another kind of file stands there",                                           \
+      "dort steht eine Verknüpfung oder eine andere Art Datei")                                                 \
+    X(LicenseTooLarge, "Licence file {1} is too large", "Die Lizenzdatei {1} ist zu groß")                      \
+    X(NoDataFile,                                                                                               \
+      "There is no data.fd in the working folder nor beside setup: run setup in the folder that holds "         \
+      "data.fd, Language.lng and the licence.",                                                                 \
+      "Weder im Arbeitsordner noch neben setup liegt data.fd: Starten Sie setup in dem Ordner, der "            \
+      "data.fd, "                                                                                               \
+      "Language.lng und die Lizenz enthält.")                                                                   \
+    /* The language list and the language selector. */                                                          \
+    X(LanguageListMissing, "Unable to open file \"Language.lng\"",                                              \
+      "Die Datei „Language.lng“ kann nicht geöffnet werden")                                                    \
+    X(LanguageListEmpty, "Language.lng lists no language", "Language.lng führt keine Sprache auf")              \
+    X(LanguageListTooLarge, "Language.lng is too large to be a language list",                                  \
+      "Language.lng ist zu groß für eine Sprachliste")                                                          \
+    X(LanguageUnchanged, "The language was not changed.", "Die Sprache wurde nicht geändert.")                  \
+    X(LanguageNow, "The language of Vondrel is now {1}.", "Die Sprache von Vondrel ist jetzt {1}.")             \
+    X(LanguageStays, "The language of Vondrel stays {1}.", "Die Sprache von Vondrel bleibt {1}.")               \
+    X(LanguageNotWritten, "Cannot open file for writting.",                                                     \
+      "Die Datei kann nicht zum Schreiben geöffnet werden.")                                                    \
+    /* The room of the user's installs: its lock, its journal, its record. */                                   \
+    X(Busy, "Another setup or uninstall of Vondrel is running: wait until it has ended, then try again.",       \
+      "Eine andere Installation oder Deinstallation von Vondrel läuft gerade: Warten Sie, bis sie beendet "    \
+      "ist, und versuchen Sie es dann erneut.")                                                                 \
+    X(RoomNotWritable,                                                                                          \
+      "Cannot write in {1}, where the install record \"{2}\" and setup's journal are kept: {3}",                \
+      "In {1}, wo der Installationseintrag „{2}“ und das Protokoll von setup liegen, kann nicht "           \
+      "geschrieben "                                                                                            \
+      "werden: {3}")                                                                                            \
+    X(JournalNotWritten, "Cannot write setup's journal \"{1}\": {2}",                                           \
+      "Das Protokoll von setup „{1}“ kann nicht geschrieben werden: {2}")                                       \
+    X(JournalDamaged,                                                                                           \
+      "The journal \"{1}\" of a setup that did not finish cannot be read ({2}), so nothing was changed: "       \
+      "check "                                                                                                  \
+      "the install folder it names yourself, then delete the journal.",                                         \
+      "Das Protokoll „{1}“ einer nicht abgeschlossenen Installation kann nicht gelesen werden ({2}); es "   \
+      "wurde "                                                                                                  \
+      "nichts geändert: Prüfen Sie den darin genannten Installationsordner selbst, und löschen Sie dann "    \
+      "das "                                                                                                    \
+      "Protokoll.")                                                                                             \
+    X(JournalNotAFile, "not a file", "keine Datei")                                                             \
+    X(JournalTooLarge, "too large", "zu groß")                                                                  \
+    X(JournalForeign, "not a journal of this setup", "kein Protokoll dieses setup")                             \
+    X(JournalNoFolder, "its first step is not the folder", "sein erster Schritt ist nicht der Ordner")          \
+    X(JournalBadLine, "a line is not a step", "eine Zeile ist kein Schritt")                                    \
+    X(RunUndone, "A setup of Vondrel that did not finish was undone: {1} is again as that setup found it.",     \
+      "Eine nicht abgeschlossene Installation von Vondrel wurde rückgängig gemacht: {1} ist wieder so, wie "  \
+      "jene Installation es vorfand.")                                                                          \
+    X(RunFinished,                                                                                              \
+      "A setup of Vondrel ended after it had installed Vondrel in {1}; what it left to tidy up was done.",      \
+      "Eine Installation von Vondrel endete, nachdem sie Vondrel in {1} installiert hatte; was sie noch "       \
+      "aufzuräumen hatte, wurde erledigt.")                                                                     \
+    X(UndoFailed,                                                                                               \
+      "Setup could not leave {1} as it was before: {2}. Its journal \"{3}\" stays, so that the next setup "     \
+      "or "                                                                                                     \
+      "uninstall tries again.",                                                                                 \
+      "Setup konnte {1} nicht so hinterlassen, wie es vorher war: {2}. Sein Protokoll „{3}“ bleibt, damit " \
+      "die nächste Installation oder Deinstallation es erneut versucht.")                                       \
+    X(TidyFailed,                                                                                               \
+      "Vondrel is installed in {1}, but setup could not tidy up: {2}. Its journal \"{3}\" stays, so that "      \
+      "the "                                                                                                    \
+      "next setup or uninstall finishes it.",                                                                   \
+      "Vondrel ist in {1} installiert, aber setup konnte nicht aufräumen: {2}. Sein Protokoll „{3}“ "      \
+      "bleibt, "                                                                                                \
+      "damit die nächste Installation oder Deinstallation das erledigt.")                                       \
+    X(NotPutBack, "{1} could not be put back ({2}); that file is now {3}",                                      \
+      "{1} konnte nicht zurückgelegt werden ({2}); diese Datei heißt jetzt {3}")                                \
+    X(NotRemoved, "{1} could not be deleted ({2})", "{1} konnte nicht gelöscht werden ({2})")                   \
+    X(ListNotCutBack, "{1} could not be cut back to what it held ({2})",                                        \
+      "{1} konnte nicht auf seinen früheren Inhalt gekürzt werden ({2})")                                       \
+    X(RecordNotRestored, "the install record \"{1}\" could not be put back as it was",                          \
+      "der Installationseintrag „{1}“ konnte nicht wiederhergestellt werden")                                   \
+    X(StaleRecord,                                                                                              \
+      "{1} no longer holds an install of Vondrel: its install record and menu entries were removed.",           \
+      "{1} enthält keine Installation von Vondrel mehr: Ihr Installationseintrag und ihre Menüeinträge "     \
+      "wurden "                                                                                                 \
+      "entfernt.")                                                                                              \
+    /* The uninstaller. */                                                                                      \
+    X(NothingRemoved, "Nothing was removed; Vondrel stays installed in {1}.",                                   \
+      "Es wurde nichts entfernt; Vondrel bleibt in {1} installiert.")                                           \
+    X(NotInstalledHere, "Vondrel not installed on your computer",                                               \
+      "Vondrel ist auf Ihrem Computer nicht installiert")                                                       \
+    X(CannotEnter, "Cannot enter the install folder {1}: {2}",                                                  \
+      "Der Installationsordner {1} ist nicht zugänglich: {2}")                                                  \
+    X(NotDeleted,                                                                                               \
+      "In {1} these could not be deleted: {2}. The rest of the install stays recorded: run {1}uninstall "       \
+      "again once they can be.",                                                                                \
+      "In {1} konnte Folgendes nicht gelöscht werden: {2}. Der Rest der Installation bleibt eingetragen: "     \
+      "Starten Sie {1}uninstall erneut, sobald es gelöscht werden kann.")                                       \
+    X(ListUnreadable,                                                                                           \
+      "The list of the installed files {1} cannot be read ({2}), so nothing was removed. Vondrel stays "        \
+      "installed: run {3}uninstall again once the list can be read.",                                           \
+      "Die Liste der installierten Dateien {1} kann nicht gelesen werden ({2}); es wurde nichts entfernt. "     \
+      "Vondrel bleibt installiert: Starten Sie {3}uninstall erneut, sobald die Liste lesbar ist.")              \
+    X(ListLost,                                                                                                 \
+      "The list of the installed files {1} is missing and setup kept no copy of it, so nothing was "            \
+      "removed: "                                                                                               \
+      "which files in {2} are Vondrel's is not known.",                                                         \
+      "Die Liste der installierten Dateien {1} fehlt, und setup hat keine Kopie davon; es wurde nichts "        \
+      "entfernt: Welche Dateien in {2} zu Vondrel gehören, ist nicht bekannt.")                                 \
+    X(UninstallerLeft,                                                                                          \
+      "Vondrel is removed, but its uninstaller {1} could not be deleted: delete it yourself.",                  \
+      "Vondrel ist entfernt, aber sein Deinstallationsprogramm {1} konnte nicht gelöscht werden: Löschen "    \
+      "Sie "                                                                                                    \
+      "es selbst.")                                                                                             \
+    X(RecordLeft,                                                                                               \
+      "Vondrel is removed, but its install record \"{1}\" could not be deleted: delete it yourself.",           \
+      "Vondrel ist entfernt, aber sein Installationseintrag „{1}“ konnte nicht gelöscht werden: Löschen " \
+      "Sie "                                                                                                    \
+      "ihn selbst.")                                                                                            \
+    X(MenuEntriesLeft, "These menu entries in {1} could not be removed: {2}. Delete them yourself.",            \
+      "Diese Menüeinträge in {1} konnten nicht entfernt werden: {2}. Löschen Sie sie selbst.")                  \
+    X(RemoveYes, "remove Vondrel", "Vondrel entfernen")                                                         \
+    X(RemoveNo, "keep it", "behalten")                                                                          \
+    /* "uninstall.mes", for when it cannot be read; the release's file is made from these. */                   \
+    X(UninstallMes1, "Vondrel uninstall", "Vondrel deinstallieren")                                             \
+    X(UninstallMes5, "Uninstall error", "Fehler beim Deinstallieren")                                           \
+    X(UninstallMes10, "Uninstall Vondrel", "Vondrel deinstallieren")                                            \
+    X(UninstallMes22, "Vondrel's install record cannot be read, so nothing was removed.",                       \
+      "Der Installationseintrag von Vondrel kann nicht gelesen werden; es wurde nichts entfernt.")              \
+    X(UninstallMes28,                                                                                           \
+      "Remove Vondrel from this computer? Your saved games and any other files you added stay in the game "     \
+      "folder.",                                                                                                \
+      "Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere Dateien, die Sie "           \
+      "hinzugefügt haben, bleiben im Spielordner.")                                                             \
+    X(UninstallMes29, "Vondrel has been removed.", "Vondrel wurde entfernt.")                                   \
+    X(UninstallMes30, "Uninstalling", "Wird deinstalliert")                                                     \
+    X(UninstallMes31, "Removing Vondrel", "Vondrel wird entfernt")                                              \
+    /* Menu entries: the description each carries, and its name when the message file lacks it. */              \
+    X(CommentGame, "Vondrel", "Vondrel")                                                                        \
+    X(CommentReleaseNotes, "Release notes", "Versionshinweise")                                                 \
+    X(CommentWhatsNew, "Whats new", "Neuigkeiten")                                                              \
+    X(CommentLicense, "License agreement", "Lizenzvereinbarung")                                                \
+    X(CommentLanguage, "Set Language", "Sprache einstellen")                                                    \
+    X(CommentUninstall, "Uninstall", "Deinstallieren")                                                          \
+    X(NameGame, "Vondrel", "Vondrel")                                                                           \
+    X(NameReleaseNotes, "Vondrel release notes", "Vondrel-Versionshinweise")                                    \
+    X(NameWhatsNew, "What's new in Vondrel", "Neues in Vondrel")                                                \
+    X(NameLicense, "Vondrel licence agreement", "Vondrel-Lizenzvereinbarung")                                   \
+    X(NameLanguage, "Vondrel language", "Vondrel-Sprache")                                                      \
+    X(NameUninstall, "Uninstall Vondrel", "Vondrel deinstallieren")
+
+enum class Text {
+#define VONDREL_SETUP_WORD_ID(id, english, deutsch) id,
+    VONDREL_SETUP_WORDS(VONDREL_SETUP_WORD_ID)
+#undef VONDREL_SETUP_WORD_ID
+};
+
+// The languages the built-in words come in, by their numbers in "Language.lng".
+const std::vector<int32_t>& CarriedLanguages();
+// Every text id, in table order.
+const std::vector<Text>& AllTexts();
+// The table's own text; language must be carried.
+const char* RawText(Text text, int32_t language);
+// The built-in text for a number of "uninstall.mes" the uninstaller shows; nothing for another.
+std::optional<Text> UninstallMessage(uint32_t number);
+
+class Words {
+  public:
+    // A language the release does not carry speaks language 1, as the message files do.
+    explicit Words(int32_t language = 1);
+
+    int32_t Language() const { return language_; }
+    // The text with "{n}" replaced by the n-th value.
+    std::string Say(Text text, std::initializer_list<std::string_view> values = {}) const;
+
+    // Answers, trimmed, without regard to ASCII case: the language's yes and no words, and the
+    // cancel words, the same at every question.
+    bool IsYes(std::string_view answer) const;
+    bool IsNo(std::string_view answer) const;
+    bool IsCancel(std::string_view answer) const;
+
+  private:
+    int32_t language_;
+};

@@ -1,0 +1,20 @@
+// A record whose folder no longer holds an install (deleted by hand, or never one a setup would
+// make) stands for nothing an uninstaller could remove: setup and uninstall both forget it, and the
+// menu entries that would start nothing with it.
+#pragma once
+
+#include <string>
+
+class Desktop;
+class InstallRoom;
+class Words;
+struct RecordedInstall;
+
+struct Forgotten {
+    std::string text;  // what was done, naming what could not be removed (UTF-8)
+    bool whole;        // the record and every menu entry are gone
+};
+
+// recorded is the room's record, Gone or Refused.
+Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& words,
+                             const RecordedInstall& recorded);
