@@ -75,22 +75,94 @@ TEST(Input, APressIsNoNewsToAReaderThatLooksAfterItOrAfterEveryPressWasHeard) {
     input.SetKey('A', false);
     PressWatch late;  // starts watching after the press
     EXPECT_FALSE(late.Look(input, 'A'));
-    EXPECT_FALSE(other.Look(input, 'B'));  // each key keeps its own count
+    EXPECT_FALSE(other.Look(input, 'B'));  // each key has its own presses
     // Heard: no news to a reader that had not looked since, but a later press is.
     input.HearAllPresses();
     EXPECT_FALSE(early.Look(input, 'A'));
     input.SetKey('A', true);
     EXPECT_TRUE(early.Look(input, 'A'));
     EXPECT_TRUE(late.Look(input, 'A'));
-    // Watching another key starts over; codes outside the table are never pressed.
+    // A press made before a look at another key was seen by that look; codes outside the table are
+    // never pressed.
     input.SetKey('A', false);
     input.SetKey('A', true);
     EXPECT_FALSE(early.Look(input, 'B'));
     EXPECT_FALSE(early.Look(input, 'A'));
     input.SetKey(256, true);
-    EXPECT_EQ(input.Presses(256), 0u);
-    EXPECT_EQ(input.Presses(-1), 0u);
-    EXPECT_EQ(input.Presses('A'), 3u);
+    EXPECT_EQ(input.LastPress(256), 0u);
+    EXPECT_EQ(input.LastPress(-1), 0u);
+    EXPECT_EQ(input.LastPress('A'), input.PressClock());
+}
+
+// A reader whose key changes between two looks (a new mapping) hears of a press of the new key made
+// since its last look, and of none made before it; nor of one made before every press was heard.
+TEST(Input, APressOfANewlyWatchedKeyMadeSinceTheLastLookIsNews) {
+    const struct Case {
+        const char* what;
+        bool pressedBeforeTheLook;
+        bool heardSince;
+        bool news;
+    } cases[] = {
+        {"pressed after the look", false, false, true},
+        {"pressed before the look", true, false, false},
+        {"pressed after the look, then heard", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessInput input;
+        PressWatch watch;
+        if (c.pressedBeforeTheLook) input.SetKey('C', true);
+        EXPECT_FALSE(watch.Look(input, 'O'));
+        if (!c.pressedBeforeTheLook) input.SetKey('C', true);
+        input.SetKey('C', false);
+        if (c.heardSince) input.HearAllPresses();
+        EXPECT_EQ(watch.Look(input, 'C'), c.news);
+        EXPECT_FALSE(watch.Look(input, 'C'));
+    }
+}
+
+// A key down from a press made before every press was heard is held over; a fresh press of it, or
+// a key pressed since, is not.
+TEST(Input, AKeyHeldAcrossTheHearingIsHeldOverUntilPressedAgain) {
+    HeadlessInput input;
+    input.SetKey(VK_SPACE, true);
+    EXPECT_FALSE(input.HeldOver(VK_SPACE));
+    input.HearAllPresses();
+    EXPECT_TRUE(input.HeldOver(VK_SPACE));
+    input.SetKey(VK_SPACE, true);  // the system's repeat
+    EXPECT_TRUE(input.HeldOver(VK_SPACE));
+    input.SetKey('T', true);
+    EXPECT_FALSE(input.HeldOver('T'));
+    input.SetKey(VK_SPACE, false);
+    EXPECT_FALSE(input.HeldOver(VK_SPACE));
+    input.SetKey(VK_SPACE, true);
+    EXPECT_FALSE(input.HeldOver(VK_SPACE));
+    input.SetKey(VK_RSHIFT, true);
+    input.HearAllPresses();
+    EXPECT_TRUE(input.HeldOver(VK_SHIFT));
+}
+
+// A joystick's button is stamped as it goes down, like a key: a press between two looks is news
+// once; buttons already down when the joystick comes went down as it came.
+TEST(Input, JoystickButtonsAreStampedAsTheyGoDown) {
+    HeadlessInput input;
+    input.StoreJoystick(0, JoystickCaps{}, JoystickPosition{32767, 32767, 0x2});
+    EXPECT_EQ(input.LastJoystickPress(0, 1), input.PressClock());
+    EXPECT_EQ(input.LastJoystickPress(0, 0), 0u);
+    PressWatch one;
+    PressWatch two;
+    EXPECT_FALSE(one.LookAtJoystick(input, 0, 0));
+    EXPECT_FALSE(two.LookAtJoystick(input, 0, 1));
+    input.StoreJoystickPosition(0, JoystickPosition{32767, 32767, 0x3});
+    input.StoreJoystickPosition(0, JoystickPosition{32767, 32767, 0x2});
+    EXPECT_TRUE(one.LookAtJoystick(input, 0, 0));
+    EXPECT_FALSE(one.LookAtJoystick(input, 0, 0));
+    EXPECT_FALSE(two.LookAtJoystick(input, 0, 1));
+    input.StoreJoystickPosition(0, JoystickPosition{32767, 32767, 0x3});
+    input.HearAllPresses();
+    EXPECT_FALSE(one.LookAtJoystick(input, 0, 0));
+    EXPECT_EQ(input.LastJoystickPress(1, 0), 0u);
+    EXPECT_EQ(input.LastJoystickPress(0, 32), 0u);
 }
 
 TEST(Input, CursorKeepsNegativeAndLargePositions) {
