@@ -309,8 +309,6 @@ void DialogWindow::ReadKey(LoopState& s) {
     InputQueue& keys = KeyQueue();
     if (keys.Count() < InputQueue::kValueBytes) return;
     const int32_t key = keys.ReadInt();
-    // The key of a character the edit field took was that character and nothing more.
-    if (s.typing && KeyTypesInEditField(key)) return;
     if (key == VK_F1 && !helpText_.Empty()) {
         const String file = helpText_;
         const HelpRequest& help = HelpRequestHook();
