@@ -160,6 +160,8 @@ int32_t DialogWindow::Run(InputDevice& input, const ScriptObject* owner) {
             s.y = s.previousY = input.MouseY();
             Notify(s, kEventStart, 0, 0);
             EndIfResult();
+            // A field that takes typing from the start had what came before forgotten with the rest.
+            s.typing = EditFieldActive();
             Loop(s);
         } catch (const RunReturn&) {
         }
@@ -193,6 +195,7 @@ void DialogWindow::Loop(LoopState& s) {
         hintText_ = String();
 
         if (DispatchMessages(s) == Next::kNextFrame) continue;
+        HearTypingStart(s);
         if (ReadCharacters(s) == Next::kNextFrame) continue;
         s.typing = EditFieldActive();
         ReadKey(s);
@@ -288,6 +291,14 @@ void DialogWindow::ReadEditFields(LoopState& s) {
     if (controls_.empty()) return;
     Notify(s, kEventCharacter, value, CurrentId());
     EndIfResult();
+}
+
+void DialogWindow::HearTypingStart(LoopState& s) {
+    if (s.typing || !EditFieldActive()) return;
+    // A field that starts taking typing (a double click opened it) takes nothing typed before, nor
+    // the repeats of a key held since then.
+    CharQueue().Drain();
+    if (::Input* input = CurrentInputServices().input) input->HearAllPresses();
 }
 
 bool DialogWindow::EditFieldActive() const {

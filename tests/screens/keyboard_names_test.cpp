@@ -153,6 +153,24 @@ TEST_F(KeyboardPilotNameTest, ANameTypedWithoutAMouseIsKeptThroughTheCloseButton
     EXPECT_EQ(std::string(pilots[0]->Name().View()), "Tera");
 }
 
+// A key held down (fire on T) while a name field opens with a double click: its repeats type
+// nothing into the field; what is typed after it does.
+TEST_F(KeyboardPilotNameTest, AKeyHeldAsAFieldOpensTypesNothingIntoIt) {
+    for (PlayerObject* pilot : pilots) pilot->Input()->SetMouseEnabled(true);
+    const uint32_t t0 = game.Now() + 300;
+    game.At(t0, [this] {
+        game.PressKey('T');
+        game.TypeChar('t');
+    });
+    HoldWithRepeats(game, t0 + 30, t0 + 900, 'T', 't');
+    DoubleClickAt(game, t0 + 200, 627, 43);
+    const uint32_t t = TypeLikeAKeyboard(game, t0 + 1100, "\b\b\b\bNox");
+    ClickAt(game, t + 200, 12, 457);
+    EscapeFrom(game, t + 1000);
+    RunPlayerScreen(game, *pilots[0]->Input());
+    EXPECT_EQ(std::string(pilots[1]->Name().View()), "Nox");
+}
+
 // The all-items shop of the player set-up: a field opened with a double click takes typing until
 // Enter ends it, and the shop opened next starts with the field as Enter left it.
 TEST(KeyboardSetupFieldTest, EnterEndsTheTypingInTheAllItemsShop) {
