@@ -196,6 +196,190 @@ shot 23-high-scores
 grep -aq "$TYPED" "$GAME/HighScores.HISC" || fail "23-high-scores: the high-score file does not hold \"$TYPED\""
 key Escape
 wait_for 24-main 5 main_column
+
+# ===== Keys held into a field, and a player without a mouse =====
+# Kept apart from the sections above: they end with the first key mapping's mouse off.
+
+# Fire (Space) held through an arcade flight and as it ends: the name entry that opens shows the
+# pilot's name as given, where the first entry showed it, and Enter enters it.
+name_pixels() { white_in "$1" 300 234 36 12; }
+held_fire_name_entry() {
+    click_until 25-new-game "$MENU_X" "$(menu_y 0)" new_game
+    click_until 26-players "$MENU_X" "$(menu_y 1)" players
+    click "$MENU_X" "$(menu_y 0)"
+    find_window
+    xdotool mousemove --window "$WINDOW" 100 400
+    sleep 1
+    xdotool keydown space
+    # Under the enemies in turn, firing, until the score (its second digit, top left) beats the first
+    # game's.
+    local x sweep
+    for sweep in 1 2 3 4; do
+        for x in 320 240 160 320 400 480; do
+            xdotool mousemove --window "$WINDOW" "$x" 400
+            sleep 0.5
+        done
+        shot 27-scored
+        [ "$(colour_count 27-scored 16 10 30 14 "$YELLOW")" -ge 5 ] && break
+        [ "$sweep" = 4 ] && fail "27-scored: no enemy shot down"
+    done
+    key Escape
+    key y
+    wait_for 27-held-fire-entry 10 name_entry
+    # The key goes on repeating into the open entry for a while.
+    sleep 1.5
+    shot 28-held-fire-entry
+    xdotool keyup space
+    local given shown
+    given=$(name_pixels 21-name-entry)
+    shown=$(name_pixels 28-held-fire-entry)
+    [ "$given" -ge 15 ] && [ "$shown" -ge $((given * 4 / 5)) ] ||
+        fail "28-held-fire-entry: the name is not shown as given (its end has $shown lit pixels, not $given)"
+    key Return
+    local waited
+    for waited in $(seq 10); do
+        grep -aPq 'Pilot\x00' "$GAME/HighScores.HISC" && break
+        [ "$waited" = 10 ] && fail "29-held-fire-entered: Enter did not enter \"Pilot\" as given"
+        sleep 0.5
+    done
+    shot 29-held-fire-entered
+    key Escape
+    wait_for 30-main 5 main_column
+}
+
+# The pointer of a device without the mouse moves by the direction keys: held for n frames it goes
+# about n * n pixels (it speeds up by one a frame and slows down as much after). Held long enough, it
+# stops at the screen's edge, a place known whatever came before.
+hold_keys() {
+    local frames=$1
+    shift
+    find_window
+    xdotool keydown "$@"
+    sleep "$(awk -v n="$frames" 'BEGIN { print n * 0.028 }')"
+    xdotool keyup "$@"
+    sleep 0.6
+}
+to_corner() { hold_keys 60 "$@"; }
+# The primary action's key (Space) pressed twice within ten frames: a double click.
+double_space() {
+    find_window
+    xdotool keydown space
+    sleep 0.06
+    xdotool keyup space
+    sleep 0.06
+    xdotool keydown space
+    sleep 0.06
+    xdotool keyup space
+    sleep 0.6
+}
+# How far to the right the lit pixels of a screenshot's rectangle (x, y, width, height) reach.
+lit_end() {
+    convert "$SHOTS/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 60% -trim \
+        -format '%[fx:page.x+w]' info: 2>/dev/null || echo 0
+}
+# Where the pointer's tip is, from its light blue body (which begins 5 pixels below the tip), looked
+# for in a rectangle (x, y, width, height) where nothing else has that colour: "x y", nothing when it
+# is not there.
+pointer_in() {
+    convert "$SHOTS/$1.png" -crop "$4x$5+$2+$3" +repage -alpha off -fuzz 2% -fill magenta \
+        -opaque "rgb(156,156,205)" -fuzz 0 -fill black +opaque magenta -fill white -opaque magenta -trim \
+        -format "%w %X %Y" info: 2>/dev/null | awk -v x="$2" -v y="$3" '$1 > 1 { print x + $2, y + $3 - 5 }'
+}
+# Moves the pointer in short steps, looking where it is after each, until it is within a few pixels
+# of (x, y); it is looked for in the rectangle given after (x, y). At most 20 steps.
+steer_to() {
+    local name=$1 tx=$2 ty=$3 step at px py keys frames
+    shift 3
+    for step in $(seq 20); do
+        shot "$name"
+        at=$(pointer_in "$name" "$@")
+        [ -n "$at" ] || fail "$name: no pointer in the rectangle ($*)"
+        read -r px py <<<"$at"
+        keys=()
+        [ "$px" -lt $((tx - 3)) ] && keys+=(Right)
+        [ "$px" -gt $((tx + 3)) ] && keys+=(Left)
+        [ "$py" -lt $((ty - 3)) ] && keys+=(Down)
+        [ "$py" -gt $((ty + 3)) ] && keys+=(Up)
+        [ "${#keys[@]}" = 0 ] && return 0
+        frames=2
+        [ $(((px - tx) * (px - tx) + (py - ty) * (py - ty))) -gt 400 ] && frames=3
+        hold_keys "$frames" "${keys[@]}"
+    done
+    fail "$name: the pointer did not come to ($tx, $ty)"
+}
+# The input settings: the row labels at the left; the first key mapping's mouse switch; OK.
+input_settings() { [ "$(white_in "$1" 20 100 40 14)" -ge 20 ]; }
+options_column() { [ "$(menu_entries "$1")" = 3 ]; }
+MOUSE_SWITCH=(180 347)
+SETTINGS_OK=(607 461)
+
+# The mouse switched off for the first key mapping: the menus take that at once (a click no longer
+# acts there). The keys alone then start a campaign, open the ship window and the player screen, and
+# change the pilot's name: Enter ends the typing, Space on the close button keeps it.
+keyboard_only_name() {
+    click_until 31-options "$MENU_X" "$(menu_y 5)" options_column
+    click_until 32-input-settings "$MENU_X" "$(menu_y 0)" input_settings
+    click "${MOUSE_SWITCH[@]}"
+    shot 33-mouse-off
+    click "${SETTINGS_OK[@]}"
+    sleep 1
+    # Back clicked: the options stay.
+    click "$MENU_X" "$(menu_y 2)"
+    sleep 1
+    shot 34-mouse-ignored
+    options_column 34-mouse-ignored || fail "34-mouse-ignored: the menus still take the mouse after it was switched off"
+    # Back, then New game, Campaign and One player, each the first entry of its column.
+    to_corner Up Right
+    hold_keys 5 Left Down
+    steer_to 35-on-back 600 128 440 0 200 160
+    key space
+    steer_to 36-on-new-game 600 28 440 0 200 160
+    key space
+    key space
+    key space
+    sleep 3
+    key c
+    wait_for 37-ship-window 10 ship_window
+    key Escape
+    shot 38-tips-closed
+    ship_window 38-tips-closed || fail "38-tips-closed: the ship window closed with its tips"
+    local before after
+    before=$(lit_end 38-tips-closed 0 407 200 12)
+    to_corner Left Down
+    hold_keys 5 Right
+    hold_keys 7 Up
+    steer_to 39-on-pilot 18 412 0 330 50 150
+    key space
+    sleep 1
+    shot 40-player-screen
+    # Its page's tips first, then the name field at the top right.
+    key Escape
+    to_corner Up Right
+    hold_keys 5 Left
+    hold_keys 3 Down
+    steer_to 41-on-name 612 15 500 0 140 80
+    double_space
+    for _ in 1 2 3 4 5; do key BackSpace; done
+    xdotool type --delay 150 "$TYPED"
+    sleep 0.5
+    shot 42-name-typed
+    key Return
+    to_corner Left Down
+    hold_keys 5 Right
+    hold_keys 5 Up
+    steer_to 43-on-close 18 457 0 380 60 100
+    key space
+    sleep 1
+    shot 44-ship-window-again
+    ship_window 44-ship-window-again || fail "44-ship-window-again: the player screen did not close"
+    after=$(lit_end 44-ship-window-again 0 407 200 12)
+    [ "$after" -ge $((before + 20)) ] ||
+        fail "44-ship-window-again: the pilot's name was not kept (its row ends at $after, before at $before)"
+}
+
+held_fire_name_entry
+keyboard_only_name
+
 kill -TERM "$GAME_PID"
 wait "$GAME_PID" || fail "the game ended with status $? on SIGTERM"
 GAME_PID=""

@@ -81,6 +81,12 @@ constexpr int32_t kNotAlive = 1000000000;
 
 bool gFlightRunning = false;
 
+// The devices were not polled while the flight waited for a key: what was pressed meanwhile is no
+// fresh press to them.
+void HearPressesSoFar() {
+    if (Input* input = CurrentInputServices().input) input->HearAllPresses();
+}
+
 // Adds the time from its making to its end to a phase counter, when one is installed.
 class PhaseClock {
   public:
@@ -558,9 +564,7 @@ Flight::Pass Flight::Keys(bool& draw) {
         }
         // The devices were not polled while the question waited: the answer and what was pressed
         // meanwhile are no fresh presses to the flight that goes on.
-        if (!question_mode_) {
-            if (Input* input = CurrentInputServices().input) input->HearAllPresses();
-        }
+        if (!question_mode_) HearPressesSoFar();
         if (!draw && locked_ && display_.Surface() != nullptr) {
             display_.Surface()->Unlock();
             locked_ = false;
@@ -569,6 +573,8 @@ Flight::Pass Flight::Keys(bool& draw) {
     }
     if (paused_) {
         while (keys.Empty()) display_.Services().Pause(kPauseSleep);
+        // Nor were they polled while the pause waited for a key.
+        HearPressesSoFar();
     }
     if (!keys.Empty()) HandlePlayKey(keys.ReadInt());
     return Pass::Go;

@@ -124,10 +124,7 @@ void KeySettings(DialogWindow& window) {
     // The dialog ran scripts, which may have deleted players or taken their devices.
     for (size_t i = 0; i < players.size(); ++i) {
         InputDevice* device = players[i]->Alive() ? players[i]->Input() : nullptr;
-        if (device == nullptr) continue;
-        static_cast<DataBlock&>(*device) = *copies[i];
-        device->Actions() = copies[i]->Actions();
-        device->MouseButtons() = copies[i]->MouseButtons();
+        if (device != nullptr) device->TakeSettings(*copies[i]);
     }
 }
 

@@ -26,34 +26,46 @@ bool Input::KeyDown(int32_t virtualKey) const {
     }
 }
 
-uint64_t Input::Count(const Counts& counts, int32_t virtualKey) {
-    if (virtualKey < 0 || virtualKey >= static_cast<int32_t>(counts.size())) return 0;
-    const auto sides = [&counts](int32_t left, int32_t right) {
-        return counts[left].load() + counts[right].load();
+uint64_t Input::LastPress(int32_t virtualKey) const {
+    if (virtualKey < 0 || virtualKey >= static_cast<int32_t>(lastPress_.size())) return 0;
+    const auto sides = [this](int32_t left, int32_t right) {
+        return std::max(lastPress_[left].load(), lastPress_[right].load());
     };
-    const uint64_t own = counts[virtualKey].load();
+    const uint64_t own = lastPress_[virtualKey].load();
     switch (virtualKey) {
         case VK_SHIFT:
-            return own + sides(VK_LSHIFT, VK_RSHIFT);
+            return std::max(own, sides(VK_LSHIFT, VK_RSHIFT));
         case VK_CONTROL:
-            return own + sides(VK_LCONTROL, VK_RCONTROL);
+            return std::max(own, sides(VK_LCONTROL, VK_RCONTROL));
         case VK_MENU:
-            return own + sides(VK_LMENU, VK_RMENU);
+            return std::max(own, sides(VK_LMENU, VK_RMENU));
         default:
             return own;
     }
 }
 
-uint64_t Input::Presses(int32_t virtualKey) const {
-    return Count(presses_, virtualKey);
+uint64_t Input::LastJoystickPress(int32_t index, int32_t button) const {
+    std::lock_guard<std::mutex> lock(joystickMutex_);
+    if (index < 0 || index >= static_cast<int32_t>(joysticks_.size())) return 0;
+    if (button < 0 || button >= static_cast<int32_t>(joysticks_[index].lastPress.size())) return 0;
+    return joysticks_[index].lastPress[button];
 }
 
-void Input::HearAllPresses() {
-    for (size_t k = 0; k < presses_.size(); ++k) heard_[k].store(presses_[k].load());
+bool Input::HeldOver(int32_t virtualKey) const {
+    return KeyDown(virtualKey) && LastPress(virtualKey) <= HeardAt();
 }
 
-uint64_t Input::HeardPresses(int32_t virtualKey) const {
-    return Count(heard_, virtualKey);
+uint64_t Input::Stamp() {
+    return clock_.load() + 1;
+}
+
+void Input::StampButtons(Joystick& joystick, uint32_t buttons) {
+    const uint32_t wentDown = buttons & ~joystick.position.buttons;
+    if (wentDown == 0) return;
+    const uint64_t tick = Stamp();
+    for (size_t b = 0; b < joystick.lastPress.size(); ++b)
+        if ((wentDown >> b) & 1u) joystick.lastPress[b] = tick;
+    clock_.store(tick);
 }
 
 CursorPosition Input::Cursor() const {
@@ -87,9 +99,14 @@ bool Input::JoystickState(int32_t index, JoystickPosition* position) const {
 
 void Input::SetKey(int32_t virtualKey, bool down) {
     if (virtualKey < 0 || virtualKey >= static_cast<int32_t>(keys_.size())) return;
-    // Counted before the key shows as down, so a reader that sees it down also sees the press. A key
+    // Stamped before the key shows as down, so a reader that sees it down also sees the press. A key
     // already down (the system's repeat) is no new press.
-    if (down && !keys_[virtualKey].load()) presses_[virtualKey].fetch_add(1);
+    if (down && !keys_[virtualKey].load()) {
+        std::lock_guard<std::mutex> lock(pressMutex_);
+        const uint64_t tick = Stamp();
+        lastPress_[virtualKey].store(tick);
+        clock_.store(tick);
+    }
     keys_[virtualKey].store(down);
 }
 
@@ -101,12 +118,24 @@ void Input::StoreJoystick(int32_t index, const JoystickCaps& caps, const Joystic
     if (index < 0 || index >= kMaxJoysticks) return;
     std::lock_guard<std::mutex> lock(joystickMutex_);
     if (index >= static_cast<int32_t>(joysticks_.size())) joysticks_.resize(static_cast<size_t>(index) + 1);
-    joysticks_[index] = Joystick{caps, position};
+    // Buttons already down when a joystick comes are pressed as it comes.
+    Joystick joystick{caps, JoystickPosition{position.x, position.y, 0}, {}};
+    {
+        std::lock_guard<std::mutex> stamping(pressMutex_);
+        StampButtons(joystick, position.buttons);
+    }
+    joystick.position = position;
+    joysticks_[index] = joystick;
 }
 
 void Input::StoreJoystickPosition(int32_t index, const JoystickPosition& position) {
     std::lock_guard<std::mutex> lock(joystickMutex_);
-    if (index >= 0 && index < static_cast<int32_t>(joysticks_.size())) joysticks_[index].position = position;
+    if (index < 0 || index >= static_cast<int32_t>(joysticks_.size())) return;
+    {
+        std::lock_guard<std::mutex> stamping(pressMutex_);
+        StampButtons(joysticks_[index], position.buttons);
+    }
+    joysticks_[index].position = position;
 }
 
 void Input::RemoveJoystick(int32_t index) {
@@ -116,15 +145,20 @@ void Input::RemoveJoystick(int32_t index) {
 }
 
 bool PressWatch::Look(const Input& input, int32_t virtualKey) {
-    const uint64_t presses = input.Presses(virtualKey);
-    if (!watching_ || key_ != virtualKey) {
-        watching_ = true;
-        key_ = virtualKey;
-        seen_ = presses;
-        return false;
-    }
-    // Counts only grow: what was seen or heard already is behind the larger of the two.
-    const uint64_t known = std::max(seen_, input.HeardPresses(virtualKey));
-    seen_ = presses;
-    return presses > known;
+    const uint64_t now = input.PressClock();
+    return Judge(now, input.LastPress(virtualKey), input.HeardAt());
+}
+
+bool PressWatch::LookAtJoystick(const Input& input, int32_t index, int32_t button) {
+    const uint64_t now = input.PressClock();
+    return Judge(now, input.LastJoystickPress(index, button), input.HeardAt());
+}
+
+bool PressWatch::Judge(uint64_t now, uint64_t last, uint64_t heard) {
+    const bool news = watching_ && last > std::max(lookedAt_, heard);
+    watching_ = true;
+    // A press stamped after the clock was read is counted as seen if it was news now, and left for
+    // the next look if its stamp was not there yet.
+    lookedAt_ = std::max({lookedAt_, now, last});
+    return news;
 }

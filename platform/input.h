@@ -44,16 +44,25 @@ class Input {
     bool KeyDown(int32_t virtualKey) const;
     // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
     bool MouseButtonDown(int32_t button) const { return KeyDown(button); }
-    // How often the key (or mouse button) has gone down since the start; the unsided codes count
-    // both sides. Readers tell new presses by the count (PressWatch), so a click shorter than the
-    // time between two polls is not lost, and each reader hears of every press once.
-    uint64_t Presses(int32_t virtualKey) const;
+    // Presses are stamped on one clock for every key, mouse button and joystick button: each press
+    // takes the next tick. Readers tell new presses by their stamps (PressWatch), so a click shorter
+    // than the time between two polls is not lost, and each reader hears of every press once.
+    // The tick of the key's (or mouse button's) latest press, 0 for none; the unsided codes answer for
+    // either side.
+    uint64_t LastPress(int32_t virtualKey) const;
+    // The same for button 0-31 of a joystick; 0 for a joystick that is not connected.
+    uint64_t LastJoystickPress(int32_t index, int32_t button) const;
+    // The tick of the latest press of anything.
+    uint64_t PressClock() const { return clock_.load(); }
     // Every press so far is heard: no reader takes it as news any more, whether it looked since or
     // not. What ends or starts a screen calls it, so the presses of one screen are not news to the
     // next.
-    void HearAllPresses();
-    // The count at the last HearAllPresses.
-    uint64_t HeardPresses(int32_t virtualKey) const;
+    void HearAllPresses() { heard_.store(clock_.load()); }
+    // The clock at the last HearAllPresses: presses up to this tick were heard.
+    uint64_t HeardAt() const { return heard_.load(); }
+    // Whether the key is down from a press that was heard already: held over from before the screen
+    // that reads the keys now began.
+    bool HeldOver(int32_t virtualKey) const;
 
     // In picture coordinates: (0, 0) is the picture's top-left pixel whatever the window's size.
     CursorPosition Cursor() const;
@@ -77,34 +86,45 @@ class Input {
     struct Joystick {
         JoystickCaps caps;
         JoystickPosition position;
+        std::array<uint64_t, 32> lastPress{};  // by button
     };
 
-    using Counts = std::array<std::atomic<uint64_t>, 256>;
-    static uint64_t Count(const Counts& counts, int32_t virtualKey);
+    // The next tick, for a press made now; writers hold pressMutex_.
+    uint64_t Stamp();
+    // Ticks for the buttons of the joystick that went down from one position to the next.
+    void StampButtons(Joystick& joystick, uint32_t buttons);
 
     std::array<std::atomic<bool>, 256> keys_{};
-    Counts presses_{};
-    Counts heard_{};
+    std::array<std::atomic<uint64_t>, 256> lastPress_{};
+    // A press's tick is stored with its key before the clock shows it, so a reader that sees the
+    // clock at a tick also sees every press up to it.
+    std::atomic<uint64_t> clock_{0};
+    std::atomic<uint64_t> heard_{0};
+    std::mutex pressMutex_;
     std::atomic<int64_t> cursor_{0};  // x in the low half, y in the high half: read together
     mutable std::mutex joystickMutex_;
     std::vector<Joystick> joysticks_;
 };
 
-// One reader's view of a key's presses (a key mapping's action, a screen waiting for a click). A
-// press is news once, at the reader's first look after it. A press is no news to a reader that
-// first looks at the key after it was made, nor once the presses were all heard
+// One reader's view of a key's or button's presses (a key mapping's action, a screen waiting for a
+// click). A press is news once, at the reader's first look after it. It is no news to a reader that
+// had not looked at all before it was made, nor once the presses were all heard
 // (Input::HearAllPresses): a key pressed while another screen read the keys, or before a device
-// started polling, is not a fresh press.
+// started polling, is not a fresh press. The key watched may change between looks (a new mapping):
+// a press made since the last look is news whatever key it was made on.
 class PressWatch {
   public:
-    // Whether the key went down since the last look at it; the first look at a key only starts
-    // watching it.
+    // Whether the key went down since the last look; the first look only starts watching.
     bool Look(const Input& input, int32_t virtualKey);
+    // The same for a joystick's button.
+    bool LookAtJoystick(const Input& input, int32_t index, int32_t button);
     // The next look starts watching again.
     void Forget() { watching_ = false; }
 
   private:
+    // now: the clock read before the stamp of the latest press, last.
+    bool Judge(uint64_t now, uint64_t last, uint64_t heard);
+
     bool watching_ = false;
-    int32_t key_ = 0;
-    uint64_t seen_ = 0;
+    uint64_t lookedAt_ = 0;
 };

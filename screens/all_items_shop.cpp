@@ -7,6 +7,7 @@
 
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
+#include "platform/key_table.h"
 #include "screens/screen_helpers.h"
 #include "script/method_runner.h"
 #include "script/native_args.h"
@@ -52,7 +53,10 @@ void WindowMessageEvent(ScriptObject* receiver) {
     const int32_t p2 = args.Int();
     const int32_t p1 = args.Int();
     const int32_t code = args.Int();
-    if (code == kEventPrimary || code == kEventSecondary) {
+    // Enter ends the typing as a click does: the keys of the window's actions then act again, which
+    // a player without a mouse needs.
+    const bool enter = code == kEventCharacter && p1 == VK_RETURN;
+    if (code == kEventPrimary || code == kEventSecondary || (enter && AllItemsShop::ActiveField() != 0)) {
         AllItemsShop::ActiveField() = 0;
         ShopDialog::CallBuild(shop);
     } else if (code == kEventDoubleClick && IsField(p2)) {

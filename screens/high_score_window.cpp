@@ -248,8 +248,23 @@ void ShowHighScores(Processor& processor, InputDevice& input) {
     ShowHighScoreMenu(HighScoreManager::OfGame(processor), input, nullptr);
 }
 
+namespace {
+
+// The name entry's callback is the frame's, and Enter presses its OK: while the field takes typing
+// the keys of the primary action type, and a player without a mouse has no other way to enter the
+// name than to leave the window.
+void NameEntryEvent(DialogWindow& window, int32_t event, int32_t value, int32_t command) {
+    if (event == kEventCharacter && value == VK_RETURN) {
+        window.PostMessage(kEventPrimary, 0, kFrameOkId);
+        return;
+    }
+    DialogWindow::FrameCallback(window, event, value, command);
+}
+
+}  // namespace
+
 void RunHighScoreNameEntry(Processor& processor, InputDevice& input, HighScoreEntry& candidate) {
-    auto window = MakeListScreen(processor, DialogWindow::FrameCallback);
+    auto window = MakeListScreen(processor, NameEntryEvent);
     const ScreenSize size = SizeOf(*window);
     // The field edits the name in place in script memory: it holds what may be typed and the end.
     const uint32_t capacity = kHighScoreTypedName + 1;

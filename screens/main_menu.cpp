@@ -14,10 +14,10 @@
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
-#include "foundation/fw.h"
 #include "foundation/random.h"
 #include "foundation/script_memory.h"
 #include "screens/high_score_window.h"
+#include "screens/input_settings.h"
 #include "screens/main_screen.h"
 #include "screens/menu_columns.h"
 #include "script/message_manager.h"
@@ -172,10 +172,10 @@ void EditKeyMappings(DialogWindow& window) {
         names.push_back(setName + " " + String(static_cast<int>(i + 1)));
     }
     if (!settings(processor, KeysOf(window), names, editable)) return;
-    FW writer;
-    writer.Create(String("Keys.INPD"));
-    for (const auto& mapping : mappings) mapping->WriteKeysChunk(writer);
-    writer.Close();
+    WriteKeysFile(editable);
+    // The menus run on the mapping start-up read from the file's first block: they take the new
+    // keys now, not at the next start.
+    GameKeys().TakeSettings(*mappings.front());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/exceptions.h"
+#include "platform/key_table.h"
 #include "screens/screen_helpers.h"
 #include "script/object_manager.h"
 #include "script/processor.h"
@@ -87,7 +88,7 @@ String PlayerScreen::NameCopy(size_t i) const {
     return i < names_.size() ? ReadNameCopy(names_[i]) : String();
 }
 
-void PlayerScreen::OnEvent(DialogWindow& window, int32_t event, int32_t /*p1*/, int32_t id) {
+void PlayerScreen::OnEvent(DialogWindow& window, int32_t event, int32_t p1, int32_t id) {
     auto* screen = dynamic_cast<PlayerScreen*>(&window);
     if (screen == nullptr) return;
     switch (event) {
@@ -109,6 +110,11 @@ void PlayerScreen::OnEvent(DialogWindow& window, int32_t event, int32_t /*p1*/, 
             break;
         case kEventDoubleClick:
             if (IsNameId(id)) screen->SetNameEditing(id);
+            break;
+        case kEventCharacter:
+            // Enter ends the editing, as a click elsewhere does: then the keys of the window's
+            // actions press its buttons again, which a player without a mouse needs to keep a name.
+            if (p1 == VK_RETURN) screen->SetNameEditing(0);
             break;
         case kEventStart:
             screen->started_ = true;

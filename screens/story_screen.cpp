@@ -149,8 +149,9 @@ StoryLine NextStoryLine(const Font& font, std::string_view text, size_t start, i
 void StoryScreen(Processor& processor, std::string_view text, uint32_t flags) {
     // A text holds no NUL: what follows one is not shown.
     text = text.substr(0, text.find('\0'));
-    KeyQueue().Drain();
-    LeftButtonState();  // clears a click made before the screen opened
+    // Keys and clicks made before the screen opened do not skip it.
+    ForgetInputSoFar();
+    LeftButtonState();
     if (text.empty()) {
         // With the repeat flag an empty text still waits, a frame at a time, for a key or a click.
         while ((flags & kStoryRepeat) != 0 && !KeyQueued() && LeftButtonState() == 0) GameFrameWait();
@@ -165,5 +166,6 @@ void StoryScreen(Processor& processor, std::string_view text, uint32_t flags) {
         }
         scroll.End();
     }
-    KeyQueue().Drain();
+    // The key or click that skipped the story is no fresh press to what reads the keys next.
+    ForgetInputSoFar();
 }

@@ -57,12 +57,15 @@ uint8_t* ActionMap::ActionSlot(uint32_t action) {
 
 void ActionMap::ResetActions() {
     Rebuild();
+    // What was pressed and let go before is over with the reset; a key still held is pressed again
+    // at the next poll.
+    for (PressWatch& watch : watches_) watch.Forget();
 }
 
 void ActionMap::Rebuild() {
     held_.assign(Count(), 0);
     pressed_.assign(Count(), 0);
-    watches_.assign(Count(), PressWatch());
+    watches_.resize(Count());
 }
 
 void ActionMap::Update(uint32_t action, bool down) {
@@ -71,13 +74,24 @@ void ActionMap::Update(uint32_t action, bool down) {
     held_[action] = down ? -1 : 0;
 }
 
-void ActionMap::PollKey(uint32_t action, Input& input) {
+void ActionMap::PollKey(uint32_t action, const Input& input) {
     if (action >= held_.size()) return;
     // Codes are stored unsigned; one above 0x7FFFFFFF turns negative here and reads as up.
     const auto code = static_cast<int32_t>(Code(action));
-    const bool pressed = watches_[action].Look(input, code);
-    pressed_[action] = pressed ? 1 : 0;
-    held_[action] = pressed || input.KeyDown(code) ? -1 : 0;
+    const bool news = watches_[action].Look(input, code);
+    Take(action, input.KeyDown(code), news, input.LastPress(code) <= input.HeardAt());
+}
+
+void ActionMap::PollJoystickButton(uint32_t action, const Input& input, int32_t joystick, int32_t button,
+                                   bool down) {
+    if (action >= held_.size()) return;
+    const bool news = watches_[action].LookAtJoystick(input, joystick, button);
+    Take(action, down, news, input.LastJoystickPress(joystick, button) <= input.HeardAt());
+}
+
+void ActionMap::Take(uint32_t action, bool down, bool news, bool heard) {
+    pressed_[action] = news || (down && held_[action] == 0 && !heard) ? 1 : 0;
+    held_[action] = down || news ? -1 : 0;
 }
 
 void ActionMap::SaveState(FW& writer) const {

@@ -32,17 +32,21 @@ class ActionMap : public DataBlock {
     // Where action n's code is stored, for changing a mapping in place; FatalExep beyond Count.
     uint8_t* ActionSlot(uint32_t action);
 
-    // Every action released.
+    // Every action released. A key or button pressed and let go before the reset is no press to
+    // the next poll; one still held is pressed at it.
     void ResetActions();
     int32_t Held(uint32_t action) const { return action < held_.size() ? held_[action] : 0; }
     int32_t Pressed(uint32_t action) const { return action < pressed_.size() ? pressed_[action] : 0; }
-    // One poll's answer for an action that has no press count (the joystick's): down or not. It is
-    // pressed when it was up at the last poll.
+    // One poll's answer for an action that has no press stamps (a joystick's axis): down or not. It
+    // is pressed when it was up at the last poll.
     void Update(uint32_t action, bool down);
-    // One poll of an action's key: down now (or pressed and let go since the last poll), and pressed
-    // when it went down since the last poll of this map. The first poll after a reset, a read or a
-    // new mapping only starts watching the keys: what was pressed before is no fresh press.
-    void PollKey(uint32_t action, Input& input);
+    // One poll of an action's key: down now, or pressed and let go since the last poll, and pressed
+    // when it went down since this map's last poll of it, or when it is down and was up at the last
+    // poll (a key held across a reset is pressed again), unless its press was heard already (the key
+    // that ended another screen, still held).
+    void PollKey(uint32_t action, const Input& input);
+    // The same for an action on button 0-31 of a joystick, down now or not.
+    void PollJoystickButton(uint32_t action, const Input& input, int32_t joystick, int32_t button, bool down);
 
     // The held values then the pressed values, 4 bytes each, little-endian.
     uint32_t StateSize() const { return static_cast<uint32_t>(8 * held_.size()); }
@@ -51,7 +55,10 @@ class ActionMap : public DataBlock {
     bool LoadState(BlockReader& reader);
 
   private:
+    // Every action released; the actions' watches are kept, so that no press made since a poll is
+    // lost to a read or a new mapping.
     void Rebuild();
+    void Take(uint32_t action, bool down, bool news, bool heard);
 
     std::vector<int32_t> held_;
     std::vector<int32_t> pressed_;

@@ -1,5 +1,7 @@
 #include "shell/input_device.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "foundation/block_reader.h"
@@ -69,6 +71,13 @@ void InputDevice::CheckJoystick() {
 uint32_t InputDevice::StoredSize() const {
     const uint32_t payload = Payload() != nullptr ? PayloadSize() : 0;
     return keys_.ChunkSize() + HeaderSize() + payload + 10;
+}
+
+void InputDevice::TakeSettings(const InputDevice& other) {
+    if (&other == this) return;
+    static_cast<DataBlock&>(*this) = other;
+    keys_ = other.keys_;
+    mouseButtons_ = other.mouseButtons_;
 }
 
 bool InputDevice::MouseEnabled() const {
@@ -162,19 +171,21 @@ void InputDevice::Replay(BlockReader& source) {
 
 void InputDevice::PollJoystick(const Input& input) {
     JoystickPosition position;
-    if (!input.JoystickState(static_cast<int32_t>(JoystickNumber() - 1), &position)) return;
+    const auto joystick = static_cast<int32_t>(JoystickNumber() - 1);
+    if (!input.JoystickState(joystick, &position)) return;
     const AxisState x = Axis(position.x, joystickCaps_.xMin, joystickCaps_.xMax);
     const AxisState y = Axis(position.y, joystickCaps_.yMin, joystickCaps_.yMax);
-    const bool down[kJoystickActions] = {x.low,
-                                         x.high,
-                                         y.low,
-                                         y.high,
-                                         (position.buttons & 1) != 0,
-                                         (position.buttons & 2) != 0,
-                                         (position.buttons & 4) != 0,
-                                         (position.buttons & 8) != 0};
+    const bool axes[] = {x.low, x.high, y.low, y.high};
     // A mapping with fewer actions gets only the ones it has.
-    for (uint32_t i = 0; i < kJoystickActions && i < keys_.Count(); ++i) keys_.Update(i, down[i]);
+    const uint32_t count = std::min(kJoystickActions, keys_.Count());
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i < std::size(axes)) {
+            keys_.Update(i, axes[i]);
+        } else {
+            const auto button = static_cast<int32_t>(i - std::size(axes));
+            keys_.PollJoystickButton(i, input, joystick, button, ((position.buttons >> button) & 1u) != 0);
+        }
+    }
 }
 
 void InputDevice::Record() {

@@ -1,7 +1,11 @@
 #include "shell/input_queue.h"
 
+#include <memory>
+
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/key_table.h"
+#include "shell/input_device.h"
 
 namespace {
 
@@ -67,12 +71,20 @@ InputQueue& CharQueue() {
 }
 
 void ConnectInputQueues(App& app, InputQueue& keys, InputQueue& characters) {
-    app.SetKeyDownHandler([&keys, &characters](int32_t virtualKey, bool alt) {
+    // Set by a key-down of a key held over from before the screen that reads the keys began (the
+    // system repeats a held key): that repeat is no key, and the characters it types are no text, up
+    // to the next key-down.
+    auto heldOver = std::make_shared<bool>(false);
+    app.SetKeyDownHandler([&keys, &characters, heldOver](int32_t virtualKey, bool alt) {
+        const Input* input = CurrentInputServices().input;
+        *heldOver = input != nullptr && input->HeldOver(virtualKey);
+        if (*heldOver) return;
         keys.PushInt(virtualKey);
         if (alt && UnsidedVirtualKey(virtualKey) != VK_MENU)
             PushMarked(characters, static_cast<uint8_t>(virtualKey));
     });
-    app.SetCharHandler([&characters](uint8_t character, bool alt) {
+    app.SetCharHandler([&characters, heldOver](uint8_t character, bool alt) {
+        if (*heldOver) return;
         if (alt)
             PushMarked(characters, character);
         else

@@ -56,6 +56,8 @@ InputQueue& CharQueue();
 // Makes the app's key and character handlers fill the queues: every key press goes to the key
 // queue; typed characters go to the character queue as their byte sign-extended (so 255 arrives as
 // -1 and 254 as -2), with kAltMarker in front when Alt was held. A key pressed with Alt (other than
-// Alt itself) also puts the marker and the key code's low byte into the character queue. Call
-// before the main loop runs.
+// Alt itself) also puts the marker and the key code's low byte into the character queue. The
+// repeats of a key held over from before the screen that reads the keys began (Input::HeldOver,
+// with the input of CurrentInputServices) go to neither queue, nor do the characters they type.
+// Call before the main loop runs.
 void ConnectInputQueues(App& app, InputQueue& keys, InputQueue& characters);

@@ -203,6 +203,8 @@ class DialogWindow {
     void ReadEditFields(LoopState& s);
     // Whether an edit field of this window takes typed text now.
     bool EditFieldActive() const;
+    // When an edit field has come to take typing since the last iteration.
+    void HearTypingStart(LoopState& s);
     void ReadKey(LoopState& s);
     Next ReadDevice(LoopState& s);
     void HitTest(LoopState& s);

@@ -160,6 +160,8 @@ int32_t DialogWindow::Run(InputDevice& input, const ScriptObject* owner) {
             s.y = s.previousY = input.MouseY();
             Notify(s, kEventStart, 0, 0);
             EndIfResult();
+            // A field that takes typing from the start had what came before forgotten with the rest.
+            s.typing = EditFieldActive();
             Loop(s);
         } catch (const RunReturn&) {
         }
@@ -193,6 +195,7 @@ void DialogWindow::Loop(LoopState& s) {
         hintText_ = String();
 
         if (DispatchMessages(s) == Next::kNextFrame) continue;
+        HearTypingStart(s);
         if (ReadCharacters(s) == Next::kNextFrame) continue;
         s.typing = EditFieldActive();
         ReadKey(s);
@@ -290,6 +293,14 @@ void DialogWindow::ReadEditFields(LoopState& s) {
     EndIfResult();
 }
 
+void DialogWindow::HearTypingStart(LoopState& s) {
+    if (s.typing || !EditFieldActive()) return;
+    // A field that starts taking typing (a double click opened it) takes nothing typed before, nor
+    // the repeats of a key held since then.
+    CharQueue().Drain();
+    if (::Input* input = CurrentInputServices().input) input->HearAllPresses();
+}
+
 bool DialogWindow::EditFieldActive() const {
     return std::any_of(controls_.begin(), controls_.end(), [](const Entry& entry) {
         const auto* edit = dynamic_cast<const EditControlObject*>(LiveControl(entry.object));
@@ -309,8 +320,6 @@ void DialogWindow::ReadKey(LoopState& s) {
     InputQueue& keys = KeyQueue();
     if (keys.Count() < InputQueue::kValueBytes) return;
     const int32_t key = keys.ReadInt();
-    // The key of a character the edit field took was that character and nothing more.
-    if (s.typing && KeyTypesInEditField(key)) return;
     if (key == VK_F1 && !helpText_.Empty()) {
         const String file = helpText_;
         const HelpRequest& help = HelpRequestHook();

@@ -35,7 +35,11 @@ bool EditFieldTakes(int32_t value) {
 
 bool KeyTypesInEditField(int32_t virtualKey) {
     const int32_t k = virtualKey;
-    return k == VK_BACK || k == VK_SPACE || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') ||
+    // Shift, Caps Lock and AltGr (the right Alt, and Alt bound either side) make capitals and
+    // symbols: they type as much as the key they go with.
+    const bool modifier =
+        k == VK_SHIFT || k == VK_LSHIFT || k == VK_RSHIFT || k == VK_CAPITAL || k == VK_MENU || k == VK_RMENU;
+    return modifier || k == VK_BACK || k == VK_SPACE || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') ||
            (k >= VK_NUMPAD0 && k <= VK_DIVIDE) || (k >= VK_OEM_1 && k <= VK_OEM_3) ||
            (k >= VK_OEM_4 && k <= VK_OEM_8) || k == VK_OEM_102;
 }

@@ -20,7 +20,6 @@
 #include "shell/game_ids.h"
 #include "ui/dialog_window.h"
 #include "world/actor.h"
-#include "world/ownership.h"
 #include "world/ship.h"
 #include "world/shots_manager.h"
 #include "world/slot.h"
@@ -397,12 +396,9 @@ bool Option::TryMerge(OptionObject& into, OptionObject* other) {
     if (receiving->KindA() != offered->KindA() || receiving->KindB() != offered->KindB()) return false;
     if (!SameClassName(*receiving, *offered)) return false;
     if (!offered->Alive() || offered->KeptByEngine()) return false;
-    // What a slot, a weapon, a hand, a pilot, a bonus or a supply queue holds stays with its owner:
-    // an owner offering its own item lets go of it first.
-    if (HeldByOwner(offered)) return false;
-    // An item a slot shows without holding it leaves the slot first, so no slot keeps its script
-    // value. Leaving switches it off, which runs script code: an item that went meanwhile merges
-    // nowhere.
+    // The offered item leaves any slot first, so no slot keeps its script value. Leaving switches it
+    // off, which runs script code: an item that went meanwhile merges nowhere. Any other owner (a
+    // weapon, a hand, a pilot, a bonus, a supply queue) lets go of it as it is destroyed.
     if (SlotObject* slot = offered->Slot()) {
         if (slot->First() == offered) slot->SetObject(nullptr);
         if (slot->Second() == offered) slot->SetObjectB(nullptr);

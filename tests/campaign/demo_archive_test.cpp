@@ -34,6 +34,7 @@
 #include "script/object_manager.h"
 #include "script/processor.h"
 #include "script/sspl_block.h"
+#include "script/weak_object.h"
 #include "shell/game_ids.h"
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
@@ -78,6 +79,18 @@ uint32_t ShotsFlying(GameHarness& game) {
         if (shot != nullptr && shot->State() == 0 && shot->DrawnCount() > 0 && shot->Y() >= 0) ++flying;
     }
     return flying;
+}
+
+// Adds the enemies in the flight's actors now that are not among those seen.
+void SeeEnemies(GameHarness& game, std::vector<WeakObject>& seen) {
+    auto* list = dynamic_cast<ObjectManager*>(game.Object(kFlightActorListId));
+    if (list == nullptr) return;
+    for (auto* node = list->ObjectList().Head(); node != nullptr; node = node->next) {
+        ScriptObject* item = node->item;
+        if (item == nullptr || item->Class()->ClassName() != String(kDemoEnemyClass)) continue;
+        if (std::none_of(seen.begin(), seen.end(), [item](const WeakObject& s) { return s.Get() == item; }))
+            seen.emplace_back(item);
+    }
 }
 
 PlayerObject* FirstPilot(GameHarness& game) {
@@ -159,6 +172,8 @@ TEST(DemoArchiveStartTest, StartUpFindsEveryFontPictureAndTextAndTheScreensAreCa
                      {"system.mes", 343, "Quit the game?", "Spiel beenden?"},
                      {"system.mes", 186, "There is no room for it", "Daf\xFCr ist kein Platz"},
                      {"system.mes", 198, "Demo", "Vorf\xFChrung"},
+                     // The input settings' button reads the keys last saved again.
+                     {"system.mes", 329, "Reload", "Neu laden"},
                      {"system.mes", 699, "Text 699", "Text 699"},
                      {"Keys.mes", 0x25, "Left", "Links"},
                      {"Keys.mes", 'Q', "Q", "Q"},
@@ -185,6 +200,8 @@ struct ArcadeRun {
     // Pilot's shots in play on the field after a frame: drawn, not gone.
     uint32_t pilotShotsFlying = 0;
     int32_t score = 0;
+    // Enemies the level sent, each once: their energy is the score within the pilots' reach.
+    std::vector<WeakObject> enemiesSent;
     bool levelFinished = false;
     std::string error;
     int32_t frames = 0;
@@ -201,6 +218,7 @@ ArcadeRun FlyArcadeGame() {
     ArcadeRun run;
     EachFrame(game, [&] {
         run.enemies = std::max(run.enemies, ListCount(game, kFlightActorListId));
+        SeeEnemies(game, run.enemiesSent);
         run.enemyShots = std::max(run.enemyShots, ListCount(game, kFlightList11Id));
         run.pilotShots = std::max(run.pilotShots, ListCount(game, kShotsManagerId));
         run.pilotShotsFlying = std::max(run.pilotShotsFlying, ShotsFlying(game));
@@ -233,7 +251,13 @@ TEST(DemoArchiveTest, TheArcadeGameFliesTheLevelToItsEndAndTheSameInputLeavesThe
     EXPECT_GE(run.frames, kDemoLevelLength);
     EXPECT_TRUE(run.levelFinished);
     // The enemies and the bonus were in the field together; they fired, and so did the pilot.
-    EXPECT_EQ(run.enemies, static_cast<uint32_t>(kDemoEnemyCount + 1));
+    EXPECT_GE(run.enemies, static_cast<uint32_t>(kDemoEnemyCount + 1));
+    // Wave after wave: a pilot can score more than one wave's worth, so that a better game still
+    // enters a table whose lowest entry scored a whole wave.
+    const auto waves = static_cast<size_t>((kDemoLevelLength - 1) / kDemoWavePeriod + 1);
+    EXPECT_EQ(run.enemiesSent.size(), kDemoEnemyCount * waves);
+    EXPECT_GT(static_cast<int32_t>(run.enemiesSent.size()) * kDemoEnemyEnergy,
+              kDemoEnemyCount * kDemoEnemyEnergy);
     EXPECT_GT(run.enemyShots, 0u);
     EXPECT_GT(run.pilotShots, 0u);
     // The pilot's shots fly up the field, where they hit the enemies: the score grows.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "shell/draw_layers.h"
 #include "shell/game_globals.h"
 #include "shell/game_ids.h"
+#include "shell/input_device.h"
 #include "tests/support/error_message.h"
 #include "tests/support/flight_scene.h"
 #include "world/level.h"
@@ -444,6 +446,29 @@ TEST_F(FlightLoopTest, PauseSleepsUntilAKeyAndTheAutosaveRunsFirst) {
     int pauseSleeps = 0;
     for (uint32_t ms : game.Sleeps()) pauseSleeps += ms == 10 ? 1 : 0;
     EXPECT_GT(pauseSleeps, 50);
+}
+
+// Fire pressed and let go while the flight was paused waited for no device's poll: the flight that
+// goes on does not take it as a fresh press.
+TEST_F(FlightLoopTest, APressMadeWhileThePauseWaitedIsNoFreshPressAfterIt) {
+    PlayerObject& pilot = scene.AddPilot({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'A', 'S', 'W', 'D'});
+    const WeakObject firing(&pilot);
+    KeyAt(5, kF7);
+    game.At(game.Now() + 20 * kFrame, [this] {
+        game.SetButton('A', true);
+        game.SetButton('A', false);
+    });
+    KeyAt(40, kF7);
+    int32_t pressed = 0;
+    for (uint32_t frame = 41; frame < 60; ++frame)
+        game.At(game.Now() + frame * kFrame + 1, [&] {
+            if (auto* p = firing.As<PlayerObject>())
+                pressed = std::max(pressed, p->Input()->Actions().Pressed(4));
+        });
+    KeyAt(60, VK_ESCAPE);
+    KeyAt(62, 'Y');
+    EXPECT_EQ(scene.Fly(), kFlightQuit);
+    EXPECT_EQ(pressed, 0);
 }
 
 }  // namespace

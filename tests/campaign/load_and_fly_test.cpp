@@ -155,6 +155,7 @@ TEST_F(LoadAndFlyTest, DemosAScriptFliesRoundAfterRoundHoldNoMoreThanAFew) {
     Screens().loadingScreen = [&](Processor&, int32_t) {
         waiting.push_back(DestroyedAwaitingRelease());
         game.At(game.Now() + 100, [this] { game.PressKey(VK_ESCAPE); });
+        game.At(game.Now() + 130, [this] { game.ReleaseKey(VK_ESCAPE); });
     };
     GameObject rounds = game.New("DemoRounds");
     EXPECT_EQ(ErrorMessage([&] { game.CallMethod(rounds.get(), game.Class("DemoRounds"), 2); }), "no error");

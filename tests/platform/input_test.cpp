@@ -75,22 +75,23 @@ TEST(Input, APressIsNoNewsToAReaderThatLooksAfterItOrAfterEveryPressWasHeard) {
     input.SetKey('A', false);
     PressWatch late;  // starts watching after the press
     EXPECT_FALSE(late.Look(input, 'A'));
-    EXPECT_FALSE(other.Look(input, 'B'));  // each key keeps its own count
+    EXPECT_FALSE(other.Look(input, 'B'));  // each key has its own presses
     // Heard: no news to a reader that had not looked since, but a later press is.
     input.HearAllPresses();
     EXPECT_FALSE(early.Look(input, 'A'));
     input.SetKey('A', true);
     EXPECT_TRUE(early.Look(input, 'A'));
     EXPECT_TRUE(late.Look(input, 'A'));
-    // Watching another key starts over; codes outside the table are never pressed.
+    // A press made before a look at another key was seen by that look; codes outside the table are
+    // never pressed.
     input.SetKey('A', false);
     input.SetKey('A', true);
     EXPECT_FALSE(early.Look(input, 'B'));
     EXPECT_FALSE(early.Look(input, 'A'));
     input.SetKey(256, true);
-    EXPECT_EQ(input.Presses(256), 0u);
-    EXPECT_EQ(input.Presses(-1), 0u);
-    EXPECT_EQ(input.Presses('A'), 3u);
+    EXPECT_EQ(input.LastPress(256), 0u);
+    EXPECT_EQ(input.LastPress(-1), 0u);
+    EXPECT_EQ(input.LastPress('A'), input.PressClock());
 }
 
 TEST(Input, CursorKeepsNegativeAndLargePositions) {

@@ -17,6 +17,7 @@
 #include "campaign/in_game_menu.h"
 #include "campaign/screen_hooks.h"
 #include "foundation/block_reader.h"
+#include "foundation/byte_order.h"
 #include "foundation/exceptions.h"
 #include "foundation/version_block.h"
 #include "graphics/font.h"
@@ -33,6 +34,7 @@
 #include "tests/support/main_screen_content.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/sound_builder.h"
+#include "tools/content/startup_archive.h"
 #include "ui/dialog_window.h"
 #include "ui/text_controls.h"
 #include "ui/visual.h"
@@ -309,6 +311,42 @@ TEST_F(MainMenuTest, ConfirmedInputSettingsRewriteKeysINPD) {
     reader >> written;
     EXPECT_EQ(written.Actions().Count(), 2u);
     EXPECT_EQ(written.Actions().Code(1), uint32_t{'W'});
+}
+
+// The menus run on the first mapping of "Keys.INPD": confirmed changes reach them at once (the close
+// action on V, the mouse off), cancelled ones do not.
+TEST_F(MainMenuTest, ConfirmedInputSettingsReachTheMenusAtOnce) {
+    BuildMainScreen(*window);
+    const std::vector<uint32_t> keys = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'};
+    WriteFile("./Keys.INPD", InputDeviceFile(keys, true));
+    GameKeys().Actions().SetCodes({keys[0], keys[1], keys[2], keys[3], keys[4], keys[5], keys[6], keys[7]});
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        Screens().inputSettings = [&](Processor&, InputDevice&, const std::vector<String>&,
+                                      const std::vector<InputDevice*>& copies) {
+            StoreU32(copies.at(0)->ActionSlot(6), 'O');
+            copies.at(0)->SetMouseEnabled(false);
+            return confirm;
+        };
+        Choose({48, 49});
+        EXPECT_EQ(GameKeys().Actions().Code(6), confirm ? uint32_t{'O'} : uint32_t{'C'});
+        EXPECT_EQ(GameKeys().MouseEnabled(), !confirm);
+        // A menu's window closes on the close action's key.
+        DialogWindow menu(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
+        menu.SetCallback(DialogWindow::FrameCallback);
+        int32_t pressed = 0;
+        for (const int32_t key : {'O', 'C'}) {
+            const uint32_t at = game.Now() + (key == 'O' ? 200 : 400);
+            game.At(at, [&, key] {
+                game.PressKey(key);
+                pressed = key;
+            });
+            game.At(at + 60, [this, key] { game.ReleaseKey(key); });
+        }
+        Deadline(game.Now() + 700);
+        EXPECT_EQ(menu.Run(GameKeys()), 0);
+        EXPECT_EQ(pressed, confirm ? 'O' : 'C');
+    }
 }
 
 TEST(DemoForRandomTest, TheLowerHalfOfTheRandomNumbersPlaysTheFirstDemo) {

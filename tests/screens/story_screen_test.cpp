@@ -11,6 +11,7 @@
 #include "graphics/text_layout.h"
 #include "platform/key_table.h"
 #include "script/object_lifetime.h"
+#include "shell/input_device.h"
 #include "shell/input_queue.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/read_bytes.h"
@@ -105,6 +106,28 @@ TEST_F(StoryScreenTest, AKeyOrAClickSkipsIt) {
         EXPECT_LE(steps, 12u) << c.what;
         EXPECT_TRUE(game.TakeKeys().empty()) << c.what;
         game.SetButton(VK_LBUTTON, false);
+    }
+}
+
+// The key that skips the story is the story's: a device that polled before the story opened (the
+// flight's, a pilot's in the window below) does not take it as a fresh press after it, nor does
+// its character reach a field.
+TEST_F(StoryScreenTest, TheKeyThatSkipsItIsNoFreshPressAfterIt) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "still held" : "let go");
+        InputDevice device;
+        device.Actions().SetCodes({VK_SPACE});
+        device.Poll();
+        game.At(game.Now() + 10 * 56 + 1, [&] {
+            game.PressKey(VK_SPACE);
+            game.TypeChar(' ');
+            if (!held) game.ReleaseKey(VK_SPACE);
+        });
+        Steps("The end", 0);
+        device.Poll();
+        EXPECT_EQ(device.Actions().Pressed(0), 0);
+        EXPECT_TRUE(game.TakeChars().empty());
+        game.ReleaseKey(VK_SPACE);
     }
 }
 

@@ -12,15 +12,15 @@
 
 #include "screens/high_scores.h"
 #include "screens/player_screen.h"
+#include "script/object_manager.h"
 #include "shell/game_ids.h"
 #include "shell/input_device.h"
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/keyboard_typing.h"
+#include "tests/support/name_screens.h"
 #include "tests/support/save_fixture.h"
 #include "tests/support/shop_scene.h"
-#include "ui/dialog_window.h"
-#include "ui/window_services.h"
 #include "world/event_manager.h"
 #include "world/player.h"
 
@@ -36,27 +36,13 @@ std::string NameOfCase(const testing::TestParamInfo<TypingCase>& info) {
     return TypingCaseName(info.param);
 }
 
-PlayerObject& AddTypist(GameHarness& game, const std::string& name, const DialogKeys& keys) {
-    auto* pilot = new PlayerObject(game.Class("Player"));
-    pilot->SetInput(std::make_unique<InputDevice>());
-    BindDialogKeys(*pilot->Input(), keys);
-    pilot->SetName(String(name.c_str()));
-    game.Players().AppendObject(pilot);
-    return *pilot;
-}
-
 // A finished game whose pilot's score enters the scenario's empty table.
 class TypedHighScoreNameTest : public testing::TestWithParam<TypingCase> {
   protected:
     TypedHighScoreNameTest() {
-        game.AddPicture("Misc\\Horn.dpf", {.frames = 2});
-        for (const char* picture : {"Misc\\SchemaLine.dpf", "Misc\\Up.dpf", "Misc\\Down.dpf"})
-            game.AddPicture(picture);
-        game.AddFont("EventsList").AddFont("BigMenu");
-        game.AddMessages("system.mes", {{117, "OK"}, {119, "Cancel"}, {520, "Name?"}, {521, "Best"}});
-        game.AddClass({.name = "Arena", .base = "GTTClass", .virtuals = {{3, PushTextWords("Arena")}}});
+        AddHighScoreScreens(game);
         game.Start();
-        game.Keep(kScenarioId, game.New("Arena"));
+        KeepArenaScenario(game);
         AddTypist(game, "Ann", GetParam().keys).SetExperience(300);
     }
 
@@ -101,20 +87,7 @@ INSTANTIATE_TEST_SUITE_P(BoundKeysAndPointer, TypedHighScoreNameTest,
 class TypedPilotNameTest : public testing::TestWithParam<TypingCase> {
   protected:
     TypedPilotNameTest() {
-        for (const char* picture : {"Misc\\SchemaLine.dpf", "Misc\\Up.dpf", "Misc\\Down.dpf"})
-            game.AddPicture(picture);
-        game.AddFont("EventsList");
-        game.AddMessages("system.mes", {{102, "Close"},
-                                        {380, "Info"},
-                                        {381, "Quests"},
-                                        {382, "Deeds"},
-                                        {383, "Feats"},
-                                        {384, "Skills"},
-                                        {390, "Money"},
-                                        {310, "cr"},
-                                        {411, "Experience"},
-                                        {410, "Next"},
-                                        {480, "Level"}});
+        AddPlayerScreen(game);
         game.Start();
         pilots = {&AddTypist(game, "Tera", GetParam().keys), &AddTypist(game, "Vola", GetParam().keys)};
         game.Players().Seek(0);
@@ -142,13 +115,7 @@ TEST_P(TypedPilotNameTest, TheNameTypedIsKeptWholeAndOnlyThroughTheCloseButton) 
     });
     ClickAt(game, t, close.first, close.second);
     EscapeFrom(game, t + 600);
-    DialogWindow caller(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
-    caller.SetCallback([](DialogWindow& w, int32_t event, int32_t, int32_t) {
-        if (event != kEventStart) return;
-        ShowPlayerScreen(w);
-        w.SetResult(0);
-    });
-    caller.Run(*pilots[0]->Input());
+    RunPlayerScreen(game, *pilots[0]->Input());
 
     EXPECT_FALSE(renamedBeforeClose);
     EXPECT_FALSE(windowBeforeClose) << "the screen closed or another window opened while typing";

@@ -17,8 +17,8 @@
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/keyboard_typing.h"
+#include "tests/support/name_screens.h"
 #include "tests/support/shop_scene.h"
-#include "tools/content/player_file.h"
 #include "world/player_config.h"
 
 namespace {
@@ -29,13 +29,7 @@ using Point = std::pair<int32_t, int32_t>;
 class TypedSetupFieldTest : public testing::TestWithParam<TypingCase> {
   protected:
     TypedSetupFieldTest() {
-        PlayerConfig pilot;
-        pilot.SetName("Ann");
-        pilot.SetFields(10, 0, 1, 0);
-        AddShopContent(game);
-        game.AddEntry("AllItems.lst", kBatteryClass);
-        game.AddEntry("DefPlCfg.PCFG", StoredBytes(pilot, "Ann.stored"));
-        game.AddEntry("Keys.INPD", DialogKeysFile(GetParam().keys));
+        AddPlayerSetup(game, GetParam().keys);
         game.Start();
     }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/block_reader.h"
+#include "foundation/byte_order.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
 #include "platform/headless/headless_app.h"
@@ -87,8 +88,10 @@ TEST_F(InputDeviceTest, HeldAndPressedAcrossPolls) {
 }
 
 // A press is news to the polls that follow it: not to a device that starts polling after it, nor
-// once every press was heard (a window started or ended while the device was not polled). Each
-// device hears of a press that follows its poll, whoever else polls the key.
+// once every press was heard (a window started or ended while the device was not polled). A key
+// still down at a poll that finds its action released is pressed, unless its press was heard: the
+// first poll and a reset release every action. Each device hears of a press that follows its poll,
+// whoever else polls the key.
 TEST_F(InputDeviceTest, APressIsFreshOnlyToTheDevicesPollingWhenItIsMade) {
     enum Before { kPolled, kNeverPolled, kPolledThenReset, kPolledThenHeard };
     struct Case {
@@ -101,9 +104,9 @@ TEST_F(InputDeviceTest, APressIsFreshOnlyToTheDevicesPollingWhenItIsMade) {
         {"pressed after the last poll", kPolled, false, 1},
         {"pressed and held after the last poll", kPolled, true, 1},
         {"pressed before the first poll", kNeverPolled, false, 0},
-        {"held since before the first poll", kNeverPolled, true, 0},
+        {"held since before the first poll", kNeverPolled, true, 1},
         {"pressed before a reset", kPolledThenReset, false, 0},
-        {"held across a reset", kPolledThenReset, true, 0},
+        {"held across a reset", kPolledThenReset, true, 1},
         {"pressed while another screen read the keys", kPolledThenHeard, false, 0},
         {"held while another screen read the keys", kPolledThenHeard, true, 0},
     };
@@ -135,6 +138,56 @@ TEST_F(InputDeviceTest, APressIsFreshOnlyToTheDevicesPollingWhenItIsMade) {
         EXPECT_EQ(device.Actions().Pressed(0), 1);
         EXPECT_EQ(sameKey.Actions().Pressed(0), 1);
     }
+}
+
+// A press made between a change of the mapping (the input settings write the new key into the
+// action's slot) and the next poll is the new key's press; a press of the old key is not.
+TEST_F(InputDeviceTest, APressMadeBetweenANewMappingAndThePollIsNotLost) {
+    for (const int32_t tapped : {'C', 'O'}) {
+        SCOPED_TRACE(static_cast<char>(tapped));
+        InputDevice device;
+        device.Actions().SetCodes({'O'});
+        device.Poll();
+        StoreU32(device.ActionSlot(0), 'C');
+        input.SetKey(tapped, true);
+        input.SetKey(tapped, false);
+        device.Poll();
+        EXPECT_EQ(device.Actions().Pressed(0), tapped == 'C' ? 1 : 0);
+    }
+}
+
+// A joystick's buttons are pressed as keys are: a press between two polls is not lost, and the
+// button that ended another screen (every press heard), still held, is no press to a device that
+// polls after it.
+TEST_F(InputDeviceTest, JoystickButtonsArePressedOnceAndNotByTheButtonThatEndedAScreen) {
+    const struct Case {
+        const char* name;
+        bool releasedBeforeThePoll;
+        bool heard;
+        int32_t pressed;
+    } cases[] = {
+        {"held", false, false, 1},
+        {"tapped between two polls", true, false, 1},
+        {"held from another screen", false, true, 0},
+        {"tapped on another screen", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessInput sticks;
+        SetInputServices({&sticks, &app});
+        sticks.StoreJoystick(0, JoystickCaps{}, JoystickPosition{});
+        InputDevice device;
+        Read(device, DeviceBlock(0, 1, KeysBlock(8, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'})));
+        device.Poll();
+        sticks.StoreJoystickPosition(0, JoystickPosition{32767, 32767, 0x4});
+        if (c.releasedBeforeThePoll) sticks.StoreJoystickPosition(0, JoystickPosition{});
+        if (c.heard) sticks.HearAllPresses();
+        device.Poll();
+        EXPECT_EQ(device.Actions().Pressed(6), c.pressed);
+        device.Poll();
+        EXPECT_EQ(device.Actions().Pressed(6), 0);
+    }
+    SetInputServices({&input, &app});
 }
 
 TEST_F(InputDeviceTest, CodesOutsideTheKeyTableReadAsUp) {

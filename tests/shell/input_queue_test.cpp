@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/headless/headless_app.h"
+#include "platform/headless/headless_input.h"
 #include "platform/key_table.h"
+#include "shell/input_device.h"
 
 namespace {
 
@@ -131,6 +134,41 @@ TEST(InputQueue, AppHandlersFillTheQueues) {
 
     EXPECT_EQ(ReadAll(keys), (std::vector<int32_t>{VK_ESCAPE, 'X', VK_LMENU, 0x73}));
     EXPECT_EQ(ReadAll(chars), (std::vector<int32_t>{'a', -1, -2, -2, 'x', -2, 'X', -2, 0x73}));
+}
+
+// Fire held as a flight ends: the name entry that opens hears every press so far. The system's
+// repeats of the held key are then neither keys nor text, whatever the key; a key pressed since, and
+// the held key pressed again, are.
+TEST(InputQueue, TheRepeatsOfAKeyHeldOverFromBeforeAScreenAreNeitherKeysNorText) {
+    for (const int32_t fire : {VK_SPACE, static_cast<int32_t>('T')}) {
+        SCOPED_TRACE(fire);
+        const char typed = fire == VK_SPACE ? ' ' : 't';
+        HeadlessApp app;
+        HeadlessInput input;
+        SetInputServices({&input, &app});
+        InputQueue keys(32);
+        InputQueue chars(32);
+        ConnectInputQueues(app, keys, chars);
+        const auto keyDown = [&](int32_t key, char c) {
+            input.SetKey(key, true);
+            app.InjectKeyDown(key);
+            app.InjectText(std::string(1, c));
+        };
+        keyDown(fire, typed);
+        EXPECT_EQ(ReadAll(keys), std::vector<int32_t>{fire});
+        EXPECT_EQ(ReadAll(chars), std::vector<int32_t>{typed});
+        input.HearAllPresses();
+        for (int repeat = 0; repeat < 15; ++repeat) keyDown(fire, typed);
+        EXPECT_TRUE(keys.Empty());
+        EXPECT_TRUE(chars.Empty());
+        keyDown('N', 'N');
+        keyDown(fire, typed);  // repeating while N is down: still held over
+        input.SetKey(fire, false);
+        keyDown(fire, typed);
+        EXPECT_EQ(ReadAll(keys), (std::vector<int32_t>{'N', fire}));
+        EXPECT_EQ(ReadAll(chars), (std::vector<int32_t>{'N', typed}));
+        SetInputServices({});
+    }
 }
 
 TEST(InputQueue, AnAltCharacterIsNotSplitWhenTheQueueIsNearlyFull) {

@@ -38,13 +38,13 @@ class WindowWatch {
         // Straight into the key state: no key queue, no character.
         game_.SetButton(kWatchKey, true);
         game_.SetButton(kWatchKey, false);
-        presses_ = game_.Host().Input().Presses(kWatchKey);
+        pressed_ = game_.Host().Input().LastPress(kWatchKey);
     }
-    bool WindowCameOrWent() const { return game_.Host().Input().HeardPresses(kWatchKey) >= presses_; }
+    bool WindowCameOrWent() const { return game_.Host().Input().HeardAt() >= pressed_; }
 
   private:
     GameHarness& game_;
-    uint64_t presses_ = 0;
+    uint64_t pressed_ = 0;
 };
 
 }  // namespace

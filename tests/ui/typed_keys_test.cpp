@@ -21,12 +21,13 @@ constexpr uint32_t kSecondaryAction = 5;
 constexpr uint32_t kCloseAction = 6;
 constexpr int32_t kButtonId = 5;
 
-TEST(TypedCharactersTest, TheKeysOfTypedTextAreTheLetterDigitSpacePunctuationPadAndBackspaceKeys) {
-    const int32_t typing[] = {'A',       'Z',      '0',      '9',      VK_SPACE, VK_BACK,    VK_NUMPAD0,
-                              VK_DIVIDE, VK_OEM_1, VK_OEM_3, VK_OEM_4, VK_OEM_8, VK_OEM_102, VK_OEM_COMMA};
+TEST(TypedCharactersTest, TheKeysOfTypedTextAreTheLetterDigitSpacePunctuationPadBackspaceAndShiftKeys) {
+    const int32_t typing[] = {'A',       'Z',       '0',       '9',        VK_SPACE, VK_BACK,    VK_NUMPAD0,
+                              VK_DIVIDE, VK_OEM_1,  VK_OEM_3,  VK_OEM_4,   VK_OEM_8, VK_OEM_102, VK_OEM_COMMA,
+                              VK_SHIFT,  VK_LSHIFT, VK_RSHIFT, VK_CAPITAL, VK_RMENU, VK_MENU};
     const int32_t other[] = {
         'A' - 1,      'Z' + 1,      '0' - 1,      '9' + 1,       VK_RETURN,      VK_ESCAPE,  VK_TAB,
-        VK_LEFT,      VK_END,       VK_F1,        VK_SHIFT,      VK_LCONTROL,    VK_LBUTTON, VK_OEM_1 - 1,
+        VK_LEFT,      VK_END,       VK_F1,        VK_LMENU,      VK_LCONTROL,    VK_LBUTTON, VK_OEM_1 - 1,
         VK_OEM_3 + 1, VK_OEM_4 - 1, VK_OEM_8 + 1, VK_DIVIDE + 1, VK_NUMPAD0 - 1, -1,         0x141};
     for (int32_t key : typing) EXPECT_TRUE(KeyTypesInEditField(key)) << key;
     for (int32_t key : other) EXPECT_FALSE(KeyTypesInEditField(key)) << key;
@@ -34,7 +35,8 @@ TEST(TypedCharactersTest, TheKeysOfTypedTextAreTheLetterDigitSpacePunctuationPad
 
 // A key bound to one of the window's actions, typed as a keyboard types it (the key goes down into
 // the key queue, its character into the character queue, then the key comes up), with the pointer
-// resting on a button or away from it, while an edit field is active or not.
+// resting on a button or away from it, while an edit field is active or not. The key is still the
+// window's key event: only its action is taken from it.
 TEST_F(TypedKeysTest, WhileAnEditFieldIsActiveTheKeysThatTypeAreOnlyText) {
     struct Case {
         const char* name;
@@ -83,10 +85,11 @@ TEST_F(TypedKeysTest, WhileAnEditFieldIsActiveTheKeysThatTypeAreOnlyText) {
                                       : c.action == kPrimaryAction ? kEventPrimary
                                                                    : kEventSecondary;
                 const bool keyEvent = !Only(kEventKey).empty();
+                // The window hears of the key either way (a script dialog may want it).
+                EXPECT_TRUE(keyEvent);
                 if (active) {
                     EXPECT_EQ(game.TextAt(buffer), std::string(1, static_cast<char>(c.character)));
                     EXPECT_TRUE(Only(acted).empty());
-                    EXPECT_FALSE(keyEvent);
                     EXPECT_EQ(result, 9);
                 } else {
                     // Without an active field the key keeps its action and its key event.
@@ -95,7 +98,6 @@ TEST_F(TypedKeysTest, WhileAnEditFieldIsActiveTheKeysThatTypeAreOnlyText) {
                     if (acted != kEventClose) {
                         EXPECT_EQ(Only(acted)[0].p2, onButton ? kButtonId : 0);
                     }
-                    EXPECT_TRUE(keyEvent);
                 }
             }
         }

@@ -175,50 +175,55 @@ TEST_F(OptionTest, AmmunitionMergesOnlyWithItsOwnKind) {
     EXPECT_EQ(AmmoObject::Of(ammo.get()).ShotsLeft(), INT32_MAX);
 }
 
-// The merge takes only ammunition that no owner holds: an offer another owner holds stays with it,
-// whole, and the receiving stack keeps its shots.
-TEST_F(OptionTest, AMergeLeavesAnOfferAnotherOwnerHoldsWithIt) {
+// The merge takes the offer from whoever holds it: a slot lets go of it first, the stacks merge, and
+// every other owner (a weapon, the ship window's hand, a supply queue, a pilot's items) lets go of
+// it as it is destroyed: no owner is left holding it.
+TEST_F(OptionTest, AMergeTakesTheOfferFromItsOwnerWhoLetsGoFirst) {
     const struct Case {
         const char* owner;
         // Gives the offer to an owner made for it (null: none, or one that is no object).
         std::function<GameObject(AmmoObject&)> give;
-        bool merges;
+        // Whether the owner still holds an item.
+        std::function<bool(ScriptObject&)> holds;
     } cases[] = {
-        {"nobody", [](AmmoObject&) { return GameObject(); }, true},
+        {"nobody", [](AmmoObject&) { return GameObject(); }, [](ScriptObject&) { return false; }},
         {"a slot",
          [&](AmmoObject& offer) {
              GameObject slot(new SlotObject(game.Class("Slot"), nullptr, 0, 0, kSlotHold));
              dynamic_cast<SlotObject&>(*slot).SetObject(&offer);
              return slot;
          },
-         false},
+         [](ScriptObject& slot) { return dynamic_cast<SlotObject&>(slot).First() != nullptr; }},
         {"a weapon",
          [&](AmmoObject& offer) {
              GameObject weapon(new WeaponObject(game.Class("Weapon"), WeaponInit{}));
              dynamic_cast<WeaponObject&>(*weapon).SetAmmo(&offer);
              return weapon;
          },
-         false},
+         [](ScriptObject& weapon) { return dynamic_cast<WeaponObject&>(weapon).Ammo() != nullptr; }},
         {"the ship window's hand",
          [](AmmoObject& offer) {
              MarkHeld(&offer, HolderKind::kHand, nullptr);
              return GameObject();
          },
-         false},
+         [](ScriptObject&) { return false; }},
         {"a supply service's queue",
          [&](AmmoObject& offer) {
              GameObject service = game.New("SupplyService");
              dynamic_cast<SupplyServiceObject&>(*service).queue.Append(&offer);
              return service;
          },
-         false},
+         [](ScriptObject& service) {
+             ScriptObject* first = nullptr;
+             return dynamic_cast<SupplyServiceObject&>(service).queue.TakeFirst(first) && first != nullptr;
+         }},
         {"a pilot's items",
          [&](AmmoObject& offer) {
              GameObject pilot = game.New("Player");
              dynamic_cast<PlayerObject&>(*pilot).AddItem(&offer);
              return pilot;
          },
-         false},
+         [](ScriptObject& pilot) { return !dynamic_cast<PlayerObject&>(pilot).Items().empty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.owner);
@@ -226,20 +231,13 @@ TEST_F(OptionTest, AMergeLeavesAnOfferAnotherOwnerHoldsWithIt) {
         auto& offer = AmmoObject::Of(NewAmmo("Ammo", 5).release());
         const WeakObject offered(&offer);
         GameObject owner = c.give(offer);
-        const ItemHolder before = offer.Holder();
         const std::vector<uint32_t> out = game.CallMethod(into.get(), 29, {offer.Address()});
-        EXPECT_EQ(out, std::vector<uint32_t>{c.merges ? W(-1) : 0u});
-        EXPECT_EQ(AmmoObject::Of(into.get()).ShotsLeft(), c.merges ? 15 : 10);
-        EXPECT_EQ(offered.Get() == nullptr, c.merges);
-        if (offered.Get() == nullptr) continue;
-        EXPECT_TRUE(HeldByOwner(&offer));
-        EXPECT_EQ(offer.Holder().kind, before.kind);
-        EXPECT_EQ(offer.Holder().owner, before.owner);
-        EXPECT_EQ(offer.ShotsLeft(), 5);
-        // The owner destroys what it holds; the hand that is no object leaves that to its window.
-        if (owner == nullptr) {
-            MarkLetGo(&offer, HolderKind::kHand, nullptr);
-            DestroyObject(&offer);
+        EXPECT_EQ(out, std::vector<uint32_t>{W(-1)});
+        EXPECT_EQ(AmmoObject::Of(into.get()).ShotsLeft(), 15);
+        EXPECT_EQ(offered.Get(), nullptr);
+        EXPECT_FALSE(HeldByOwner(into.get()));
+        if (owner != nullptr) {
+            EXPECT_FALSE(c.holds(*owner));
         }
     }
 }

@@ -99,14 +99,34 @@ Words EnemyStep() {
     return a.Finish();
 }
 
+// A wave of the level's enemies, made from the top of the field down into the flight's actors.
+void SendEnemies(ScriptAssembler& a, uint32_t images, uint32_t lists, uint32_t enemy) {
+    for (int32_t i = 0; i < kDemoEnemyCount; ++i) {
+        // Actor pops class, picture, energy, x, y, speed x and y, damage table, armour table.
+        a.Op(Op::PushInline, {0});
+        PushWords(a, TablePush(50));
+        a.Op(Op::PushInline, {60});
+        a.Op(Op::PushInline, {static_cast<uint32_t>(i == 1 ? 0 : (i == 0 ? 40 : -40))});
+        a.Op(Op::PushInline, {static_cast<uint32_t>(-2000 - 3000 * i)});
+        a.Op(Op::PushInline, {static_cast<uint32_t>(16000 + 16000 * i)});
+        a.Op(Op::PushInline, {static_cast<uint32_t>(kDemoEnemyEnergy)});
+        PushWords(a, PushPictureWords("Demo\\Enemy.dpf", images));
+        NewIntoList(a, enemy, lists, kFlightActorListId);
+    }
+}
+
 // Step of the level (the frame number on the stack): the first step sets the scroll speed and sends
-// the enemies and a bonus; once the progress passes the level's length the level is finished.
+// the enemies and a bonus, and another wave of enemies comes every kDemoWavePeriod steps while the
+// level's length is flown, so that the score grows with how many a pilot shoots down; once the
+// progress passes the level's length the level is finished.
 Words LevelStep() {
     constexpr uint32_t kImages = 2, kLists = 3, kEnemy = 4, kMoney = 5, kSounds = 6, kSoundSystem = 7,
                        kSky = 8;
     ScriptAssembler a;
     const auto started = a.NewLabel();
+    const auto calm = a.NewLabel();
     const auto going = a.NewLabel();
+    const auto progress = a.NewLabel();
     a.Op(Op::Dup);
     a.CallVirtual(2, 1);
     // The level's script value is 3 when it is made: the first step marks it.
@@ -119,18 +139,7 @@ Words LevelStep() {
     a.Op(Op::PushInline, {100});
     a.Call(4, 1);
     a.Op(Op::Store);
-    for (int32_t i = 0; i < kDemoEnemyCount; ++i) {
-        // Actor pops class, picture, energy, x, y, speed x and y, damage table, armour table.
-        a.Op(Op::PushInline, {0});
-        PushWords(a, TablePush(50));
-        a.Op(Op::PushInline, {60});
-        a.Op(Op::PushInline, {static_cast<uint32_t>(i == 1 ? 0 : (i == 0 ? 40 : -40))});
-        a.Op(Op::PushInline, {static_cast<uint32_t>(-2000 - 3000 * i)});
-        a.Op(Op::PushInline, {static_cast<uint32_t>(16000 + 16000 * i)});
-        a.Op(Op::PushInline, {30});
-        PushWords(a, PushPictureWords("Demo\\Enemy.dpf", kImages));
-        NewIntoList(a, kEnemy, kLists, kFlightActorListId);
-    }
+    SendEnemies(a, kImages, kLists, kEnemy);
     // MoneyBonus pops class, amount, x, y, value.
     a.Op(Op::PushInline, {0});
     a.Op(Op::PushInline, {static_cast<uint32_t>(-6000)});
@@ -148,7 +157,20 @@ Words LevelStep() {
     a.Call(4, kSounds, Receiver::ObjectId, kSoundManagerId);
     a.Call(8, kSoundSystem, Receiver::ObjectId, kSoundSystemId);
     a.Op(Op::Drop);
+    a.Jump(Op::Jump, progress);
     a.Bind(started);
+    // No wave comes once the level's length is flown.
+    a.Op(Op::Dup);
+    a.Op(Op::PushInline, {static_cast<uint32_t>(kDemoLevelLength - 1)});
+    a.Op(Op::Greater);
+    a.Jump(Op::JumpIfNonZero, calm);
+    a.Op(Op::Dup);
+    a.Op(Op::PushInline, {static_cast<uint32_t>(kDemoWavePeriod)});
+    a.Op(Op::Mod);
+    a.Jump(Op::JumpIfNonZero, calm);
+    SendEnemies(a, kImages, kLists, kEnemy);
+    a.Bind(calm);
+    a.Bind(progress);
     a.Call(17, 1);
     a.Op(Op::PushInline, {static_cast<uint32_t>(kDemoLevelLength * 100)});
     a.Op(Op::Greater);

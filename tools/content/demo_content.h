@@ -24,9 +24,12 @@ constexpr const char* kDemoShipClass = "DemoShip";
 constexpr const char* kDemoEnemyClass = "DemoEnemy";
 // The level ends once its progress (one pixel a step) passes this many pixels.
 constexpr int32_t kDemoLevelLength = 600;
-// Enemies the level sends, and the steps between two shots of each.
+// Enemies the level sends in each wave, the steps between two waves and between two shots of each
+// enemy, and an enemy's energy, which is what shooting it down adds to the pilot's score.
 constexpr int32_t kDemoEnemyCount = 3;
+constexpr int32_t kDemoWavePeriod = 240;
 constexpr int32_t kDemoEnemyFirePeriod = 45;
+constexpr int32_t kDemoEnemyEnergy = 30;
 // Pixels the pilot's shots fly a step.
 constexpr int32_t kDemoShotSpeed = 10;
 // The campaign's first star system after the flight, "Vesta" (the first of the galaxy, demo_galaxy.h):

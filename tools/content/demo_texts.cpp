@@ -152,7 +152,7 @@ std::vector<DemoText> SystemTexts() {
         {326, "On", "An"},
         {327, "Off", "Aus"},
         {328, "Player", "Spieler"},
-        {329, "Defaults", "Standard"},
+        {329, "Reload", "Neu laden"},
         {400, "None", "Keiner"},
         {401, "Joystick 1", "Joystick 1"},
         {402, "Joystick 2", "Joystick 2"},
