@@ -61,9 +61,17 @@ fail() {
     exit 1
 }
 
+# An engine error in the game's log ends the play at once: the game shows its error box and waits,
+# and a play that went on would click past it.
+no_engine_error() {
+    [ -n "$GAME" ] && [ -s "$GAME/vondrel.log" ] && fail "the game logged an engine error"
+    return 0
+}
+
 # The game's window; it may be made anew (the flight sets its screen mode), and then takes the focus
-# again.
+# again. Every look at the game and every click or key comes through here, after the log is read.
 find_window() {
+    no_engine_error
     xdotool getwindowname "$WINDOW" >/dev/null 2>&1 && return 0
     for _ in $(seq 50); do
         WINDOW=$(xdotool search --onlyvisible --name Vondrel 2>/dev/null | head -n1 || true)

@@ -7,6 +7,8 @@
 #   no window open;
 # - in that flight C opens the ship window (its tips over it), Escape closes the tips and Escape
 #   again the ship window: the flight goes on, with no question asked, to the first star system;
+# - in Kessa's shop a right-click on each button shows its help over the shop, which goes on; the
+#   pilot's button opens the player screen, each of whose tabs shows its page;
 # - in Kessa's shop an item bought shows its picture at the pointer;
 # - the save title and, after an arcade game, the high-score name are typed with the pointer resting
 #   on OK, and hold every one of those keys: the files the game wrote hold the whole texts typed.
@@ -113,6 +115,87 @@ press_here() {
     sleep 0.5
 }
 
+# --- help on the shop's buttons and the player screen's tabs ---
+# The shop's command column, right-aligned at x 630, and its rows (Sell, Recharge, Information,
+# Close, Ship's items, Your items, the two pilots' buttons, Your ship, Second ship).
+SHOP_COLUMN_X=620
+SHOP_BUTTONS=("sell 15" "recharge 40" "information 65" "close 90" "ships-items 115" "your-items 135"
+    "your-ship 195" "second-ship 215")
+SHOP_PILOT_Y=155
+# The player screen: its tabs along the bottom, right-aligned from x 630 in page order (a page's name,
+# the x of its tab), and its close button at the bottom left.
+PLAYER_TABS=("pilot 615" "quests 560" "deeds 504" "achievements 427" "skills 351")
+TAB_Y=457
+PLAYER_CLOSE=(22 457)
+right_click() {
+    find_window
+    xdotool mousemove --window "$WINDOW" "$1" "$2"
+    sleep "$CLICK_REST"
+    xdotool mousedown 3
+    sleep 0.15
+    xdotool mouseup 3
+    sleep "$CLICK_REST"
+    xdotool mousemove --window "$WINDOW" 20 400 2>/dev/null || true
+}
+# The player screen's pages: the information page's four lines at the top left, the skills page's
+# free points above the tabs; the tab of the page shown is yellow text.
+info_lines() { [ "$(colour_count "$1" 18 8 130 75 "$WHITE")" -ge 100 ]; }
+free_points() { [ "$(white_in "$1" 8 414 80 14)" -ge 30 ]; }
+tab_shown() { [ "$(colour_count "$1" $(($2 - 25)) $((TAB_Y - 7)) 50 14 "$YELLOW")" -ge 20 ]; }
+player_screen() { [ "$(white_in "$1" 8 450 30 14)" -ge 20 ]; }
+# The shop's commands shown dimmed behind a window over it.
+shop_behind() { [ "$(threshold_count "$1" 580 8 50 20 30% -colorspace Gray)" -ge 30 ]; }
+
+# Right-clicks each of the shop's buttons: each shows its help over the shop, Escape closes it and the
+# shop goes on (an engine error in the log ends the play at the next look).
+shop_button_help() {
+    local button name y
+    for button in "${SHOP_BUTTONS[@]}"; do
+        read -r name y <<<"$button"
+        right_click "$SHOP_COLUMN_X" "$y"
+        sleep 0.6
+        shot "10-help-$name"
+        panel "10-help-$name" || fail "10-help-$name: no help over the shop"
+        shop_behind "10-help-$name" || fail "10-help-$name: the shop is not behind the help"
+        key Escape
+        shot "10-help-$name-closed"
+        panel "10-help-$name-closed" && fail "10-help-$name-closed: the help did not close"
+        shop "10-help-$name-closed" || fail "10-help-$name-closed: the shop did not go on"
+    done
+}
+
+# The pilot's button opens the player screen; each tab shows its page (the first visit of a page shows
+# its tips, which Escape closes); Close goes back to the shop.
+player_screen_tabs() {
+    local tab name x page=0 shown
+    click "$SHOP_COLUMN_X" "$SHOP_PILOT_Y"
+    for tab in "${PLAYER_TABS[@]}"; do
+        read -r name x <<<"$tab"
+        shown="10-page-$page-$name"
+        [ "$page" = 0 ] || click "$x" "$TAB_Y"
+        sleep 0.6
+        shot "$shown"
+        if panel "$shown"; then
+            key Escape
+            shot "$shown"
+        fi
+        player_screen "$shown" || fail "$shown: not the player screen"
+        tab_shown "$shown" "$x" || fail "$shown: its tab is not the one shown"
+        if [ "$page" = 0 ]; then
+            info_lines "$shown" || fail "$shown: no pilot's lines on the information page"
+        else
+            info_lines "$shown" && fail "$shown: the information page's lines on another page"
+        fi
+        if [ "$name" = skills ]; then
+            free_points "$shown" || fail "$shown: no free points on the skills page"
+        else
+            free_points "$shown" && fail "$shown: the skills page's free points on another page"
+        fi
+        page=$((page + 1))
+    done
+    click_until 10-shop-again "${PLAYER_CLOSE[@]}" shop
+}
+
 START=$(date +%s)
 GAME=$(mktemp -d)
 "$MAKE_DEMO" "$GAME"
@@ -151,6 +234,8 @@ wait_for 9-first-system 45 kessa
 # Kessa's shop: the gun bought; the pointer shows it (its yellow barrel) where it rests.
 click_until 10-shop "${KESSA[@]}" shop
 key Escape
+shop_button_help
+player_screen_tabs
 click "${STOCK_GUN[@]}"
 shot 11-buy-question
 click "${YES[@]}"

@@ -28,6 +28,7 @@
 #include "shell/game_ids.h"
 #include "ui/dialog_window.h"
 #include "ui/gtime.h"
+#include "ui/help_topics.h"
 #include "ui/input_holder.h"
 #include "ui/message_box.h"
 #include "ui/script_dialog.h"
@@ -49,7 +50,6 @@ constexpr uint32_t kMessageStyle = 1;
 constexpr int32_t kTypingSpeed = 200;
 constexpr uint32_t kReachColour = 7;
 constexpr int32_t kMargin = 10;
-constexpr int32_t kGalaxyTipsNumber = 3;
 constexpr const char* kGalaxyTipsEvent = "HELP_GALAXY_WINDOW";
 // The map's own loop ends with this when a star system was clicked: the trip runs outside the loop,
 // as it resets the scene, and the scene reset replaces the pilots whose device the loop reads.
@@ -126,7 +126,7 @@ struct GalaxyMapState {
 void ShowTipsOnce(Processor& processor, DialogWindow& window) {
     const String key(kGalaxyTipsEvent);
     if (EventManager::AnyHasEvent(processor, key)) return;
-    HelpSystem::ShowTips(processor, &window, "Help.mes", kGalaxyTipsNumber, kHelpIsTip);
+    HelpSystem::ShowTips(processor, &window, kHelpFile, kHelpGalaxyMap, kHelpIsTip);
     EventManager::RecordEventAll(processor, key, 0, String(""), 0);
 }
 

@@ -27,6 +27,7 @@
 #include "ui/ui_kinds.h"
 #include "ui/visual.h"
 #include "ui/window_frame.h"
+#include "ui/window_requests.h"
 #include "ui/window_services.h"
 #include "world/event_manager.h"
 #include "world/player.h"
@@ -182,8 +183,10 @@ void HelpSystem::InstallHelpRequest() {
     HelpRequestHook() = [](uint32_t dialog, std::string_view file, int32_t number, int32_t flags) {
         Processor* processor = Game().processor;
         if (processor == nullptr) return;
-        DialogWindow* window = nullptr;
-        if (dialog != 0)
+        // The window the request came from, native or a script dialog's, while its loop runs: the
+        // help shows over it. A script may name a dialog that does not run.
+        DialogWindow* window = RunningWindow(dialog);
+        if (window == nullptr && dialog != 0)
             window = &ZEMADialogObject::Of(ScriptObject::FromAddress(dialog, kZEMADialogKind, "help dialog"))
                           .Window();
         ShowTips(*processor, window, file, number, static_cast<uint32_t>(flags));

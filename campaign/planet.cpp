@@ -17,6 +17,7 @@
 #include "script/script_object.h"
 #include "script/zema_class.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 #include "ui/interface_pictures.h"
 #include "ui/script_dialog.h"
 #include "ui/text_controls.h"
@@ -31,9 +32,6 @@ constexpr uint32_t kGameMenuButtonId = 21;
 constexpr uint32_t kGameMenuNoSaveButtonId = 25;
 constexpr uint32_t kGalaxyButtonText = 100;
 constexpr uint32_t kGameMenuButtonText = 350;
-constexpr int32_t kGalaxyButtonHelp = 40;
-constexpr int32_t kGameMenuButtonHelp = 41;
-constexpr int32_t kTimeHelp = 42;
 constexpr int32_t kMargin = 10;
 
 // Texts handed to scripts stay for the program's life: scripts may keep their addresses.
@@ -136,14 +134,13 @@ void BuildControls(ScriptObject* receiver, uint32_t menuId) {
     int32_t width = 0;
     int32_t height = 0;
     ScreenSize(receiver, width, height);
-    const String help("Help.mes");
 
     ControlObject& galaxy =
         NewControlByName(processor, "TextButton",
                          {Word(width - kMargin), Word(kMargin),
                           SystemMessageAddress(processor, kGalaxyButtonText), kGalaxyButtonId});
     galaxy.SetInt(kTextHorizontalAlign, 2);
-    galaxy.SetHelpText(help.Text(), kGalaxyButtonHelp);
+    galaxy.SetHelpText(kHelpFile, kHelpGalaxyButton);
     AddOwned(dialog, galaxy);
 
     ControlObject& menu = NewControlByName(processor, "TextButton",
@@ -151,14 +148,14 @@ void BuildControls(ScriptObject* receiver, uint32_t menuId) {
                                             SystemMessageAddress(processor, kGameMenuButtonText), menuId});
     menu.SetInt(kTextHorizontalAlign, 2);
     menu.SetInt(kTextVerticalAlign, 2);
-    menu.SetHelpText(help.Text(), kGameMenuButtonHelp);
+    menu.SetHelpText(kHelpFile, kHelpGameMenuButton);
     AddOwned(dialog, menu);
 
     ControlObject& time =
         NewControlByName(processor, "TimeControl", {Word(kMargin), Word(height - kMargin), 0});
     time.SetInt(kTextHorizontalAlign, 0);
     time.SetInt(kTextVerticalAlign, 2);
-    time.SetHelpText(help.Text(), kTimeHelp);
+    time.SetHelpText(kHelpFile, kHelpGameTime);
     AddOwned(dialog, time);
 }
 

@@ -25,6 +25,7 @@
 #include "shell/game_ids.h"
 #include "ui/dialog_window.h"
 #include "ui/gtime.h"
+#include "ui/help_topics.h"
 #include "ui/message_box.h"
 #include "ui/text_controls.h"
 #include "ui/ui_objects.h"
@@ -45,8 +46,6 @@ constexpr int32_t kFirstStepButtonId = 490;
 constexpr int32_t kStepButtonCount = 4;
 constexpr uint32_t kGalaxyButtonText = 190;
 constexpr uint32_t kStayButtonText = 119;
-constexpr uint32_t kTimeHelpNumber = 42;
-constexpr const char* kTimeHelpFile = "Help.mes";
 constexpr int32_t kMargin = 10;
 constexpr int32_t kFirstStepButtonX = 120;
 constexpr uint32_t kNormalColourEntry = 1;
@@ -223,7 +222,7 @@ void StarSystemZoomedObject::BuildControls() {
         NewControlByName(processor, "TimeControl", {Word(kMargin), Word(height - kMargin), 0});
     clock.SetInt(kTextHorizontalAlign, 0);
     clock.SetInt(kTextVerticalAlign, 2);
-    clock.SetHelpText(kTimeHelpFile, kTimeHelpNumber);
+    clock.SetHelpText(kHelpFile, kHelpGameTime);
     window.AddControl(&clock, kListOwned);
 
     const int32_t chosen =

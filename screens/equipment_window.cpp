@@ -18,6 +18,7 @@
 #include "shell/game_ids.h"
 #include "ui/control.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 #include "ui/text_controls.h"
 #include "ui/window_services.h"
 #include "world/player.h"
@@ -60,7 +61,7 @@ struct Builder {
             NewTextControl(processor, current ? "StaticText" : "TextButton", x, y, text.View(), id);
         label->SetInt(kTextHorizontalAlign, 2);
         if (current) label->Own(kTextColour) = ColourAddress(processor, kHighlightColour);
-        if (help != 0) label->SetHelpText(kScreenHelpFile, help);
+        if (help != 0) label->SetHelpText(kHelpFile, help);
         return AddOwned(window, std::move(label));
     }
 
@@ -119,28 +120,30 @@ void AddGroupLabels(Builder& b, const SlotObject* firstWeapon, int32_t y) {
 
 void AddRightColumn(Builder& b) {
     const int32_t x = b.width - kEdge;
-    b.Label(b.state.page == kShipPage, x, 10, SystemMessage(b.processor, 101), kShipPageId, 24);
-    b.Label(b.state.page == kGuidePage, x, 35, SystemMessage(b.processor, 180), kGuidePageId, 26);
+    b.Label(b.state.page == kShipPage, x, 10, SystemMessage(b.processor, 101), kShipPageId, kHelpShipPageTab);
+    b.Label(b.state.page == kGuidePage, x, 35, SystemMessage(b.processor, 180), kGuidePageId,
+            kHelpGuidePageTab);
     int32_t y = 60;
     if (b.state.page == kGuidePage) {
         const ShipObject* ship = StateShip(b.state);
         AddGroupLabels(b, ship != nullptr ? ship->SlotAt(kWeaponGroup, 0) : nullptr, y);
         y += kLineStep;
     }
-    b.Label(b.state.page == kEquipmentPage, x, y, SystemMessage(b.processor, 103), kEquipmentPageId, 25);
-    b.Button(x, y += kLineStep, 178, kSplitToolId, 20);
-    b.Button(x, y += kLineStep, 118, kDiscardToolId, 21);
-    b.Button(x, y += kLineStep, 104, kConfigureToolId, 22);
-    b.Button(x, y += kLineStep, 102, kShipCloseId, 23);
+    b.Label(b.state.page == kEquipmentPage, x, y, SystemMessage(b.processor, 103), kEquipmentPageId,
+            kHelpEquipmentPageTab);
+    b.Button(x, y += kLineStep, 178, kSplitToolId, kHelpSplitTool);
+    b.Button(x, y += kLineStep, 118, kDiscardToolId, kHelpDiscardTool);
+    b.Button(x, y += kLineStep, 104, kConfigureToolId, kHelpConfigureTool);
+    b.Button(x, y += kLineStep, 102, kShipCloseId, kHelpShipClose);
 }
 
 void AddViewLabels(Builder& b) {
     const int32_t x = b.width - kEdge;
     StaticTextObject& cargo = b.Label(b.state.slotView == kCargoView, x, b.height - kEdge,
-                                      SystemMessage(b.processor, 477), kCargoViewId, 27);
+                                      SystemMessage(b.processor, 477), kCargoViewId, kHelpCargoView);
     cargo.SetInt(kTextVerticalAlign, 2);
     StaticTextObject& stock = b.Label(b.state.slotView == kStockView, x, b.height - b.slotHeight - kEdge,
-                                      SystemMessage(b.processor, 478), kStockViewId, 28);
+                                      SystemMessage(b.processor, 478), kStockViewId, kHelpStockView);
     stock.SetInt(kTextVerticalAlign, 0);
 }
 
@@ -186,13 +189,13 @@ void ShowPageHelp(Builder& b) {
     if (!b.window.Running()) return;
     switch (b.state.page) {
         case kShipPage:
-            ShowHelpOnce(b.processor, &b.window, "HELP_SHIP_WINDOW", 4);
+            ShowHelpOnce(b.processor, &b.window, "HELP_SHIP_WINDOW", kHelpShipPage);
             break;
         case kEquipmentPage:
-            ShowHelpOnce(b.processor, &b.window, "HELP_EQUIP_WINDOW", 10);
+            ShowHelpOnce(b.processor, &b.window, "HELP_EQUIP_WINDOW", kHelpEquipmentPage);
             break;
         case kGuidePage:
-            ShowHelpOnce(b.processor, &b.window, "HELP_GUIDE", 8);
+            ShowHelpOnce(b.processor, &b.window, "HELP_GUIDE", kHelpGuidePage);
             break;
         default:
             break;

@@ -18,6 +18,7 @@
 #include "script/processor.h"
 #include "shell/game_ids.h"
 #include "ui/control.h"
+#include "ui/help_topics.h"
 #include "ui/list_box.h"
 #include "ui/text_controls.h"
 #include "ui/ui_objects.h"
@@ -29,13 +30,10 @@
 namespace {
 
 constexpr uint32_t kHighlightEntry = 3;
-constexpr int32_t kNameHelp = 17;
-constexpr int32_t kFirstPageHelp = 12;
 // Skill rows get ids 200 + slot, and only ids up to 299 are skill buttons.
 constexpr int32_t kListedSkillSlots = kPlayerSkillLastId - kPlayerSkillFirstId + 1;
 
-// system.mes texts of the tabs, by page, and of the labels.
-constexpr std::array<uint32_t, kPlayerPageCount> kTabTexts{380, 381, 382, 383, 384};
+// system.mes texts of the labels.
 constexpr uint32_t kCloseText = 102;
 constexpr uint32_t kMoneyLabel = 390;
 constexpr uint32_t kMoneyUnit = 310;
@@ -110,10 +108,11 @@ void PlayerScreen::Rebuild() {
     int32_t x = w - 10;
     for (int32_t page = 0; page < kPlayerPageCount; ++page) {
         const bool current = page == page_;
-        MadeControl<> tab = MakeControl(
-            processor, current ? "StaticText" : "TextButton",
-            {Word(x), Word(h - 23), SystemMessageAddress(processor, kTabTexts[static_cast<size_t>(page)]),
-             Word(kPlayerTabIds[static_cast<size_t>(page)])});
+        MadeControl<> tab =
+            MakeControl(processor, current ? "StaticText" : "TextButton",
+                        {Word(x), Word(h - 23),
+                         SystemMessageAddress(processor, kPlayerTabTexts[static_cast<size_t>(page)]),
+                         Word(kPlayerTabIds[static_cast<size_t>(page)])});
         tab->SetInt(kTextHorizontalAlign, 2);
         tab->SetInt(kTextVerticalAlign, 1);
         if (current) Highlight(*tab);
@@ -139,7 +138,7 @@ void PlayerScreen::Rebuild() {
                                                ToScript(names_[i].get()), Word(kPlayerNameFirstId + row)});
             field->SetInt(kTextHorizontalAlign, 2);
             field->SetInt(kTextVerticalAlign, 0);
-            field->SetHelpText(kScreenHelpFile, kNameHelp);
+            field->SetHelpText(kHelpFile, kHelpPilotName);
             field->SetInt(kEditActive, 0);
             if (&pilot == Player()) Highlight(*field);
             AddOwned(*this, std::move(field));
@@ -161,7 +160,7 @@ void PlayerScreen::Rebuild() {
         if (page_ == kPlayerSkillsPage) BuildSkillRows(*pilot, h);
     }
 
-    SetHelp(kFirstPageHelp + page_, kScreenHelpFile);
+    SetHelp(kPlayerPageHelp[static_cast<size_t>(page_)], kHelpFile);
     SetSkipDraw();
     if (started_) ShowPageHelp();
 }

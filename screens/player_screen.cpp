@@ -13,6 +13,7 @@
 #include "script/processor.h"
 #include "shell/game_ids.h"
 #include "ui/control.h"
+#include "ui/help_topics.h"
 #include "ui/message_box.h"
 #include "ui/text_controls.h"
 #include "ui/visual.h"
@@ -207,7 +208,8 @@ void PlayerScreen::WriteNamesBack() {
 }
 
 void PlayerScreen::ShowPageHelp() {
-    ShowHelpOnce(*GetProcessor(), this, kPageHelpKeys[static_cast<size_t>(page_)], 12 + page_);
+    ShowHelpOnce(*GetProcessor(), this, kPageHelpKeys[static_cast<size_t>(page_)],
+                 kPlayerPageHelp[static_cast<size_t>(page_)]);
 }
 
 void PlayerScreen::DeleteSharedHeaven() {

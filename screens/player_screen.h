@@ -13,6 +13,7 @@
 #include "screens/screen_teardown.h"
 #include "script/weak_object.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 
 class ObjectManager;
 class PlayerObject;
@@ -37,6 +38,11 @@ constexpr int32_t kPlayerSkillLastId = 299;
 constexpr int32_t kPlayerListBoxId = 1000;
 // The tab of each page, by page number.
 constexpr std::array<int32_t, kPlayerPageCount> kPlayerTabIds{40, 41, 42, 43, 45};
+// The "system.mes" text of each page's tab, by page number.
+constexpr std::array<uint32_t, kPlayerPageCount> kPlayerTabTexts{380, 381, 382, 383, 384};
+// The help and first-time tips of each page, by page number.
+constexpr std::array<int32_t, kPlayerPageCount> kPlayerPageHelp{
+    kHelpPilotPage, kHelpQuestsPage, kHelpDeedsPage, kHelpAchievementsPage, kHelpSkillsPage};
 
 // A name copy holds 32 characters and its terminator; longer names are cut.
 constexpr int32_t kPlayerNameLength = 32;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr const char* kDefaultPlayers = "DefPlCfg.PCFG";
 constexpr const char* kWrittenPlayers = "Players.PCFG";
 constexpr const char* kNoTipsEvent = "DONTSHOWTIPS";
 constexpr uint32_t kWriteQuestion = 511;
+constexpr uint32_t kNotANumberText = 512;
 constexpr int32_t kYes = 2;
 
 std::unique_ptr<AllItemsShopObject, ObjectDiscarder> MakeShop(Processor& processor, PlayerObject& player) {
@@ -41,10 +43,24 @@ std::unique_ptr<AllItemsShopObject, ObjectDiscarder> MakeShop(Processor& process
     return std::unique_ptr<AllItemsShopObject, ObjectDiscarder>(shop);
 }
 
-// Every record is made before the file is touched: storing runs the items' scripts.
-void WritePlayers(Processor& processor, const AllItemsShopObject& shop) {
-    const int32_t count = TypedNumber(shop.FieldText(kPlayerCountFieldId));
-    const int32_t startValue = StartingValue(shop.FieldText(kStartValueFieldId));
+// The count and the starting value typed into the shop; none unless both are numbers and the count
+// is at least 1, as a players file without players starts nothing.
+struct TypedFigures {
+    int32_t count;
+    int32_t startValue;
+};
+std::optional<TypedFigures> ReadFigures(const AllItemsShopObject& shop) {
+    const std::optional<int32_t> count = TypedNumber(shop.FieldText(kPlayerCountFieldId));
+    const std::optional<int32_t> startValue = StartingValue(shop.FieldText(kStartValueFieldId));
+    if (!count || *count < 1 || !startValue) return std::nullopt;
+    return TypedFigures{*count, *startValue};
+}
+
+// Every record is made before the file is touched: storing runs the items' scripts. The file is
+// written whole, and not at all when no player is left to write.
+void WritePlayers(Processor& processor, const AllItemsShopObject& shop, const TypedFigures& figures) {
+    const int32_t count = figures.count;
+    const int32_t startValue = figures.startValue;
     const std::string system = shop.FieldText(kStarSystemFieldId);
     const std::string planet = shop.FieldText(kPlanetFieldId);
     std::vector<std::unique_ptr<PlayerConfig>> records;
@@ -64,6 +80,7 @@ void WritePlayers(Processor& processor, const AllItemsShopObject& shop) {
         record->SetFields(startValue, record->Experience(), record->Level(), record->SkillPoints());
         records.push_back(std::move(record));
     });
+    if (records.empty()) return;
     FW file;
     file.Create(String(kWrittenPlayers));
     for (const auto& record : records) record->Store(file);
@@ -72,20 +89,28 @@ void WritePlayers(Processor& processor, const AllItemsShopObject& shop) {
 
 }  // namespace
 
-int32_t TypedNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+std::optional<int32_t> TypedNumber(std::string_view text) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
     int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
-    value = negative ? -value : value;
-    return SaturateInt32(value);
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{INT32_MAX} + 1);
+    }
+    return SaturateInt32(negative ? -value : value);
 }
 
-int32_t StartingValue(std::string_view text) {
-    return SaturateInt32(int64_t{TypedNumber(text)} * 10);
+std::optional<int32_t> StartingValue(std::string_view text) {
+    const std::optional<int32_t> typed = TypedNumber(text);
+    if (!typed) return std::nullopt;
+    return SaturateInt32(int64_t{*typed} * 10);
 }
 
 void PlayerSetup(Processor& processor) {
@@ -94,18 +119,29 @@ void PlayerSetup(Processor& processor) {
     const WeakObject first(players.front());
     std::unique_ptr<AllItemsShopObject, ObjectDiscarder> shop = MakeShop(processor, *players.front());
     EventManager::RecordEventAll(processor, String(kNoTipsEvent), 0, String(""), 0);
-    // Making the shop ran scripts: the first player is asked for again, before and after the run.
-    shop->Run(*first.Check(0, "player"));
-    auto* asker = first.As<PlayerObject>();
-    InputDevice* input = asker != nullptr ? asker->Input() : nullptr;
-    if (input == nullptr) ThrowFatal("The first player of \"%s\" has no key mapping", kDefaultPlayers);
-    const int32_t answer = MessageBoxNoWindow(processor, *input, SystemMessage(processor, kWriteQuestion),
-                                              kMessageBoxThird | kMessageBoxFourth, nullptr, 0);
-    if (answer == kYes) {
-        EventManager::RemoveEventAll(processor, String(kNoTipsEvent));
+    // A count or starting value that is no number is refused with a word, and the shop opens again
+    // with the texts as typed: the players file is never written from them.
+    for (;;) {
+        // Making the shop ran scripts: the first player is asked for again, before and after the run.
+        shop->Run(*first.Check(0, "player"));
+        auto* asker = first.As<PlayerObject>();
+        InputDevice* input = asker != nullptr ? asker->Input() : nullptr;
+        if (input == nullptr) ThrowFatal("The first player of \"%s\" has no key mapping", kDefaultPlayers);
+        const int32_t answer = MessageBoxNoWindow(processor, *input, SystemMessage(processor, kWriteQuestion),
+                                                  kMessageBoxThird | kMessageBoxFourth, nullptr, 0);
+        if (answer != kYes) break;
         // The texts typed are the shop's: one that scripts deleted has none to give.
         shop->CheckAlive("all-items shop");
-        WritePlayers(processor, *shop);
+        const std::optional<TypedFigures> figures = ReadFigures(*shop);
+        if (!figures) {
+            MessageBoxNoWindow(processor, *input, SystemMessage(processor, kNotANumberText), kMessageBoxOk,
+                               nullptr, 0);
+            shop->CheckAlive("all-items shop");
+            continue;
+        }
+        EventManager::RemoveEventAll(processor, String(kNoTipsEvent));
+        WritePlayers(processor, *shop, *figures);
+        break;
     }
     // Destroyed here rather than by the holder, so that errors of its script destructors are heard.
     if (AllItemsShopObject* done = IfAlive(shop.release())) DestroyObject(done);

@@ -12,6 +12,7 @@
 #include "foundation/engine_string.h"
 #include "script/script_object.h"
 #include "script/weak_object.h"
+#include "ui/help_topics.h"
 
 class CleanupSteps;
 class ControlObject;
@@ -24,16 +25,13 @@ class ShipObject;
 class SlotObject;
 class StaticTextObject;
 
-// The help file every screen takes its tips from.
-constexpr const char* kScreenHelpFile = "Help.mes";
-
 // Shows the tips of file from entry over window (null: over the game's display) unless the
 // EventManager (object 25) has recorded key for a player already, then records it for every player,
 // so that a page's tips appear once per game whichever way it was reached. Answers whether the
 // tips were shown. Without an EventManager or a help system (object 34) nothing is shown and
 // nothing recorded.
 bool ShowHelpOnce(Processor& processor, DialogWindow* window, const char* key, int32_t entry,
-                  std::string_view file = kScreenHelpFile);
+                  std::string_view file = kHelpFile);
 
 // label + " : $h" + value + "$h": the value in the text renderer's highlight colour.
 String LabelLine(const String& label, const String& value);

@@ -19,6 +19,7 @@
 #include "shell/game_ids.h"
 #include "ui/control.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 #include "ui/text_controls.h"
 #include "ui/visual.h"
 #include "ui/window_services.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kShopHelpNumber = 30;
 constexpr int32_t kButtonStep = 25;
 // The rows below the tool buttons are closer, so that a column with one customer ends above y 200,
 // where the all-items shop puts its fields.
@@ -40,14 +40,17 @@ constexpr int32_t kMaxCustomers = kShopLastCustomerId - kShopFirstCustomerId + 1
 struct ButtonText {
     int32_t id;
     uint32_t text;
+    int32_t help;
 };
-constexpr ButtonText kToolButtons[] = {
-    {kShopSellId, 182}, {kShopRechargeId, 345}, {kShopInformationId, 104}, {kShopCloseId, 102}};
-constexpr uint32_t kShipItemsText = 477;
-constexpr uint32_t kPlayerItemsText = 478;
+constexpr ButtonText kToolButtons[] = {{kShopSellId, 182, kHelpShopSell},
+                                       {kShopRechargeId, 345, kHelpShopRecharge},
+                                       {kShopInformationId, 104, kHelpShopInformation},
+                                       {kShopCloseId, 102, kHelpShopClose}};
+constexpr ButtonText kShipItems{kShopShipItemsId, 477, kHelpShopShipItems};
+constexpr ButtonText kPlayerItems{kShopPlayerItemsId, 478, kHelpShopPlayerItems};
+constexpr ButtonText kShipWindow{kShopShipWindowId, 183, kHelpShopShipWindow};
+constexpr ButtonText kSecondShip{kShopSecondShipId, 189, kHelpShopSecondShip};
 constexpr uint32_t kMoneyUnitText = 310;
-constexpr uint32_t kShipWindowText = 183;
-constexpr uint32_t kSecondShipText = 189;
 
 void CallExtraControls(ShopDialogObject& shop, int32_t when) {
     MethodRunner& runner = RunnerOf(&shop);
@@ -68,11 +71,11 @@ ControlObject& TextControl(ShopDialogObject& shop, const char* className, int32_
     return AddOwned(shop.Window(), std::move(control));
 }
 
-ControlObject& MessageControl(ShopDialogObject& shop, const char* className, int32_t id, uint32_t text,
+ControlObject& MessageControl(ShopDialogObject& shop, const char* className, const ButtonText& button,
                               int32_t x, int32_t y) {
-    const String message = SystemMessage(ShopProcessor(shop), text);
-    ControlObject& control = TextControl(shop, className, id, std::string(message.View()), x, y, 2);
-    control.SetHelpText("Help.mes", static_cast<int32_t>(text));
+    const String message = SystemMessage(ShopProcessor(shop), button.text);
+    ControlObject& control = TextControl(shop, className, button.id, std::string(message.View()), x, y, 2);
+    control.SetHelpText(kHelpFile, button.help);
     return control;
 }
 
@@ -168,7 +171,7 @@ void ShopDialog::Build(ShopDialogObject& shop) {
     window.ClearControls();
     shop.ForgetSlotControls();
     CallExtraControls(shop, 0);
-    window.SetHelp(static_cast<int32_t>(kShopHelpNumber), String("Help.mes"));
+    window.SetHelp(kHelpShop, String(kHelpFile));
 
     const int32_t w = ScreenWidth(window);
     const int32_t column = w - 10;
@@ -177,19 +180,17 @@ void ShopDialog::Build(ShopDialogObject& shop) {
     PictureControl(shop, shop.LinePicture(), kShopLineId, 10, 30);
     int32_t y = 10;
     for (const ButtonText& button : kToolButtons) {
-        MessageControl(shop, "TextButton", button.id, button.text, column, y);
+        MessageControl(shop, "TextButton", button, column, y);
         y += kButtonStep;
     }
-    MessageControl(shop, shop.Page() == 0 ? "StaticText" : "TextButton", kShopShipItemsId, kShipItemsText,
-                   column, y);
+    MessageControl(shop, shop.Page() == 0 ? "StaticText" : "TextButton", kShipItems, column, y);
     y += kRowStep;
-    MessageControl(shop, shop.Page() == 1 ? "StaticText" : "TextButton", kShopPlayerItemsId, kPlayerItemsText,
-                   column, y);
+    MessageControl(shop, shop.Page() == 1 ? "StaticText" : "TextButton", kPlayerItems, column, y);
     y += kRowStep;
     AddCustomers(shop, column, y);
-    MessageControl(shop, "TextButton", kShopShipWindowId, kShipWindowText, column, y);
+    MessageControl(shop, "TextButton", kShipWindow, column, y);
     y += kRowStep;
-    MessageControl(shop, "TextButton", kShopSecondShipId, kSecondShipText, column, y);
+    MessageControl(shop, "TextButton", kSecondShip, column, y);
 
     int32_t cellW = 0;
     int32_t cellH = 0;

@@ -11,6 +11,7 @@
 #include "script/processor.h"
 #include "ui/control.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 #include "ui/visual.h"
 #include "world/option.h"
 #include "world/player.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* kShopTipsEvent = "HELP_SHOP";
-constexpr int32_t kShopTipsNumber = 30;
 constexpr int32_t kInformationPointer = 1;
 constexpr int32_t kSellingPointer = 4;
 
@@ -131,7 +131,7 @@ void Command(ShopDialogObject& shop, int32_t id) {
 void ShopDialog::OnWindowMessage(ShopDialogObject& shop, int32_t code, int32_t p1, int32_t p2) {
     switch (code) {
         case kEventStart:
-            ShowHelpOnce(ShopProcessor(shop), &shop.Window(), kShopTipsEvent, kShopTipsNumber);
+            ShowHelpOnce(ShopProcessor(shop), &shop.Window(), kShopTipsEvent, kHelpShop);
             return;
         case kEventRest:
             if (SlotObject* slot = SlotOfControl(shop, p2); slot != nullptr && slot->First() != nullptr)

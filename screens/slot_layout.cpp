@@ -19,6 +19,7 @@
 #include "script/processor.h"
 #include "shell/game_ids.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 #include "ui/text_controls.h"
 #include "ui/window_services.h"
 #include "world/actor.h"
@@ -34,9 +35,6 @@ constexpr int32_t kRowMargin = 10;
 constexpr uint32_t kFirstFigureText = 105;
 constexpr uint32_t kSecondFigureText = 170;
 constexpr uint32_t kPropertiesText = 106;
-constexpr int32_t kShipPageHelp = 4;
-constexpr int32_t kEquipmentPageHelp = 10;
-constexpr int32_t kGuidePageHelp = 8;
 
 // Makes a slot control for the slot and adds it to the window under the next identifier.
 void AddSlotControl(DialogWindow& window, ShipWindowState& state, int32_t& id, SlotObject& slot, int32_t x,
@@ -197,15 +195,15 @@ void PlaceSlotControls(DialogWindow& window, ShipWindowState& state) {
         case kEquipmentPage:
             PlaceGroups(window, state, id, {kEnergyGroup, kEngineGroup, kProtectionGroup, kGrabberGroup},
                         kSlotControlEquipment, h);
-            window.SetHelp(kEquipmentPageHelp, kScreenHelpFile);
+            window.SetHelp(kHelpEquipmentPage, kHelpFile);
             break;
         case kGuidePage:
             PlaceGroups(window, state, id, {kWeaponGroup}, kSlotControlGuide, h);
-            window.SetHelp(kGuidePageHelp, kScreenHelpFile);
+            window.SetHelp(kHelpGuidePage, kHelpFile);
             break;
         default:
             PlaceGroups(window, state, id, {kWeaponGroup}, kSlotControlEquipment, h);
-            window.SetHelp(kShipPageHelp, kScreenHelpFile);
+            window.SetHelp(kHelpShipPage, kHelpFile);
             break;
     }
 }

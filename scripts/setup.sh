@@ -12,6 +12,6 @@ $SUDO apt-get install -y --no-install-recommends \
     libsdl2-dev libsdl2-mixer-dev libopenmpt-dev libcdio-dev \
     libvorbis-dev libogg-dev libmp3lame-dev libflac-dev \
     clang libclang-rt-14-dev clang-format xvfb desktop-file-utils \
-    xdotool imagemagick
+    xdotool imagemagick xfonts-base
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -23,6 +23,11 @@ void WindowPostMessage(uint32_t dialog, int32_t code, int32_t p1, int32_t p2) {
     if (post) post(dialog, code, p1, p2);
 }
 
+DialogWindow* RunningWindow(uint32_t dialog) {
+    const auto& window = WindowRequestHooks().window;
+    return window ? window(dialog) : nullptr;
+}
+
 WindowRequestScope::WindowRequestScope(DialogWindow& window) : previous_(WindowRequestHooks()) {
     // Requests can come after a script deleted the window and before its loop notices: they are
     // dropped then.
@@ -47,6 +52,11 @@ WindowRequestScope::WindowRequestScope(DialogWindow& window) : previous_(WindowR
             return;
         }
         if (*life != nullptr) (*life)->PostMessage(code, p1, p2);
+    };
+    routed.window = [life = window.LifeToken(), own,
+                     previous = previous_.window](uint32_t dialog) -> DialogWindow* {
+        if (dialog != own) return previous ? previous(dialog) : nullptr;
+        return *life;
     };
     WindowRequestHooks() = std::move(routed);
 }

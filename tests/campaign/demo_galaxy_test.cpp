@@ -37,11 +37,10 @@ struct Place {
     bool refusesNothing;  // neither the planet nor its system's window refuses a trip there or away
 };
 
-// A shop is opened by the button of a planet's window, or in the first system by its market planet,
-// which either planet's window shows.
+// A place has a shop when its own window has the shop's button. Another planet's disc in the window
+// is no shop of the place's, whatever clicking it does: a pilot there meets no shop.
 bool OpensShop(DialogWindow& window) {
-    return window.FindControl(kDemoShopButtonId) != nullptr ||
-           window.FindControl(kDemoShopPlanetId) != nullptr;
+    return window.FindControl(kDemoShopButtonId) != nullptr;
 }
 
 std::vector<Place> ReadGalaxy(GameHarness& game) {

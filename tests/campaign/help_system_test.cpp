@@ -101,26 +101,61 @@ TEST_F(HelpSystemTest, ATipIsLeftOutWhileTipsAreOffAndHelpIsNot) {
     EXPECT_FALSE(HelpSystem::TipsEnabled());
 }
 
-TEST_F(HelpSystemTest, FOneInAWindowWithHelpShowsItsText) {
-    DialogWindow window(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
-    window.SetHelp(kHelpNumber, String("Help.mes"));
-    InputDevice device;
-    bool helpClosed = false;
-    int frames = 0;
-    window.SetCallback([&](DialogWindow& w, int32_t event, int32_t, int32_t) {
-        if (event == kEventStart) {
-            game.PressKey(VK_F1);
-            game.ReleaseKey(VK_F1);
-            ClickSwitch(game.Now() + 200);
-            ClickOk(game.Now() + 500);
-        }
-        if (event == kEventAfterDraw && ++frames > 1) {
-            helpClosed = Recorded(0);
-            w.SetResult(1);
-        }
-    });
-    window.Run(device);
-    EXPECT_TRUE(helpClosed);  // the help ran, and was closed, between two frames of the window
+// F1 in a native window, or the second button over one of its controls, shows the help over that
+// window (which the help window draws behind it) and runs it with the window's device.
+TEST_F(HelpSystemTest, HelpAskedInANativeWindowShowsOverIt) {
+    enum class Ask { kF1, kSecondButton, kSecondAction };
+    for (const Ask ask : {Ask::kF1, Ask::kSecondButton, Ask::kSecondAction}) {
+        SCOPED_TRACE(static_cast<int>(ask));
+        DialogWindow window(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
+        window.SetHelp(kHelpNumber, String("Help.mes"));
+        ControlObject& button =
+            NewControlByName(game.Cpu(), "TextButton", {100, 100, game.Text("Button"), 7});
+        button.SetHelpText("Help.mes", kHelpNumber);
+        window.AddControl(&button, kListOwned);
+        InputDevice device;
+        device.SetMouseEnabled(true);
+        // Actions 0-6: the four directions, primary, secondary (X), close.
+        device.Actions().SetCodes({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'Z', 'X', 'C'});
+        bool overWindow = false;
+        bool helpClosed = false;
+        const uint32_t start = game.Now();
+        window.SetCallback([&](DialogWindow& w, int32_t event, int32_t, int32_t) {
+            if (event == kEventStart) {
+                const uint32_t t = game.Now();
+                if (ask == Ask::kF1) {
+                    game.PressKey(VK_F1);
+                    game.ReleaseKey(VK_F1);
+                } else {
+                    game.MovePointer(102, 102);
+                    const int32_t key = ask == Ask::kSecondButton ? VK_RBUTTON : 'X';
+                    game.At(t + 60, [this, key] {
+                        if (key == VK_RBUTTON)
+                            game.SetButton(VK_RBUTTON, true);
+                        else
+                            game.PressKey(key);
+                    });
+                    game.At(t + 140, [this, key] {
+                        if (key == VK_RBUTTON)
+                            game.SetButton(VK_RBUTTON, false);
+                        else
+                            game.ReleaseKey(key);
+                    });
+                }
+                game.At(t + 300, [&] { overWindow = window.ChildOpen(); });
+                ClickSwitch(t + 400);
+                ClickOk(t + 700);
+            }
+            if (event == kEventAfterDraw && game.Now() > start + 1200) {
+                helpClosed = Recorded(0);
+                w.SetResult(1);
+            }
+        });
+        window.Run(device);
+        EXPECT_TRUE(overWindow);
+        EXPECT_TRUE(helpClosed);  // the help ran, and was closed, between two frames of the window
+        EventManager::RemoveEventAll(game.Cpu(), String(kDontShow));
+    }
 }
 
 TEST_F(HelpSystemTest, AMissingMessageShowsNoWindow) {

@@ -21,6 +21,7 @@
 #include "script/script_object.h"
 #include "shell/input_device.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/help_entries.h"
 #include "tests/support/pilot_fixture.h"
 #include "ui/control.h"
 #include "ui/list_box.h"
@@ -202,6 +203,9 @@ TEST_F(PlayerScreenTest, EachTabShowsItsPageAndRecordsItsHelpKey) {
         EXPECT_EQ(screen.Run(Device()), 1);
         EXPECT_EQ(screen.Page(), c.page);
         EXPECT_EQ(ListRows(screen), c.rows);
+        // The page's help, and the name fields', are entries the help file holds.
+        EXPECT_EQ(screen.HelpNumber(), kPlayerPageHelp[static_cast<size_t>(c.page)]);
+        EXPECT_EQ(UnlistedHelp(screen), std::vector<int32_t>{});
         // The current tab is a label, the others buttons. Each page's tips are asked for when it is
         // first shown: the first page's, the skills' and the current one's.
         for (size_t k = 0; k < kPlayerTabIds.size(); ++k) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,24 +49,31 @@ class PlayerSetupTest : public ::testing::Test {
         game.Start();
     }
 
-    // Types into the starting value's field (if typed is not empty), closes the shop, then answers
-    // the question at x.
-    void RunTool(int32_t answerX, const std::string& typed = "") {
-        uint32_t t = game.Now();
-        // What the shop shows before anything is done in it.
-        game.At(t + 100, [this] { shown = game.Host().Video().LastFrame(); });
+    // Types into the field at y (the starting value's unless told) if typed is not empty, closes the
+    // shop and answers the question at x; the time after it.
+    uint32_t UseShop(uint32_t t, int32_t answerX, const std::string& typed = "", int32_t fieldY = kValueY) {
         if (!typed.empty()) {
             // A double click chooses the field; its text ends at x 620.
-            ClickAt(game, t += 200, 612, 263);
-            ClickAt(game, t += 120, 612, 263);
+            ClickAt(game, t += 200, 617, fieldY);
+            ClickAt(game, t += 120, 617, fieldY);
             game.At(t += 200, [this, typed] {
                 for (char c : typed) game.TypeChar(static_cast<uint8_t>(c));
             });
         }
-        ClickAt(game, t + 200, kShopButtonX, ShopButtonY(3));
-        ClickAt(game, t + 800, answerX, kAnswerY);
+        ClickAt(game, t += 200, kShopButtonX, ShopButtonY(3));
+        ClickAt(game, t += 600, answerX, kAnswerY);
+        return t;
+    }
+    void RunTool(int32_t answerX, const std::string& typed = "") {
+        const uint32_t t = game.Now();
+        // What the shop shows before anything is done in it.
+        game.At(t + 100, [this] { shown = game.Host().Video().LastFrame(); });
+        UseShop(t, answerX, typed);
         EXPECT_EQ(ErrorMessage([] { Hooks().newGameSetup(); }), "no error");
     }
+
+    static constexpr int32_t kCountY = 243;
+    static constexpr int32_t kValueY = 263;
 
     std::vector<std::unique_ptr<PlayerConfig>> Written() {
         return ReadPlayerFile(game.Cpu(), String("Players.PCFG"), 0);
@@ -126,6 +134,33 @@ TEST_F(PlayerSetupTest, NoLeavesThePlayersFileAsItWas) {
     EXPECT_EQ(FileText("Players.PCFG"), "old");
 }
 
+// A count or a starting value that is no number (or a count below 1) is refused with a word and the
+// shop opens again, the players file as it was; answered No then, nothing is written.
+TEST_F(PlayerSetupTest, TypedFiguresThatAreNoNumbersAreRefusedAndTheFileKept) {
+    game.AddMessages("system.mes", {{512, "Not a number"}});
+    Begin(Pilot("Ann") + Pilot("Bob"));
+    struct Case {
+        const char* typed;
+        int32_t fieldY;
+    };
+    for (const Case& c : {Case{"\bx9q", kCountY}, Case{"\b0", kCountY}, Case{"\b\b\b1o0", kValueY},
+                          Case{"\b\b\b", kValueY}}) {
+        SCOPED_TRACE(c.typed);
+        {
+            std::ofstream old("Players.PCFG", std::ios::binary);
+            old << "old";
+        }
+        uint32_t t = UseShop(game.Now(), kYesX, c.typed, c.fieldY);
+        // The refusal closes on Escape; the shop is there again, with the texts as typed.
+        game.At(t += 600, [this] { game.TypeChar(27); });
+        const uint32_t answered = UseShop(t, kNoX);
+        EXPECT_EQ(ErrorMessage([] { Hooks().newGameSetup(); }), "no error");
+        EXPECT_EQ(FileText("Players.PCFG"), "old");
+        // The tool went on until the second question was answered.
+        EXPECT_GE(game.Now(), answered);
+    }
+}
+
 TEST_F(PlayerSetupTest, DefaultsWithoutAPlayerAreAClearError) {
     Begin("");
     const std::string message = ErrorMessage([] { Hooks().newGameSetup(); });
@@ -168,21 +203,27 @@ TEST_F(PlayerSetupTest, AnItemWhoseSaveDeletesItsPlayerLeavesTheOthersWritten) {
     EXPECT_EQ(written[1]->Name(), "Cy");
 }
 
-TEST(TypedNumberTest, ReadsLeadingDigitsAndSaturates) {
+TEST(TypedNumberTest, ReadsAWholeDecimalNumberAndSaturates) {
     struct Case {
         const char* text;
-        int32_t value;
-        int32_t starting;
+        std::optional<int32_t> value;
+        std::optional<int32_t> starting;
     };
     const Case cases[] = {{"100", 100, 1000},
                           {"2", 2, 20},
-                          {"abc", 0, 0},
-                          {"", 0, 0},
-                          {" 42x", 42, 420},
+                          {" 42 ", 42, 420},
+                          {"+5", 5, 50},
                           {"-7", -7, -70},
+                          {"0", 0, 0},
                           {"999999999", 999999999, INT32_MAX},
                           {"99999999999", INT32_MAX, INT32_MAX},
-                          {"-99999999999", INT32_MIN, INT32_MIN}};
+                          {"-99999999999", INT32_MIN, INT32_MIN},
+                          {"abc", std::nullopt, std::nullopt},
+                          {"x9q", std::nullopt, std::nullopt},
+                          {" 42x", std::nullopt, std::nullopt},
+                          {"9 9", std::nullopt, std::nullopt},
+                          {"-", std::nullopt, std::nullopt},
+                          {"", std::nullopt, std::nullopt}};
     for (const Case& c : cases) {
         EXPECT_EQ(TypedNumber(c.text), c.value) << c.text;
         EXPECT_EQ(StartingValue(c.text), c.starting) << c.text;

@@ -17,15 +17,19 @@
 #include "shell/game_ids.h"
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/help_entries.h"
 #include "tests/support/hostile_scripts.h"
 #include "tests/support/pilot_fixture.h"
 #include "tests/support/script_log.h"
 #include "tests/support/shop_scene.h"
 #include "tools/content/script_assembler.h"
 #include "tools/content/script_subclass.h"
+#include "ui/control.h"
 #include "ui/dialog_window.h"
+#include "ui/help_topics.h"
 #include "ui/text_controls.h"
 #include "ui/visual.h"
+#include "ui/window_requests.h"
 #include "world/event_manager.h"
 #include "world/option.h"
 #include "world/player.h"
@@ -616,6 +620,32 @@ TEST_F(ShopTest, TheShipWindowTakesTheHandAndGivesItBack) {
     EXPECT_TRUE(shipWindowOpen);
     EXPECT_EQ(Shop().Held(), &battery);
     EXPECT_FALSE(Shop().Window().ChildOpen());
+}
+
+// The shop's buttons and the ship window's each carry a help entry, as the windows themselves do, and
+// every one is in the table the help file is checked against.
+TEST_F(ShopTest, EveryHelpTheShopAndItsShipWindowAskForIsListed) {
+    Begin();
+    std::vector<int32_t> shipWindowUnlisted{-1};
+    Run([&](uint32_t t) {
+        // Below the tools, the two pages and the one customer.
+        ClickAt(game, t += 200, kShopButtonX, 175);
+        game.At(t += 400, [&] {
+            // The ship window is the innermost native window running.
+            if (DialogWindow* ship = RunningWindow(0)) shipWindowUnlisted = UnlistedHelp(*ship);
+        });
+        game.At(t += 100, [this] { game.TypeChar(0x1b); });
+    });
+    EXPECT_EQ(shipWindowUnlisted, std::vector<int32_t>{});
+    DialogWindow& shop = Shop().Window();
+    EXPECT_EQ(shop.HelpNumber(), kHelpShop);
+    EXPECT_EQ(UnlistedHelp(shop), std::vector<int32_t>{});
+    for (int32_t id : {kShopSellId, kShopRechargeId, kShopInformationId, kShopCloseId, kShopShipItemsId,
+                       kShopPlayerItemsId, kShopShipWindowId, kShopSecondShipId}) {
+        ControlObject* button = shop.FindControl(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->HelpText(), kHelpFile) << id;
+    }
 }
 
 // Whatever changes the hand, the pointer follows: the held item's picture while an item is in hand,

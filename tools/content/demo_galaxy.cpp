@@ -202,9 +202,9 @@ Words OrbitView(const UsedClasses& used) {
 
 // Virtual method 14 of the other planets: the planet's name above, the planet large on the left, its
 // description on the right, the conversation's button where there is one and the shop's below it, and
-// the standard buttons. Every planet a ship lands on opens a shop, as the first system's window does
-// from either of its planets: the cells are the fuel between the stars, and a pilot who can fill them
-// wherever the ship stands is never stranded, whatever trips and hops emptied them.
+// the standard buttons. Every planet a ship lands on has a shop button of its own, the first system's
+// too: the cells are the fuel between the stars, and a pilot who can fill them wherever the ship
+// stands is never stranded, whatever trips and hops emptied them.
 Words PlanetView(const UsedClasses& used, const PlanetFacts& planet) {
     DemoScript s(used);
     s.Make(kPlanetViewClass);
@@ -357,13 +357,14 @@ void DescribePlanet(DemoScript& s) {
     s.Op(Op::Drop);
 }
 
-// The first system's planet window: the two planets side by side on a row over the stars and the
-// standard buttons: the galaxy button at the top right, the game menu's at the bottom right.
+// The first system's planet window: the two planets side by side on a row over the stars, the shop's
+// button below them (at either planet, as the market planet's disc also opens it) and the standard
+// buttons: the galaxy button at the top right, the game menu's at the bottom right.
 ScriptSubclass OrbitWindow() {
     const UsedClasses used("PlanetZoomed", {"ImageManager", "MessageManager", "FontManager", "HeavenControl",
                                             kDemoShopPlanetClass, kDemoDescribedPlanetClass, "ObjectManager",
                                             "ShopDialog", kDemoItemClasses[0], kDemoItemClasses[1],
-                                            kDemoItemClasses[2], "GameManager", kShopClass});
+                                            kDemoItemClasses[2], "GameManager", kShopClass, "TextButton"});
     DemoScript fill(used);
     fill.Op(Op::Dup);
     fill.Make("HeavenControl", {fill.I(200), fill.I(0)});
@@ -375,11 +376,17 @@ ScriptSubclass OrbitWindow() {
         fill.AddTo("PlanetZoomed");
     }
     fill.Op(Op::Dup);
+    fill.Make("TextButton", {fill.I(kDemoOrbitShopButtonX), fill.I(kDemoOrbitShopButtonY),
+                             fill.M(kPlanetTexts, kShopCaption), fill.I(kDemoShopButtonId)});
+    fill.UseFont("TextButton", "BigMenu");
+    fill.AddTo("PlanetZoomed");
+    fill.Op(Op::Dup);
     fill.Call(19, "PlanetZoomed");
     return {.name = kDemoOrbitClass,
             .base = used.Base(),
             .virtuals = {{kDialogEventVirtual,
                           PlanetWindowEvent(used, {{kDemoShopPlanetId, ShopThenGameMenu},
+                                                   {kDemoShopButtonId, Shop},
                                                    {kDemoDescribedPlanetId, DescribePlanet}})}},
             .uses = used.Names(),
             .afterCreate = fill.Finish()};

@@ -29,13 +29,15 @@ struct DemoSystemPlace {
 const std::vector<DemoSystemPlace>& DemoGalaxy();
 
 // The window of a planet of the second system has a button that opens its conversation; every
-// planet's window outside the first system has one that opens a shop, below the conversation's where
-// there is one (the first system's window opens the shop from either of its planets).
+// planet's window has one that opens a shop, below the conversation's where there is one (the first
+// system's window, which shows both its planets, below them).
 constexpr int32_t kDemoTalkButtonId = 30;
 constexpr int32_t kDemoShopButtonId = 33;
 constexpr int32_t kDemoPlanetButtonX = 330;
 constexpr int32_t kDemoPlanetButtonY = 280;
 constexpr int32_t kDemoPlanetButtonStep = 30;
+constexpr int32_t kDemoOrbitShopButtonX = 245;
+constexpr int32_t kDemoOrbitShopButtonY = 330;
 // A planet's window places its own picture here; the map's star of a system stands at its place.
 constexpr int32_t kDemoPlanetViewX = 180;
 constexpr int32_t kDemoPlanetViewY = 250;

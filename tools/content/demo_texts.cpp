@@ -118,7 +118,7 @@ std::vector<DemoText> SystemTexts() {
         {199, "Campaign", "Kampagne"},
         {300, "Arcade", "Arcade"},
         {309, "No ship can fly", "Kein Schiff kann fliegen"},
-        {311, "Pilot", "Pilot"},
+        {311, "Game", "Spiel"},
         {312, "Star system", "Sternsystem"},
         {313, "Planet", "Planet"},
         {495, "Saved on", "Gespeichert am"},
@@ -136,6 +136,8 @@ std::vector<DemoText> SystemTexts() {
         {507, "Four players", "Vier Spieler"},
         {510, "Scenario", "Szenario"},
         {511, "Save the players?", "Die Spieler speichern?"},
+        {512, "The number of players must be a whole number from 1, and the starting money a whole number",
+         "Die Zahl der Spieler muss eine ganze Zahl ab 1 sein und das Startgeld eine ganze Zahl"},
         // Options and input settings
         {314, "Input settings", "Tasten"},
         {315, "Screen options", "Bildschirm"},
@@ -171,10 +173,10 @@ std::vector<DemoText> SystemTexts() {
         {472, "Sound effects", "Soundeffekte"},
         // Player screen and help
         {380, "Pilot", "Pilot"},
-        {381, "Skills", "Fähigkeiten"},
-        {382, "Items", "Gegenstände"},
-        {383, "Events", "Ereignisse"},
-        {384, "Ships", "Schiffe"},
+        {381, "Quests", "Aufträge"},
+        {382, "Deeds", "Taten"},
+        {383, "Achievements", "Erfolge"},
+        {384, "Skills", "Fähigkeiten"},
         {390, "Money", "Geld"},
         {410, "Next level at", "Nächstes Level bei"},
         {411, "Experience", "Erfahrung"},
@@ -203,14 +205,9 @@ std::vector<DemoText> KeyNames() {
     return texts;
 }
 
-// Each screen's help and tips under the number that screen asks for; the rest say how to get about.
+// The help and tips of every screen under the number the screen asks for (ui/help_topics.h).
 std::vector<DemoText> HelpTexts() {
-    const std::vector<DemoText> screens = {
-        {1,
-         "Move the pointer with the mouse and click with its left button. The right button asks a control "
-         "what it is. Escape closes most windows.",
-         "Bewege den Zeiger mit der Maus und klicke mit der linken Taste. Die rechte Taste zeigt, was ein "
-         "Element ist. Escape schließt die meisten Fenster."},
+    return {
         {3,
          "The galaxy map. Each star is a star system; the dotted circle round yours shows how far your fuel "
          "carries you. Click a star to look into its system, and there a planet to fly to it. A trip between "
@@ -229,12 +226,48 @@ std::vector<DemoText> HelpTexts() {
          "Lenkungen drehen die Schüsse einer Waffe. Wähle für jeden Waffenplatz eine Richtung."},
         {10, "Equipment: switch items on and off, and see what each place holds.",
          "Ausrüstung: schalte Gegenstände ein und aus und sieh, was jeder Platz trägt."},
-        {12, "The pilot: name, money, experience and level.", "Der Pilot: Name, Geld, Erfahrung und Level."},
-        {13, "Skills: spend free points to get better at gunnery, piloting and trading.",
-         "Fähigkeiten: Setze freie Punkte ein, um besser zu schießen, zu fliegen und zu handeln."},
-        {14, "Items: everything your pilot carries.", "Gegenstände: alles, was dein Pilot bei sich hat."},
-        {15, "Events: what your pilot has done so far.", "Ereignisse: was dein Pilot bisher getan hat."},
-        {16, "Ships: the ships your pilot owns.", "Schiffe: die Schiffe deines Piloten."},
+        {12, "The pilot: money, experience and level.", "Der Pilot: Geld, Erfahrung und Level."},
+        {13, "Quests: the tasks your pilot has taken on and not yet finished.",
+         "Aufträge: die Aufgaben, die dein Pilot übernommen und noch nicht erledigt hat."},
+        {14, "Deeds: what your pilot has done so far.", "Taten: was dein Pilot bisher getan hat."},
+        {15, "Achievements: the honours your pilot has earned.",
+         "Erfolge: die Auszeichnungen, die dein Pilot errungen hat."},
+        {16,
+         "Skills: spend free points to get better at gunnery, rocketry, piloting and trading. A skill you "
+         "can "
+         "raise is a button, with the points its next level costs in brackets; the right button over a skill "
+         "tells what it does.",
+         "Fähigkeiten: Setze freie Punkte ein, um besser zu schießen, Raketen zu lenken, zu fliegen und zu "
+         "handeln. Eine Fähigkeit, die du steigern kannst, ist eine Schaltfläche, die Punkte für ihre "
+         "nächste "
+         "Stufe stehen in Klammern; die rechte Taste über einer Fähigkeit sagt, was sie tut."},
+        {17,
+         "The pilots' names. Click a name to see that pilot's pages; double-click it to type a new name. "
+         "Close keeps the names typed, Escape leaves them as they were.",
+         "Die Namen der Piloten. Klicke einen Namen, um die Seiten dieses Piloten zu sehen; ein Doppelklick "
+         "lässt dich einen neuen Namen tippen. Schließen behält die getippten Namen, Escape lässt sie, wie "
+         "sie waren."},
+        {20, "Split: click it, then a stack, to take half of the stack into your hand.",
+         "Teilen: klicke es und dann einen Stapel, um die Hälfte des Stapels in die Hand zu nehmen."},
+        {21, "Discard: click it, then an item, to throw the item away.",
+         "Wegwerfen: klicke es und dann einen Gegenstand, um ihn wegzuwerfen."},
+        {22, "Information: click it, then an item, to read about the item.",
+         "Information: klicke es und dann einen Gegenstand, um über ihn zu lesen."},
+        {23, "Close: back to where you came from. An item in your hand goes into the hold.",
+         "Schließen: zurück, woher du kamst. Ein Gegenstand in deiner Hand kommt in den Laderaum."},
+        {24, "Ship: the ship's weapon places.", "Schiff: die Waffenplätze des Schiffs."},
+        {25,
+         "Equipment: the places of energy cells, engines, shields and grabbers. The right button over an "
+         "item "
+         "switches it on or off.",
+         "Ausrüstung: die Plätze der Energiezellen, Antriebe, Schilde und Greifer. Die rechte Taste über "
+         "einem Gegenstand schaltet ihn ein oder aus."},
+        {26, "Guides: where each weapon's shots go, in nine groups.",
+         "Lenkung: wohin die Schüsse jeder Waffe gehen, in neun Gruppen."},
+        {27, "Ship's items: the cargo in the ship's hold, along the bottom.",
+         "Im Schiff: die Ladung im Laderaum des Schiffs, unten entlang."},
+        {28, "Your items: what your pilot keeps outside the ship, along the bottom.",
+         "Im Lager: was dein Pilot außerhalb des Schiffs aufbewahrt, unten entlang."},
         {30,
          "The shop. Click an item in the stock to buy it; Sell, then an item of yours, sells it. Recharge "
          "fills your energy cells, which are also the fuel for travel. Information tells about the item "
@@ -251,14 +284,32 @@ std::vector<DemoText> HelpTexts() {
          "days.",
          "Das Datum des Spiels. Die Zeit läuft, während du die Karte eines Sternsystems ansiehst, und jede "
          "Reise dauert Tage."},
+        {102, "Close: leave the shop. An item in your hand goes into your ship's hold.",
+         "Schließen: den Laden verlassen. Ein Gegenstand in deiner Hand kommt in den Laderaum."},
+        {104,
+         "Information: click it, then an item, to read about the item. With an item in your hand it tells "
+         "about that one.",
+         "Information: klicke es und dann einen Gegenstand, um über ihn zu lesen. Mit einem Gegenstand in "
+         "der Hand erklärt es diesen."},
+        {182,
+         "Sell: click it, then an item of yours, to sell the item. With an item in your hand it sells that "
+         "one.",
+         "Verkaufen: klicke es und dann einen deiner Gegenstände, um ihn zu verkaufen. Mit einem Gegenstand "
+         "in der Hand verkauft es diesen."},
+        {183, "Your ship: fit what you bought into the places of your ship.",
+         "Dein Schiff: baue ein, was du gekauft hast."},
+        {189, "Second ship: refit the old ship you keep beside your own until you sell it.",
+         "Zweites Schiff: rüste das alte Schiff um, das du neben deinem behältst, bis du es verkaufst."},
+        {345,
+         "Recharge: fill your energy cells, the fuel between the planets and the stars. It costs what the "
+         "charge missing is worth.",
+         "Aufladen: fülle deine Energiezellen, den Treibstoff zwischen den Planeten und Sternen. Es kostet, "
+         "was die fehlende Ladung wert ist."},
+        {477, "Ship's items: the cargo in your ship's hold, below the stock.",
+         "Im Schiff: die Ladung im Laderaum deines Schiffs, unter dem Angebot."},
+        {478, "Your items: what your pilot keeps outside the ship, below the stock.",
+         "Im Lager: was dein Pilot außerhalb des Schiffs aufbewahrt, unter dem Angebot."},
     };
-    std::vector<DemoText> texts;
-    for (uint32_t n = 1; n < 100; ++n) {
-        const auto own =
-            std::find_if(screens.begin(), screens.end(), [n](const DemoText& t) { return t.number == n; });
-        texts.push_back(own != screens.end() ? *own : DemoText{n, screens[0].first, screens[0].second});
-    }
-    return texts;
 }
 
 }  // namespace
