@@ -141,12 +141,17 @@ echo "$PLAY_NAME: setup, Tonvik and uninstall went through their dialogs by Ente
 
 # (3) The display goes away while setup extracts: it rolls back itself and ends with 1, saying why;
 # no journal is left, and the next setup and uninstall find nothing to settle.
+# The display goes while the process is held at the first entry it names, so that most of the
+# copying is still to come when it finds out.
 start_tool "$RELEASE" ./setup --lang 1 --accept-license --dir "$GAME_DIR"
-for _ in $(seq 100); do
-    grep -q "^Extracting Tonvik" "$WORK/tool.out" && break
-    sleep 0.02
+for _ in $(seq 500); do
+    grep -q "^Extracting " "$WORK/tool.out" && break
+    sleep 0.01
 done
+kill -STOP "$TOOL_PID"
 kill -KILL "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+kill -CONT "$TOOL_PID"
 tool_ends 1
 grep -q "went away" "$WORK/tool.out" || fail "setup did not say the display went away: $(cat "$WORK/tool.out")"
 [ ! -e "$GAME_DIR" ] && [ ! -e "$HOME_DIR/.config/Dorn/Vondrel/setup.journal" ] &&

@@ -16,16 +16,24 @@ const DialogTemplate& SetupInstallDialog() {
     return dialog;
 }
 
+namespace {
+
+// setup's and Tonvik's language dialogs differ in their list's id and in where they stand.
+DialogTemplate LanguageDialog(int list, bool centred) {
+    return {"Set language",
+            121,
+            49,
+            centred,
+            {{kIdStatic, ControlKind::Static, "Select your language", 4, 4, 71, 8},
+             {list, ControlKind::DropDownList, "", 4, 16, 114, 30},
+             {kIdCancel, ControlKind::Button, "Cancel", 53, 33, 30, 11},
+             {kIdOk, ControlKind::DefaultButton, "OK", 87, 33, 30, 11}}};
+}
+
+}  // namespace
+
 const DialogTemplate& SetupLanguageDialog() {
-    static const DialogTemplate dialog = {
-        "Set language",
-        121,
-        49,
-        true,
-        {{kIdStatic, ControlKind::Static, "Select your language", 4, 4, 71, 8},
-         {kIdSetupLanguages, ControlKind::DropDownList, "", 4, 16, 114, 30},
-         {kIdCancel, ControlKind::Button, "Cancel", 53, 33, 30, 11},
-         {kIdOk, ControlKind::DefaultButton, "OK", 87, 33, 30, 11}}};
+    static const DialogTemplate dialog = LanguageDialog(kIdSetupLanguages, true);
     return dialog;
 }
 
@@ -53,14 +61,6 @@ const DialogTemplate& UninstallProgressDialog() {
 }
 
 const DialogTemplate& SelectorLanguageDialog() {
-    static const DialogTemplate dialog = {
-        "Set language",
-        121,
-        49,
-        false,
-        {{kIdStatic, ControlKind::Static, "Select your language", 4, 4, 71, 8},
-         {kIdSelectorLanguages, ControlKind::DropDownList, "", 4, 16, 114, 30},
-         {kIdCancel, ControlKind::Button, "Cancel", 53, 33, 30, 11},
-         {kIdOk, ControlKind::DefaultButton, "OK", 87, 33, 30, 11}}};
+    static const DialogTemplate dialog = LanguageDialog(kIdSelectorLanguages, false);
     return dialog;
 }

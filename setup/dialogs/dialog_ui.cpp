@@ -196,13 +196,15 @@ std::optional<std::string> DialogUi::AskFolder(const FolderQuestion& question,
                                                const std::string& defaultFolder) {
     const bool again = folderAsked_;
     folderAsked_ = true;
+    const ChooserWords chooser{words_.Say(Text::SelectDirectory), words_.Say(Text::ButtonCancel),
+                               words_.Say(Text::ButtonOk)};
     if (!again && options_.folder) {
         // Shown once the install runs.
-        Call([=, this] { MakeInstallDialog(question, *options_.folder); });
+        Call([=, this] { MakeInstallDialog(question, *options_.folder, chooser); });
         return options_.folder;
     }
     const auto reply = Await([=, this] {
-        if (!install_) MakeInstallDialog(question, defaultFolder);
+        if (!install_) MakeInstallDialog(question, defaultFolder, chooser);
         phase_ = Phase::Asking;
         install_->Ask();
     });
@@ -306,11 +308,10 @@ GtkWindow* DialogUi::Owner() const {
     return dialog_ ? dialog_->Window() : nullptr;
 }
 
-void DialogUi::MakeInstallDialog(const FolderQuestion& question, const std::string& folder) {
-    ChooserWords chooser{words_.Say(Text::SelectDirectory), words_.Say(Text::ButtonCancel),
-                         words_.Say(Text::ButtonOk)};
+void DialogUi::MakeInstallDialog(const FolderQuestion& question, const std::string& folder,
+                                 const ChooserWords& chooser) {
     install_ = std::make_unique<InstallDialog>(
-        question, folder, std::move(chooser),
+        question, folder, chooser,
         [this](const std::string& typed) {
             if (phase_ != Phase::Asking) return;
             phase_ = Phase::Taken;

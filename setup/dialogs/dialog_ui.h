@@ -101,7 +101,8 @@ class DialogUi final : public SetupUi {
                  const std::vector<BoxButton>& buttons);
     // The dialog a box is opened over: the install or progress dialog shown, if any.
     GtkWindow* Owner() const;
-    void MakeInstallDialog(const FolderQuestion& question, const std::string& folder);
+    void MakeInstallDialog(const FolderQuestion& question, const std::string& folder,
+                           const ChooserWords& chooser);
     void CancelPressed();
     // Closes every window (a box at once; dialogs once the call that may be inside them is over).
     void CloseAll();

@@ -131,22 +131,18 @@ TEST_F(DialogSetup, AFolderRefusedIsAskedAgainAndOneBrowsedIsTaken) {
         EXPECT_EQ(gtk_window_get_transient_for(w) != nullptr, true);  // over the install dialog
         PressKey(w, GDK_KEY_Return);
     });
-    const auto asking = [](GtkWindow* w) { return Enabled(w, kIdInstall); };
-    driver.Then(
-        "setup 18 de",
-        [](GtkWindow* w) {
-            EXPECT_EQ(EntryText(w, kIdFolder), "Games");
-            Click(w, kIdBrowse);
-        },
-        asking);
-    driver.Then("Verzeichnis auswählen", [](GtkWindow* w) { Click(w, GTK_RESPONSE_CANCEL); });
-    driver.Then(
-        "setup 18 de",
-        [](GtkWindow* w) {
-            EXPECT_EQ(EntryText(w, kIdFolder), "Games");
-            Click(w, kIdBrowse);
-        },
-        asking);
+    // Browsing twice: cancelled, then a folder chosen.
+    for (const int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+        driver.Then(
+            "setup 18 de",
+            [](GtkWindow* w) {
+                EXPECT_EQ(EntryText(w, kIdFolder), "Games");
+                Click(w, kIdBrowse);
+            },
+            [](GtkWindow* w) { return Enabled(w, kIdInstall); });
+        if (response == GTK_RESPONSE_CANCEL)
+            driver.Then("Verzeichnis auswählen", [](GtkWindow* w) { Click(w, GTK_RESPONSE_CANCEL); });
+    }
     driver.Then("Verzeichnis auswählen", [&](GtkWindow* w) {
         ASSERT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(w), picked.c_str()));
     });
