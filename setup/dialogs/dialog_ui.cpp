@@ -132,6 +132,12 @@ bool DialogUi::Printing() {
     return true;
 }
 
+void DialogUi::PrintLine(std::ostream& stream, const std::string& caption, const std::string& text) {
+    // After the line that says the display went away, when it did.
+    Printing();
+    stream << caption << ": " << text << "\n" << std::flush;
+}
+
 void DialogUi::TellLoss() {
     if (lossTold_.exchange(true)) return;
     errors_ << words_.Say(Text::ErrorCaption) << ": " << words_.Say(Text::DisplayLost, {displayName_}) << "\n"
@@ -222,29 +228,24 @@ Answer DialogUi::Ask(const std::string& caption, const std::string& question, co
 }
 
 void DialogUi::Tell(const std::string& caption, const std::string& text) {
-    if (Printing()) {
-        output_ << caption << ": " << text << "\n" << std::flush;
-        return;
-    }
     const std::vector<BoxButton> buttons = {{words_.Say(Text::ButtonOk), kBoxOk}};
-    Await([=, this] {
+    const bool shown = !Printing() && Await([=, this] {
         CloseDialogs();
         OpenBox(BoxKind::Information, nullptr, caption, text, buttons);
     });
+    if (!shown) PrintLine(output_, caption, text);
 }
 
 void DialogUi::ShowError(const std::string& caption, const std::string& text) {
-    if (Printing()) {
-        errors_ << caption << ": " << text << "\n" << std::flush;
-        return;
-    }
     const std::vector<BoxButton> buttons = {{words_.Say(Text::ButtonOk), kBoxOk}};
-    Await([=, this] { OpenBox(BoxKind::Error, Owner(), caption, text, buttons); });
+    const bool shown =
+        !Printing() && Await([=, this] { OpenBox(BoxKind::Error, Owner(), caption, text, buttons); });
+    if (!shown) PrintLine(errors_, caption, text);
 }
 
 void DialogUi::ShowWorking(const std::string& title, const std::string& text) {
     if (Printing()) {
-        output_ << title << ": " << text << "\n" << std::flush;
+        PrintLine(output_, title, text);
         return;
     }
     Call([=, this] {

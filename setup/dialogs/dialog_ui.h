@@ -93,6 +93,8 @@ class DialogUi final : public SetupUi {
     bool Printing();
     // Says once that the display went away.
     void TellLoss();
+    // "caption: text" on the terminal's stream, as the terminal tells it: what no window shows.
+    void PrintLine(std::ostream& stream, const std::string& caption, const std::string& text);
 
     // The main thread's side.
     static void Post(std::function<void()> task);
