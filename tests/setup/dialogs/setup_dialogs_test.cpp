@@ -3,7 +3,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "setup/dialogs/dialog_templates.h"
 #include "setup/dialogs/message_box.h"
@@ -173,15 +174,18 @@ TEST_F(DialogSetup, AFolderRefusedIsAskedAgainAndOneBrowsedIsTaken) {
 TEST_F(DialogSetup, CancelAskedWhileExtractingNoGoesOnYesRollsBack) {
     for (const int answer : {kBoxYes, kBoxNo}) {
         SCOPED_TRACE(answer);
-        std::atomic<bool> held{false}, answered{false};
+        std::atomic<bool> held{false};
         std::atomic<int32_t> heldPercent{-1};
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+        // The worker waits after its third entry until the question is answered.
         const WorkerHook hold = [&](uint32_t index, const InstallControl& control) {
             if (index != 2) return;
             heldPercent = control.Percent();
             held = true;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!answered && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered; });
         };
         DialogDriver steps(interrupt.write);
         steps.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
@@ -203,7 +207,9 @@ TEST_F(DialogSetup, CancelAskedWhileExtractingNoGoesOnYesRollsBack) {
         steps.Then("setup 10 de", [&](GtkWindow* w) {
             EXPECT_EQ(BoxText(w), "setup 11 de");
             Click(w, answer);
+            std::lock_guard<std::mutex> lock(mutex);
             answered = true;
+            changed.notify_all();
         });
         steps.Then(answer == kBoxYes ? "setup 4 de" : "setup 1 de", [](GtkWindow* w) { Click(w, kBoxOk); });
         EXPECT_EQ(InstallWithDialogs({}, hold), answer == kBoxYes ? 1 : 0) << errors.str();
