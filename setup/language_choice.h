@@ -20,8 +20,8 @@ constexpr int32_t kDeutsch = 2;
 // shown; nothing when the user cancels. The language numbered offered is offered when the list has
 // it, else the first name in shown (sorted) order. The question is asked in the words' language. A
 // FatalExep in that language when "Language.lng" cannot be read or lists no language.
-// The index of the language numbered number in the list shown; nothing when it lists none.
-std::optional<size_t> LanguageNumbered(const std::vector<ShownLanguage>& shown, int32_t number);
-
 std::optional<ShownLanguage> AskLanguage(SetupUi& ui, CodePageConverter& converter, const Words& words,
                                          std::optional<int32_t> offered = std::nullopt);
+
+// The index of the language numbered number in the list shown; nothing when it lists none.
+std::optional<size_t> LanguageNumbered(const std::vector<ShownLanguage>& shown, int32_t number);

@@ -67,10 +67,9 @@ std::optional<std::string> TerminalUi::ReadAnswer() {
 std::optional<size_t> TerminalUi::ChooseLanguage(const std::string& title, const std::string& prompt,
                                                  const std::vector<ShownLanguage>& languages,
                                                  size_t offered) {
-    const auto numbered = [&](int32_t number) { return LanguageNumbered(languages, number); };
     if (offered >= languages.size()) return std::nullopt;
     if (options_.language) {
-        if (auto index = numbered(*options_.language)) return index;
+        if (auto index = LanguageNumbered(languages, *options_.language)) return index;
         errors_ << words_.Say(Text::NoSuchLanguage, {std::to_string(*options_.language)}) << "\n";
         return std::nullopt;
     }
@@ -88,7 +87,7 @@ std::optional<size_t> TerminalUi::ChooseLanguage(const std::string& title, const
         if (!line || words_.IsCancel(*line)) return std::nullopt;
         if (line->empty()) return offered;
         if (auto number = WholeNumber(*line)) {
-            if (auto index = numbered(*number)) return index;
+            if (auto index = LanguageNumbered(languages, *number)) return index;
         }
         output_ << words_.Say(Text::LanguageAgain, {offeredNumber}) << "\n";
     }
