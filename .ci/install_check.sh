@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The release folder a user downloads ("cmake --build build --target release": "data.fd" with the
 # built programs and the demo game, "setup" beside it), installed and removed as users do, each
-# check on what is left on disk and on the exit status. Run from the clone with the build folder's
-# name, the X display of the game in $DISPLAY and the screenshot folder in $SHOTS:
+# check on what is left on disk and on the exit status. The tools answer on the terminal here
+# (--yes, or --text where the answers come from standard input), though a display is open: their
+# dialogs are .ci/play_setup.sh's. Run from the clone with the build folder's name, the X display of
+# the game in $DISPLAY and the screenshot folder in $SHOTS:
 #     .ci/install_check.sh build
 # As root, the checks from (3) on run as an ordinary user, since root writes into read-only
 # folders; the user is made when missing.
@@ -58,7 +60,7 @@ ENTRY_DIR=$(sed -n 's/^Path=//p' "$ENTRY")
 .ci/main_screen_up.sh "$ENTRY_DIR" "$SHOTS/installed.png" \
     env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}"
 rm "$GAME_DIR/Language.LCFG"
-(cd "$GAME_DIR" && expect_status 0 in_setup_home ./Tonvik --lang 2)
+(cd "$GAME_DIR" && expect_status 0 in_setup_home ./Tonvik --text --lang 2)
 [ "$(od -An -tx1 "$GAME_DIR/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
     { echo "Tonvik --lang 2 did not write language 2"; exit 1; }
 # The player's own files: a save and a players file.
@@ -94,7 +96,7 @@ printf notes >"$MINE/Notes.txt"
 expect_left "$MINE" "./Language.lng ./Notes.txt ./ReadMe.txt "
 [ "$(cat "$MINE/ReadMe.txt" "$MINE/Language.lng")" = "minemine too" ] || { echo "setup changed the user's files"; exit 1; }
 [ ! -e "$RECORD" ] && [ ! -e "$APPLICATIONS" ] || { echo "a refused setup left a record or menu entries"; exit 1; }
-(cd "$RELEASE" && printf 'y\n' | expect_status 0 env "${SETUP_ENV[@]}" ./setup --lang 1 --accept-license --dir "$MINE")
+(cd "$RELEASE" && printf 'y\n' | expect_status 0 env "${SETUP_ENV[@]}" ./setup --text --lang 1 --accept-license --dir "$MINE")
 (cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --dir "$OTHER")
 [ ! -e "$OTHER" ] && grep -qx "path=$MINE/" "$RECORD" || { echo "a second install was not refused"; exit 1; }
 (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$MINE/uninstall" --yes)
@@ -229,7 +231,7 @@ GAME_BEFORE=$(files_in "$GAME_DIR")
 ENTRY=${ENTRY_NAMES[$((RANDOM % 6))]}
 echo "killing a reinstall when it names $ENTRY"
 run_until KILL "$ENTRY" "$USER_DIR/killed.out" ./setup --yes --lang 1
-(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --lang 1) >"$USER_DIR/next.out" 2>&1
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --text --lang 1) >"$USER_DIR/next.out" 2>&1
 echo "  the next setup: $(settled "$USER_DIR/next.out")"
 # Undone: the earlier install as it was, file by file. Otherwise (finished, killed before it began
 # or after it had ended its journal, or not killed at all) an install whole: every listed file there.
@@ -266,7 +268,7 @@ FIFO="$USER_DIR/input.fifo"
 mkfifo "$FIFO"
 exec 3<>"$FIFO"
 printf '\n' >&3
-(exec "${AS_USER[@]}" env -C "$USER_DIR/release" "${USER_ENV[@]}" ./setup --lang 1 --accept-license \
+(exec "${AS_USER[@]}" env -C "$USER_DIR/release" "${USER_ENV[@]}" ./setup --text --lang 1 --accept-license \
     --dir "$GAME_DIR" <"$FIFO" >"$USER_DIR/first.out" 2>&1) &
 FIRST=$!
 for _ in $(seq 300); do

@@ -60,7 +60,8 @@ std::string DesktopFileText(const DesktopEntry& entry) {
     if (!entry.comment.empty()) text += "Comment=" + StringValue(entry.comment) + "\n";
     text += "Exec=" + StringValue(exec) + "\n";
     if (!entry.workingFolder.empty()) text += "Path=" + StringValue(entry.workingFolder) + "\n";
-    text += entry.terminal ? "Terminal=true\n" : "Terminal=false\n";
+    // Every program started from the menu shows windows of its own.
+    text += "Terminal=false\n";
     text += "Categories=Game;\n";
     return text;
 }

@@ -10,7 +10,6 @@ struct DesktopEntry {
     std::string comment;
     std::vector<std::string> command;  // program and arguments, each passed as one word
     std::string workingFolder;
-    bool terminal = false;  // the program talks through a terminal
 };
 
 class Desktop {

@@ -1,5 +1,4 @@
 // The uninstaller: removes the install of the current user that the installer recorded.
-#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -10,16 +9,18 @@
 #include "platform/install_store.h"
 #include "platform/xdg_paths.h"
 #include "setup/command_line.h"
+#include "setup/dialogs/front_end.h"
 #include "setup/interrupt_watch.h"
-#include "setup/terminal_ui.h"
 #include "setup/uninstaller.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: uninstall [--yes]\n"
-    "Removes Vondrel as the installer recorded it.\n"
-    "  --yes   answer the question with yes\n"
+    "usage: uninstall [--yes] [--text]\n"
+    "Removes Vondrel as the installer recorded it. Asks in dialogs where a display\n"
+    "can be opened, else on the terminal.\n"
+    "  --yes    answer the question with yes, on the terminal\n"
+    "  --text   ask on the terminal, even where a display can be opened\n"
     "Exits with 0 once the game is removed, 1 when it was not (not confirmed,\n"
     "interrupted with Ctrl-C, another setup or uninstall running, failed), 2 for a\n"
     "wrong command line.\n";
@@ -27,16 +28,18 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ParsedOptions parsed = ParseSetupOptions(std::vector<std::string>(argv + 1, argv + argc), {"yes"});
+    const ParsedOptions parsed =
+        ParseSetupOptions(std::vector<std::string>(argv + 1, argv + argc), {"yes", "text"});
     if (auto status = EndsAtOptions(parsed, "uninstall", kUsage)) return *status;
     try {
         // Ctrl-C at the question leaves it unanswered, and nothing is removed.
         InterruptWatch& interrupts = ProgramInterruptWatch();
-        TerminalUi ui(parsed.options, std::cin, std::cout, std::cerr, STDIN_FILENO, interrupts.Fd());
-        IniInstallStore store(ConfigHome());
-        XdgDesktop desktop(DataHome() + "/applications");
-        UninstallServices services{ui, store, desktop, HomeFolder(), store.Folder()};
-        return RunUninstall(services);
+        return RunWithFrontEnd(DialogSet::Uninstall, parsed.options, interrupts.Fd(), [&](SetupUi& ui) {
+            IniInstallStore store(ConfigHome());
+            XdgDesktop desktop(DataHome() + "/applications");
+            UninstallServices services{ui, store, desktop, HomeFolder(), store.Folder()};
+            return RunUninstall(services);
+        });
     } catch (const DExep& e) {
         std::cerr << "uninstall: " << e.message.Text() << "\n";
         return 1;

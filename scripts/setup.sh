@@ -11,7 +11,8 @@ $SUDO apt-get install -y --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libsdl2-dev libsdl2-mixer-dev libopenmpt-dev libcdio-dev \
     libvorbis-dev libogg-dev libmp3lame-dev libflac-dev \
+    libgtk-3-dev \
     clang libclang-rt-14-dev clang-format xvfb desktop-file-utils \
-    xdotool imagemagick xfonts-base
+    xdotool imagemagick xfonts-base openbox
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -58,6 +58,8 @@ ParsedOptions ParseSetupOptions(const std::vector<std::string>& words,
             o.acceptLicense = true;
         } else if (flag == "yes") {
             o.yes = true;
+        } else if (flag == "text") {
+            o.text = true;
         }
     }
     return parsed;

@@ -11,6 +11,7 @@ struct SetupOptions {
     std::optional<std::string> folder;  // --dir PATH
     bool acceptLicense = false;         // --accept-license
     bool yes = false;                   // --yes: every question answered with its default
+    bool text = false;                  // --text: the terminal, even where a display can be opened
     bool help = false;                  // --help, -h
 };
 
@@ -23,7 +24,7 @@ struct ParsedOptions {
 // A decimal whole number that fits 32 bits, the whole text; nothing otherwise.
 std::optional<int32_t> WholeNumber(const std::string& text);
 
-// allowed: the flags this program takes, from "lang", "dir", "accept-license", "yes" ("help" and
+// allowed: the flags this program takes, from "lang", "dir", "accept-license", "yes", "text" ("help" and
 // "-h" always). A value that begins with "--" is taken for the next flag, not for a value.
 ParsedOptions ParseSetupOptions(const std::vector<std::string>& words,
                                 const std::vector<std::string>& allowed);

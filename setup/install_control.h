@@ -21,6 +21,8 @@ class InstallControl {
   public:
     InstallState State() const { return static_cast<InstallState>(state_.load()); }
     int32_t Percent() const { return percent_.load(); }
+    // The percent itself, for a reader that looks at it at its own pace.
+    const std::atomic<int32_t>& PercentCell() const { return percent_; }
     void SetPercent(int32_t percent) { percent_.store(percent); }
     // Worker side: the extraction of this archive entry (its stored name) begins.
     void BeginEntry(const std::string& name);

@@ -127,8 +127,8 @@ class Installer {
     // The folder typed, asked again while it is not one setup can take.
     std::optional<std::string> AskFolder() {
         for (;;) {
-            const std::optional<std::string> typed =
-                ui_.AskFolder(texts_.Get(18), texts_.Get(17), s_.defaultFolder);
+            const std::optional<std::string> typed = ui_.AskFolder(
+                {texts_.Get(18), texts_.Get(17), texts_.Get(15), texts_.Get(16)}, s_.defaultFolder);
             if (!typed) return std::nullopt;
             if (auto folder = InstallFolderFor(*typed, s_.homeFolder)) return folder;
             ui_.ShowError(errorCaption_, texts_.Get(13));
@@ -198,6 +198,7 @@ class Installer {
     // cancels, as it ends every other question.
     void WatchInstall(InstallJob& job) {
         InstallControl& control = job.Control();
+        ui_.BeginProgress(control.PercentCell());
         int32_t shown = -1;
         const auto show = [&] {
             const int32_t percent = control.Percent();

@@ -5,6 +5,13 @@
 #include "setup/language_list.h"
 #include "setup/setup_words.h"
 
+std::optional<size_t> LanguageNumbered(const std::vector<ShownLanguage>& shown, int32_t number) {
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].number == number) return i;
+    }
+    return std::nullopt;
+}
+
 std::optional<ShownLanguage> AskLanguage(SetupUi& ui, CodePageConverter& converter, const Words& words,
                                          std::optional<int32_t> offered) {
     const LanguageList list = LanguageList::ReadFile("Language.lng", words);
@@ -14,9 +21,7 @@ std::optional<ShownLanguage> AskLanguage(SetupUi& ui, CodePageConverter& convert
     // number of its first line.
     for (const LanguageChoice& choice : list.Shown())
         shown.push_back({converter.ToUtf8(choice.name), *list.Find(choice.name)});
-    size_t offeredIndex = 0;
-    while (offered && offeredIndex < shown.size() && shown[offeredIndex].number != *offered) ++offeredIndex;
-    if (offeredIndex == shown.size()) offeredIndex = 0;
+    const size_t offeredIndex = offered ? LanguageNumbered(shown, *offered).value_or(0) : 0;
     auto index = ui.ChooseLanguage(words.Say(Text::LanguageCaption), words.Say(Text::LanguagePrompt), shown,
                                    offeredIndex);
     if (!index || *index >= shown.size()) return std::nullopt;

@@ -22,3 +22,6 @@ constexpr int32_t kDeutsch = 2;
 // FatalExep in that language when "Language.lng" cannot be read or lists no language.
 std::optional<ShownLanguage> AskLanguage(SetupUi& ui, CodePageConverter& converter, const Words& words,
                                          std::optional<int32_t> offered = std::nullopt);
+
+// The index of the language numbered number in the list shown; nothing when it lists none.
+std::optional<size_t> LanguageNumbered(const std::vector<ShownLanguage>& shown, int32_t number);

@@ -70,7 +70,6 @@ std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& tex
         entry.workingFolder = workingFolder;
         if (item.program != nullptr) {
             entry.command = {folder + item.program};
-            entry.terminal = item.program != std::string("Vondrel");
         } else {
             const std::optional<String> named = texts.Find(item.documentMessage);
             const std::string document = named ? DocumentPath(folder, named->Text()) : std::string();

@@ -1,9 +1,11 @@
 // What the setup tools ask and tell the user. Texts arrive as UTF-8, in the language the tool has
 // chosen; a front-end's own words (answer hints, buttons) follow SetLanguage. The tools' logic
-// never prints: everything the user sees passes here. The terminal front-end is one
-// implementation; tests drive the tools through a scripted one.
+// never prints: everything the user sees passes here. The front-ends are the dialogs
+// (setup/dialogs), the terminal, and, in tests, a scripted one. Every call comes from the one
+// thread the tool's logic runs on.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -27,6 +29,15 @@ enum class Answer {
 struct AnswerMeaning {
     std::string yes;
     std::string no;
+};
+
+// The folder question: the install dialog's title, the prompt above the folder box, and the texts
+// of its two buttons.
+struct FolderQuestion {
+    std::string title;
+    std::string prompt;
+    std::string install;
+    std::string cancel;
 };
 
 // What the user asked for while a worker runs.
@@ -55,16 +66,22 @@ class SetupUi {
     // The install folder, the default offered; nothing when the user cancels. Asked again after a
     // folder was refused: a front-end that cannot ask again (the folder came with the command line
     // and nobody is asked) gives nothing then.
-    virtual std::optional<std::string> AskFolder(const std::string& title, const std::string& prompt,
+    virtual std::optional<std::string> AskFolder(const FolderQuestion& question,
                                                  const std::string& defaultFolder) = 0;
     virtual Answer Ask(const std::string& caption, const std::string& question,
                        const AnswerMeaning& meaning) = 0;
     // True when questions are answered by the command line (--yes), not by the user: a question
     // whose yes would destroy the user's files is then not asked, and the tool refuses instead.
     virtual bool Unattended() const = 0;
+    // What is told ends what the tool showed before it (a dialog closes first).
     virtual void Tell(const std::string& caption, const std::string& text) = 0;
     virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+    // Says what the tool is doing (uninstall: removing the game) until the next thing told.
+    virtual void ShowWorking(const std::string& title, const std::string& text) = 0;
 
+    // The install's worker starts: percent is the value it writes, which a front-end may read at
+    // its own pace until EndProgress has returned.
+    virtual void BeginProgress(const std::atomic<int32_t>& percent) = 0;
     // The percent bar while a worker runs; EndProgress once it has ended. entry, when not empty,
     // names an archive entry whose extraction has begun (UTF-8): each entry comes once, in order.
     virtual void ShowProgress(int32_t percent, const std::string& entry) = 0;

@@ -41,6 +41,14 @@
       "Ordner, oder a zum Abbrechen.")                                                                          \
     X(Extracting, "Extracting {1}", "Entpacke {1}")                                                             \
     X(ProgressHint, "(Enter: cancel)", "(Enter: abbrechen)")                                                    \
+    /* The dialogs' own buttons and the folder chooser. */                                                      \
+    X(ButtonOk, "OK", "OK")                                                                                     \
+    X(ButtonYes, "Yes", "Ja")                                                                                   \
+    X(ButtonNo, "No", "Nein")                                                                                   \
+    X(ButtonCancel, "Cancel", "Abbrechen")                                                                      \
+    X(SelectDirectory, "Select directory", "Verzeichnis auswählen")                                             \
+    X(DisplayLost, "The display {1} went away: the dialogs cannot go on.",                                      \
+      "Die Anzeige {1} ist nicht mehr erreichbar: Die Dialoge können nicht fortgesetzt werden.")                \
     /* The installer. */                                                                                        \
     X(NotInstalled, "Vondrel has not been installed.", "Vondrel wurde nicht installiert.")                      \
     X(StandsAsItWas, "This setup did not finish; the install of Vondrel in {1} stands as it was.",              \

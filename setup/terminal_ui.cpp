@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "setup/interrupt_watch.h"
+#include "setup/language_choice.h"
 
 namespace {
 
@@ -66,15 +67,9 @@ std::optional<std::string> TerminalUi::ReadAnswer() {
 std::optional<size_t> TerminalUi::ChooseLanguage(const std::string& title, const std::string& prompt,
                                                  const std::vector<ShownLanguage>& languages,
                                                  size_t offered) {
-    const auto numbered = [&](int32_t number) -> std::optional<size_t> {
-        for (size_t i = 0; i < languages.size(); ++i) {
-            if (languages[i].number == number) return i;
-        }
-        return std::nullopt;
-    };
     if (offered >= languages.size()) return std::nullopt;
     if (options_.language) {
-        if (auto index = numbered(*options_.language)) return index;
+        if (auto index = LanguageNumbered(languages, *options_.language)) return index;
         errors_ << words_.Say(Text::NoSuchLanguage, {std::to_string(*options_.language)}) << "\n";
         return std::nullopt;
     }
@@ -92,7 +87,7 @@ std::optional<size_t> TerminalUi::ChooseLanguage(const std::string& title, const
         if (!line || words_.IsCancel(*line)) return std::nullopt;
         if (line->empty()) return offered;
         if (auto number = WholeNumber(*line)) {
-            if (auto index = numbered(*number)) return index;
+            if (auto index = LanguageNumbered(languages, *number)) return index;
         }
         output_ << words_.Say(Text::LanguageAgain, {offeredNumber}) << "\n";
     }
@@ -129,7 +124,7 @@ bool TerminalUi::ShowLicense(const std::string& caption, const std::string& text
     return Ask(caption, {}, {agree, disagree}) == Answer::Yes;
 }
 
-std::optional<std::string> TerminalUi::AskFolder(const std::string& title, const std::string& prompt,
+std::optional<std::string> TerminalUi::AskFolder(const FolderQuestion& question,
                                                  const std::string& defaultFolder) {
     // Asked again: the folder given was refused. Without anyone to ask, that is the end.
     const bool again = folderAsked_;
@@ -137,7 +132,7 @@ std::optional<std::string> TerminalUi::AskFolder(const std::string& title, const
     if (!again && options_.folder) return options_.folder;
     if (options_.yes) return again ? std::nullopt : std::optional<std::string>(defaultFolder);
     if (again) output_ << words_.Say(Text::FolderAgain) << "\n";
-    output_ << title << "\n" << prompt << " [" << defaultFolder << "]: " << std::flush;
+    output_ << question.title << "\n" << question.prompt << " [" << defaultFolder << "]: " << std::flush;
     auto line = ReadAnswer();
     if (!line || words_.IsCancel(*line)) return std::nullopt;
     return line->empty() ? defaultFolder : *line;
@@ -170,6 +165,10 @@ void TerminalUi::Tell(const std::string& caption, const std::string& text) {
 void TerminalUi::ShowError(const std::string& caption, const std::string& text) {
     if (progressShown_) EndProgress();
     errors_ << caption << ": " << text << "\n";
+}
+
+void TerminalUi::ShowWorking(const std::string& title, const std::string& text) {
+    Tell(title, text);
 }
 
 void TerminalUi::ShowProgress(int32_t percent, const std::string& entry) {

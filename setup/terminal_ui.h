@@ -27,7 +27,7 @@ class TerminalUi final : public SetupUi {
     bool ShowLicense(const std::string& caption, const std::string& text, const std::string& agree,
                      const std::string& disagree) override;
     // --dir's folder the first time; asked again after a refusal, unless under --yes.
-    std::optional<std::string> AskFolder(const std::string& title, const std::string& prompt,
+    std::optional<std::string> AskFolder(const FolderQuestion& question,
                                          const std::string& defaultFolder) override;
     // Shows what the yes and no answers mean after the question (the cancel words answer as no
     // does); the input ending is no answer.
@@ -37,6 +37,10 @@ class TerminalUi final : public SetupUi {
     bool Unattended() const override;
     void Tell(const std::string& caption, const std::string& text) override;
     void ShowError(const std::string& caption, const std::string& text) override;
+    // Told as Tell tells.
+    void ShowWorking(const std::string& title, const std::string& text) override;
+    // The bar is drawn as ShowProgress comes.
+    void BeginProgress(const std::atomic<int32_t>&) override {}
     void ShowProgress(int32_t percent, const std::string& entry) override;
     void EndProgress() override;
     CancelRequest WaitForCancel(std::chrono::milliseconds wait) override;

@@ -135,7 +135,7 @@ class Uninstaller {
             return Kept();
         errorCaption_ = texts.Get(5);
         const std::string doneCaption = texts.Get(1), doneText = texts.Get(29);
-        ui_.Tell(texts.Get(31), texts.Get(30));
+        ui_.ShowWorking(texts.Get(31), texts.Get(30));
         const std::optional<std::vector<std::string>> names = InstalledNames();
         if (!names) return 1;
         const std::vector<std::string> entriesLeft = RemoveMenuEntries(s_.desktop);

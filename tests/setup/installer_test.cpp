@@ -100,6 +100,11 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
             EXPECT_EQ(std::system(command.c_str()), 0) << file;
         }
     }
+    // The language selector and the uninstaller show dialogs of their own: no entry asks for a
+    // terminal.
+    for (const std::string& file : kEntryFiles) {
+        EXPECT_NE(ReadFile(applications / file).find("\nTerminal=false\n"), std::string::npos) << file;
+    }
 }
 
 // Every entry is named once, in the order it is extracted, however far the watching thread falls

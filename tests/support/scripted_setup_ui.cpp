@@ -17,7 +17,7 @@ bool ScriptedSetupUi::ShowLicense(const std::string&, const std::string& text, c
     return agree;
 }
 
-std::optional<std::string> ScriptedSetupUi::AskFolder(const std::string&, const std::string&,
+std::optional<std::string> ScriptedSetupUi::AskFolder(const FolderQuestion&,
                                                       const std::string& defaultFolder) {
     offeredFolder = defaultFolder;
     if (foldersAsked++ != 0) {

@@ -42,13 +42,16 @@ class ScriptedSetupUi final : public SetupUi {
                                          size_t offered) override;
     bool ShowLicense(const std::string& caption, const std::string& text, const std::string& agreeText,
                      const std::string& disagreeText) override;
-    std::optional<std::string> AskFolder(const std::string& title, const std::string& prompt,
+    std::optional<std::string> AskFolder(const FolderQuestion& question,
                                          const std::string& defaultFolder) override;
     Answer Ask(const std::string& caption, const std::string& question,
                const AnswerMeaning& meaning) override;
     bool Unattended() const override { return unattended; }
     void Tell(const std::string& caption, const std::string& text) override;
     void ShowError(const std::string& caption, const std::string& text) override;
+    // Recorded as told.
+    void ShowWorking(const std::string& title, const std::string& text) override { Tell(title, text); }
+    void BeginProgress(const std::atomic<int32_t>&) override {}
     void ShowProgress(int32_t percent, const std::string& entry) override;
     void EndProgress() override {}
     CancelRequest WaitForCancel(std::chrono::milliseconds wait) override;

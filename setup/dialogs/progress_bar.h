@@ -1,0 +1,57 @@
+// DProgressBar: the setup tools' percent bar, painted by our own code. Inside a sunken edge the
+// face colour, the done part in the selection colour, and the percent ("%i%%") centred on the
+// whole width with its baseline two pixels above the bottom, drawn inverted so that it reads over
+// both parts.
+#pragma once
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+
+struct BarColours {
+    GdkRGBA face;        // inside the edge
+    GdkRGBA fill;        // the done part
+    GdkRGBA shadow;      // the edge's outer line, top and left
+    GdkRGBA highlight;   // the edge's outer line, bottom and right
+    GdkRGBA darkShadow;  // the edge's inner line, top and left
+    GdkRGBA light;       // the edge's inner line, bottom and right
+};
+
+// The classic system colours: grey face, dark blue fill, the classic sunken edge.
+BarColours ClassicBarColours();
+// The face and the fill of the widget's theme (its window background and selection colours); the
+// edge keeps the classic colours, which read on any light face.
+BarColours ThemeBarColours(GtkWidget* widget);
+
+// Paints the bar into cr over (0, 0, width, height), in device pixels:
+//  1. a two-pixel sunken edge on all four sides: the outer line shadow at the top and left,
+//     highlight at the bottom and right; the inner line dark shadow and light the same way;
+//  2. the inside (2, 2) to (width - 2, height - 2) in the face colour;
+//  3. its left part, up to left + (right - left) × percent / 100 (truncated), in the fill colour;
+//  4. "<percent>%" in font, centred on x = width / 2, its baseline at y = height - 2, each of its
+//     pixels inverting what is under it.
+// percent is taken between 0 and 100.
+void PaintProgressBar(cairo_t* cr, int width, int height, int32_t percent, const BarColours& colours,
+                      const PangoFontDescription* font);
+
+// The bar as a control: a drawing area that paints the percent it was last given. Made and used on
+// the thread that runs the dialogs; the widget belongs to the window it is put in.
+class ProgressBar {
+  public:
+    ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    GtkWidget* Widget() const { return area_; }
+    int32_t Percent() const { return percent_; }
+    // Repaints when the percent changed.
+    void SetPercent(int32_t percent);
+
+  private:
+    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
+
+    GtkWidget* area_;
+    int32_t percent_ = 0;
+};

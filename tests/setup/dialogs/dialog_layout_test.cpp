@@ -1,0 +1,114 @@
+// Dialog units through the font, the dialogs' layout from their templates, the folder chooser's
+// rule and the texts handed to the toolkit.
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include "setup/dialogs/dialog_window.h"
+#include "setup/dialogs/folder_chooser.h"
+#include "setup/dialogs/valid_text.h"
+#include "tests/setup/dialogs/dialog_fixture.h"
+
+TEST(DialogUnits, QuarterAndEighthOfTheFontRounded) {
+    const DialogBase base{7, 17};
+    const std::tuple<int, int, int> cases[] = {
+        {0, 0, 0}, {4, 7, 9}, {7, 12, 15}, {227, 397, 482}, {284, 497, 604}, {1, 2, 2}, {2, 4, 4},
+    };
+    for (const auto& [units, across, down] : cases) {
+        EXPECT_EQ(PixelsAcross(units, base), across) << units;
+        EXPECT_EQ(PixelsDown(units, base), down) << units;
+    }
+}
+
+TEST(DialogUnits, MeasuredOnTheLettersOfTheFont) {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoFontDescription* small = pango_font_description_from_string("DejaVu Sans 8");
+    PangoFontDescription* large = pango_font_description_from_string("DejaVu Sans 16");
+    const DialogBase a = MeasureDialogBase(context, small), b = MeasureDialogBase(context, large);
+    pango_font_description_free(small);
+    pango_font_description_free(large);
+    g_object_unref(context);
+    EXPECT_GE(a.width, 4);
+    EXPECT_GT(a.height, a.width);
+    // Twice the font: about twice the units.
+    EXPECT_NEAR(b.width, 2 * a.width, 1);
+    EXPECT_NEAR(b.height, 2 * a.height, 2);
+}
+
+// Each control stands where the template puts it, and the window is the template's size.
+TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
+    for (const DialogTemplate* layout : {&SetupInstallDialog(), &SetupLanguageDialog(), &SetupLicenseDialog(),
+                                         &UninstallProgressDialog(), &SelectorLanguageDialog()}) {
+        SCOPED_TRACE(layout->title);
+        DialogWindow dialog(*layout, [](int) {});
+        dialog.Present();
+        while (gtk_events_pending()) gtk_main_iteration();
+        const DialogBase& base = dialog.Base();
+        GtkAllocation window;
+        gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(dialog.Window())), &window);
+        EXPECT_EQ(window.width, PixelsAcross(layout->width, base));
+        EXPECT_EQ(window.height, PixelsDown(layout->height, base));
+        for (const ControlTemplate& control : layout->controls) {
+            if (control.id == kNoId || control.hidden) continue;
+            SCOPED_TRACE(control.id);
+            GtkAllocation at;
+            gtk_widget_get_allocation(dialog.Control(control.id), &at);
+            EXPECT_EQ(at.x, PixelsAcross(control.x, base));
+            EXPECT_EQ(at.y, PixelsDown(control.y, base));
+            // A static is never narrower than its text.
+            if (control.kind == ControlKind::Static) {
+                EXPECT_GE(at.width, PixelsAcross(control.width, base));
+            } else {
+                EXPECT_EQ(at.width, PixelsAcross(control.width, base));
+            }
+            if (control.kind != ControlKind::DropDownList) {
+                EXPECT_EQ(at.height, PixelsDown(control.height, base));
+            }
+        }
+    }
+}
+
+// A push button too narrow for its text grows to the left, keeping its right edge: it covers
+// neither its text nor the button to its right.
+TEST_F(DialogSetup, AButtonTooNarrowForItsTextGrowsToTheLeft) {
+    DialogWindow dialog(SetupLanguageDialog(), [](int) {});
+    dialog.SetText(kIdCancel, "Abbrechen, lieber nicht");
+    dialog.Present();
+    while (gtk_events_pending()) gtk_main_iteration();
+    GtkAllocation cancel, ok;
+    gtk_widget_get_allocation(dialog.Control(kIdCancel), &cancel);
+    gtk_widget_get_allocation(dialog.Control(kIdOk), &ok);
+    const DialogBase& base = dialog.Base();
+    EXPECT_GT(cancel.width, PixelsAcross(30, base));
+    EXPECT_EQ(cancel.x + cancel.width, PixelsAcross(53, base) + PixelsAcross(30, base));
+    EXPECT_LE(cancel.x + cancel.width, ok.x);
+    EXPECT_EQ(ok.x, PixelsAcross(87, base));
+}
+
+TEST(BrowsedFolder, VondrelIsAppendedUnlessThePathNamesIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/Games", "/home/u/Games/Vondrel"},
+        {"/home/u/Games/", "/home/u/Games/Vondrel"},
+        {"/", "/Vondrel"},
+        {"/opt/Vondrel", "/opt/Vondrel"},
+        {"/opt/Vondrel2/x", "/opt/Vondrel2/x"},
+        {"/opt/vondrel", "/opt/vondrel/Vondrel"},  // case-sensitive
+    };
+    for (const auto& [chosen, folder] : cases) EXPECT_EQ(BrowsedFolder(chosen), folder) << chosen;
+}
+
+TEST(ValidUtf8, BrokenSequencesAndNulAreReplaced) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Grüße", "Grüße"},
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {std::string("a\0b", 3),
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xC3", "\xEF\xBF\xBD"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(ValidUtf8(text), shown);
+}

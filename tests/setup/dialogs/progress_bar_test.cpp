@@ -1,0 +1,96 @@
+// DProgressBar painted into an image, checked pixel by pixel.
+#include "setup/dialogs/progress_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidth = 204;  // an inside of 200 pixels
+constexpr int kHeight = 40;
+
+uint32_t Rgb(const GdkRGBA& colour) {
+    return (uint32_t(colour.red * 255 + 0.5) << 16) | (uint32_t(colour.green * 255 + 0.5) << 8) |
+           uint32_t(colour.blue * 255 + 0.5);
+}
+
+class Painted {
+  public:
+    explicit Painted(int32_t percent)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight)) {
+        cairo_t* cr = cairo_create(surface_);
+        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 10");
+        PaintProgressBar(cr, kWidth, kHeight, percent, ClassicBarColours(), font);
+        pango_font_description_free(font);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+    }
+    ~Painted() { cairo_surface_destroy(surface_); }
+    uint32_t At(int x, int y) const {
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+
+  private:
+    cairo_surface_t* surface_;
+};
+
+}  // namespace
+
+// The sunken edge, the face and the part filled: left + (right - left) × percent / 100 of a
+// 200-pixel inside, truncated; the percent is taken between 0 and 100.
+TEST(ProgressBarPaint, EdgeFaceAndFilledPart) {
+    const BarColours colours = ClassicBarColours();
+    const uint32_t face = Rgb(colours.face), fill = Rgb(colours.fill);
+    const std::pair<int32_t, int> cases[] = {{0, 0},     {1, 2},  {50, 100}, {99, 198},
+                                             {100, 200}, {-5, 0}, {250, 200}};
+    for (const auto& [percent, filled] : cases) {
+        SCOPED_TRACE(percent);
+        const Painted bar(percent);
+        EXPECT_EQ(bar.At(0, 0), Rgb(colours.shadow));
+        EXPECT_EQ(bar.At(0, kHeight - 2), Rgb(colours.shadow));
+        EXPECT_EQ(bar.At(kWidth - 1, kHeight - 1), Rgb(colours.highlight));
+        EXPECT_EQ(bar.At(kWidth - 1, 0), Rgb(colours.highlight));
+        EXPECT_EQ(bar.At(1, 1), Rgb(colours.darkShadow));
+        EXPECT_EQ(bar.At(kWidth - 2, kHeight - 2), Rgb(colours.light));
+        // A row above the text: the filled columns, then the face.
+        for (int x = 2; x < kWidth - 2; ++x) ASSERT_EQ(bar.At(x, 3), x < 2 + filled ? fill : face) << x;
+    }
+}
+
+// "%i%%" is centred on the whole width, whatever is filled, with its baseline two pixels above the
+// bottom, and inverts what it covers: over the fill and over the face it reads.
+TEST(ProgressBarPaint, PercentCentredOnTheWholeWidthAndInverted) {
+    const BarColours colours = ClassicBarColours();
+    const uint32_t face = Rgb(colours.face), fill = Rgb(colours.fill);
+    for (int32_t percent : {0, 7, 50, 100}) {
+        SCOPED_TRACE(percent);
+        const Painted bar(percent);
+        const int filledRight = 2 + 200 * percent / 100;
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        bool invertedFace = false, invertedFill = false;
+        for (int y = 2; y < kHeight - 2; ++y) {
+            for (int x = 2; x < kWidth - 2; ++x) {
+                const uint32_t under = x < filledRight ? fill : face;
+                const uint32_t seen = bar.At(x, y);
+                if (seen == under) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                // Inverted where the text covers the pixel whole: the light face turns dark, the
+                // dark fill light.
+                const uint32_t red = seen >> 16;
+                if (x < filledRight && red > 0x80) invertedFill = true;
+                if (x >= filledRight && red < 0x80) invertedFace = true;
+            }
+        }
+        ASSERT_LE(left, right) << "no text";
+        EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 2.0);
+        EXPECT_GE(bottom, kHeight - 5);  // the digits stand on the baseline, 2 pixels above the bottom
+        EXPECT_LE(bottom, kHeight - 3);
+        EXPECT_GT(top, 2);
+        EXPECT_EQ(invertedFace, percent < 100);
+        EXPECT_EQ(invertedFill, percent >= 50);
+    }
+}

@@ -1,0 +1,255 @@
+// setup through its dialogs, driven through their real widgets on the test program's display.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "setup/dialogs/dialog_templates.h"
+#include "setup/dialogs/message_box.h"
+#include "setup/dialogs/progress_bar.h"
+#include "setup/install_control.h"
+#include "tests/setup/dialogs/dialog_fixture.h"
+
+namespace {
+
+const std::string kLanguageFileEnglish("SELCFG\x0E\0\0\0\0\0\x01\0\0\0", 16);
+
+std::string LabelOf(GtkWindow* window, int id) {
+    GtkWidget* control = ControlOf(window, id);
+    if (GTK_IS_BUTTON(control)) return gtk_button_get_label(GTK_BUTTON(control));
+    return GTK_IS_LABEL(control) ? gtk_label_get_text(GTK_LABEL(control)) : "";
+}
+
+std::string LicenseShown(GtkWindow* window) {
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(ControlOf(window, kIdLicense)));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string shown = text;
+    g_free(text);
+    return shown;
+}
+
+// The columns of the bar's inside that its last paint filled, counted on a row above the text.
+int FilledColumns(GtkWidget* bar) {
+    const int width = gtk_widget_get_allocated_width(bar), height = gtk_widget_get_allocated_height(bar);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(bar, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const GdkRGBA fill = ThemeBarColours(bar).fill;
+    const uint32_t want = (uint32_t(fill.red * 255 + 0.5) << 16) | (uint32_t(fill.green * 255 + 0.5) << 8) |
+                          uint32_t(fill.blue * 255 + 0.5);
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                        3 * cairo_image_surface_get_stride(surface));
+    int filled = 0;
+    for (int x = 0; x < width; ++x) filled += (row[x] & 0xFFFFFF) == want;
+    cairo_surface_destroy(surface);
+    return filled;
+}
+
+}  // namespace
+
+// Enter takes the default button of every dialog: the language chosen in the list, the licence, the
+// folder typed, the final box.
+TEST_F(DialogSetup, EnterThroughEveryDialogInstallsInTheLanguageChosen) {
+    const std::string typed = (home / "Games/Vondrel").string();
+    driver.Then("Set language", [](GtkWindow* w) {
+        GtkComboBox* list = GTK_COMBO_BOX(ControlOf(w, kIdSetupLanguages));
+        EXPECT_EQ(gtk_combo_box_get_active(list), 0);  // " Deutsch", the first shown
+        EXPECT_EQ(LabelOf(w, kIdOk), "OK");
+        gtk_combo_box_set_active(list, 1);  // " English"
+        PressKey(w, GDK_KEY_Return);
+    });
+    driver.Then("setup 23 en", [](GtkWindow* w) {
+        EXPECT_EQ(LicenseShown(w), "Licence text\nline 2\n");
+        EXPECT_EQ(LabelOf(w, kIdOk), "setup 24 en");
+        EXPECT_EQ(LabelOf(w, kIdCancel), "setup 25 en");
+        PressKey(w, GDK_KEY_Return);
+    });
+    driver.Then("setup 18 en", [&](GtkWindow* w) {
+        EXPECT_EQ(EntryText(w, kIdFolder), installed.string());
+        EXPECT_EQ(LabelOf(w, kIdStatic), "setup 17 en");
+        EXPECT_EQ(LabelOf(w, kIdInstall), "setup 15 en");
+        EXPECT_EQ(LabelOf(w, kIdCancel), "setup 16 en");
+        EXPECT_FALSE(Visible(w, kIdBar));
+        TypeInto(w, kIdFolder, typed);
+        PressKey(w, GDK_KEY_Return);
+    });
+    driver.Then("setup 1 en", [](GtkWindow* w) {
+        EXPECT_EQ(BoxText(w), "setup 3 en");
+        PressKey(w, GDK_KEY_Return);
+    });
+    EXPECT_EQ(InstallWithDialogs(), 0) << errors.str();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(ReadFile(typed + "/Language.LCFG"), kLanguageFileEnglish);
+    EXPECT_EQ(store.Read()->path, typed + "/");
+    // Each entry is named as its extraction begins.
+    EXPECT_NE(output.str().find("Extracting Misc/Sub/File.dat\n"), std::string::npos) << output.str();
+    EXPECT_TRUE(errors.str().empty()) << errors.str();
+}
+
+// Disagree, Escape and the window's close button each refuse the licence; the final box says that
+// nothing was installed.
+TEST_F(DialogSetup, RefusingTheLicenceInstallsNothing) {
+    const std::function<void(GtkWindow*)> refusals[] = {
+        [](GtkWindow* w) { Click(w, kIdCancel); },
+        [](GtkWindow* w) { PressKey(w, GDK_KEY_Escape); },
+        [](GtkWindow* w) { gtk_window_close(w); },
+    };
+    for (const auto& refuse : refusals) {
+        DialogDriver steps(interrupt.write);
+        steps.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+        steps.Then("setup 23 de", refuse);
+        steps.Then("setup 4 de", [](GtkWindow* w) {
+            EXPECT_EQ(BoxText(w), "setup 2 de");
+            Click(w, kBoxOk);
+        });
+        EXPECT_EQ(InstallWithDialogs(), 1);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_FALSE(store.Read());
+    }
+}
+
+// A folder setup cannot take is named in an error box over the dialog, which asks again; the "..."
+// chooser cancelled changes nothing, and a folder chosen there gets "/Vondrel".
+TEST_F(DialogSetup, AFolderRefusedIsAskedAgainAndOneBrowsedIsTaken) {
+    const std::filesystem::path picked = home / "Picked";
+    std::filesystem::create_directories(picked);
+    driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    driver.Then("setup 23 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    driver.Then("setup 18 de", [](GtkWindow* w) {
+        TypeInto(w, kIdFolder, "Games");
+        Click(w, kIdInstall);
+    });
+    driver.Then("setup 5 de", [](GtkWindow* w) {
+        EXPECT_EQ(BoxText(w), "setup 13 de");
+        EXPECT_EQ(gtk_window_get_transient_for(w) != nullptr, true);  // over the install dialog
+        PressKey(w, GDK_KEY_Return);
+    });
+    // Browsing twice: cancelled, then a folder chosen.
+    for (const int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+        driver.Then(
+            "setup 18 de",
+            [](GtkWindow* w) {
+                EXPECT_EQ(EntryText(w, kIdFolder), "Games");
+                Click(w, kIdBrowse);
+            },
+            [](GtkWindow* w) { return Enabled(w, kIdInstall); });
+        if (response == GTK_RESPONSE_CANCEL)
+            driver.Then("Verzeichnis auswählen", [](GtkWindow* w) { Click(w, GTK_RESPONSE_CANCEL); });
+    }
+    driver.Then("Verzeichnis auswählen", [&](GtkWindow* w) {
+        ASSERT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(w), picked.c_str()));
+    });
+    // Once the chooser has gone there (it reads folders as it goes), the folder is chosen.
+    driver.Then(
+        "Verzeichnis auswählen", [](GtkWindow* w) { Click(w, GTK_RESPONSE_ACCEPT); },
+        [&](GtkWindow* w) {
+            gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(w));
+            const bool there = folder != nullptr && picked == folder;
+            g_free(folder);
+            return there;
+        });
+    driver.Then(
+        "setup 18 de",
+        [&](GtkWindow* w) {
+            EXPECT_EQ(EntryText(w, kIdFolder), picked.string() + "/Vondrel");
+            Click(w, kIdInstall);
+        },
+        [](GtkWindow* w) { return EntryText(w, kIdFolder) != "Games"; });
+    driver.Then("setup 1 de", [](GtkWindow* w) { Click(w, kBoxOk); });
+    EXPECT_EQ(InstallWithDialogs(), 0) << errors.str();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(std::filesystem::exists(picked / "Vondrel/uninst.lst"));
+}
+
+// Cancel while the worker extracts asks; the worker waits meanwhile. No goes on to the end, Yes
+// rolls back. The bar shows the worker's percent all along.
+TEST_F(DialogSetup, CancelAskedWhileExtractingNoGoesOnYesRollsBack) {
+    for (const int answer : {kBoxYes, kBoxNo}) {
+        SCOPED_TRACE(answer);
+        std::atomic<bool> held{false};
+        std::atomic<int32_t> heldPercent{-1};
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+        // The worker waits after its third entry until the question is answered.
+        const WorkerHook hold = [&](uint32_t index, const InstallControl& control) {
+            if (index != 2) return;
+            heldPercent = control.Percent();
+            held = true;
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered; });
+        };
+        DialogDriver steps(interrupt.write);
+        steps.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+        steps.Then("setup 23 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+        steps.Then("setup 18 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+        steps.Then(
+            "setup 18 de",
+            [](GtkWindow* w) {
+                EXPECT_FALSE(Enabled(w, kIdFolder) || Enabled(w, kIdBrowse) || Enabled(w, kIdInstall));
+                PressKey(w, GDK_KEY_Escape);  // Cancel
+            },
+            [&](GtkWindow* w) {
+                // Painted from the percent the held worker left.
+                GtkWidget* bar = ControlOf(w, kIdBar);
+                const int width = gtk_widget_get_allocated_width(bar);  // 1 until it is laid out
+                return held && Visible(w, kIdBar) && width > 1 &&
+                       FilledColumns(bar) == (width - 4) * heldPercent / 100;
+            });
+        steps.Then("setup 10 de", [&](GtkWindow* w) {
+            EXPECT_EQ(BoxText(w), "setup 11 de");
+            Click(w, answer);
+            std::lock_guard<std::mutex> lock(mutex);
+            answered = true;
+            changed.notify_all();
+        });
+        steps.Then(answer == kBoxYes ? "setup 4 de" : "setup 1 de", [](GtkWindow* w) { Click(w, kBoxOk); });
+        EXPECT_EQ(InstallWithDialogs({}, hold), answer == kBoxYes ? 1 : 0) << errors.str();
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(std::filesystem::exists(installed / "uninst.lst"), answer == kBoxNo);
+        EXPECT_EQ(std::filesystem::exists(installed), answer == kBoxNo);
+    }
+}
+
+// An interrupt (Ctrl-C, SIGTERM, SIGHUP) while a dialog waits leaves it unanswered: the windows
+// close and the ending is told on standard output.
+TEST_F(DialogSetup, InterruptAtADialogEndsTheRunOnTheTerminal) {
+    driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    driver.Then("setup 23 de", [&](GtkWindow*) {
+        const char byte = 1;
+        ASSERT_EQ(write(interrupt.write, &byte, 1), 1);
+    });
+    EXPECT_EQ(InstallWithDialogs(), 1);
+    EXPECT_EQ(output.str(), "setup 4 de: setup 2 de\n");
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next)
+        EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            << gtk_window_get_title(GTK_WINDOW(item->data));
+    g_list_free(windows);
+}
+
+// A licence of any length is shown whole; what the game's code page lacks, and a NUL, are shown
+// replaced, never passed to the toolkit raw.
+TEST_F(DialogSetup, ALicenceIsShownWholeWhateverItHolds) {
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "Line " + std::to_string(i) + "\n";
+    SetupFolderOptions options;
+    options.license = lines + std::string("End: \xE4\x81\0x\n", 10);
+    RebuildSetupFolder(options);
+    driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    driver.Then("setup 23 de", [&](GtkWindow* w) {
+        EXPECT_EQ(LicenseShown(w), lines + "End: \xC3\xA4\xEF\xBF\xBDx\n");
+        PressKey(w, GDK_KEY_Escape);
+    });
+    driver.Then("setup 4 de", [](GtkWindow* w) { Click(w, kBoxOk); });
+    EXPECT_EQ(InstallWithDialogs(), 1);
+    EXPECT_TRUE(driver.Done());
+}
