@@ -370,15 +370,15 @@ pointer_in() {
         -opaque "rgb(156,156,205)" -fuzz 0 -fill black +opaque magenta -fill white -opaque magenta -trim \
         -format "%w %X %Y" info: 2>/dev/null | awk -v x="$2" -v y="$3" '$1 > 1 { print x + $2, y + $3 - 5 }'
 }
-# Holds the keys (one word: "Left Down") for the frames, as often as it takes (at most five times) for
-# the pointer to show in the rectangle (x, y, width, height) given after them: out of the screen's
-# corner, where it cannot be seen, however few frames a loaded machine gave the first hold.
+# Brings the pointer out of the screen's corner, where it cannot be seen, along one edge: holds the
+# key for a few frames at a time, looking after each, until the pointer shows in the rectangle
+# (x, y, width, height) given after it (at most eight times: a loaded machine may give a hold no
+# frame at all). Along an edge whose side the pointer's body lies on, so that it shows at once.
 leave_corner() {
-    local name=$1 frames=$2 keys=$3
-    shift 3
-    for _ in 1 2 3 4 5; do
-        # shellcheck disable=SC2086
-        hold_keys "$frames" $keys
+    local name=$1 direction=$2
+    shift 2
+    for _ in 1 2 3 4 5 6 7 8; do
+        hold_keys 3 "$direction"
         shot "$name"
         [ -z "$(pointer_in "$name" "$@")" ] || return 0
     done
@@ -429,7 +429,7 @@ keyboard_only_name() {
     options_column 34-mouse-ignored || fail "34-mouse-ignored: the menus still take the mouse after it was switched off"
     # Back, then New game, Campaign and One player, each the first entry of its column.
     to_corner Up Right
-    leave_corner 35-on-back 5 "Left Down" 440 0 200 160
+    leave_corner 35-on-back Left 440 0 200 160
     steer_to 35-on-back 600 128 440 0 200 160
     key space
     steer_to 36-on-new-game 600 28 440 0 200 160
@@ -445,7 +445,7 @@ keyboard_only_name() {
     local before after
     before=$(lit_end 38-tips-closed 0 407 200 12)
     to_corner Left Down
-    leave_corner 39-on-pilot 6 "Right Up" 0 330 50 150
+    leave_corner 39-on-pilot Up 0 330 50 150
     steer_to 39-on-pilot 18 412 0 330 50 150
     key space
     sleep 1
@@ -453,7 +453,7 @@ keyboard_only_name() {
     # Its page's tips first, then the name field at the top right.
     key Escape
     to_corner Up Right
-    leave_corner 41-on-name 4 "Left Down" 500 0 140 80
+    leave_corner 41-on-name Left 500 0 140 80
     steer_to 41-on-name 612 15 500 0 140 80
     double_space
     for _ in 1 2 3 4 5; do key BackSpace; done
@@ -462,7 +462,7 @@ keyboard_only_name() {
     shot 42-name-typed
     key Return
     to_corner Left Down
-    leave_corner 43-on-close 5 "Right Up" 0 380 60 100
+    leave_corner 43-on-close Up 0 380 60 100
     steer_to 43-on-close 18 457 0 380 60 100
     key space
     sleep 1
