@@ -18,6 +18,10 @@ play_prepare() {
     rm -rf "$SHOTS" && mkdir -p "$SHOTS"
 }
 
+# A command that fails outside a check ends the play (set -e): say which, and where.
+set -E
+trap 'echo "$PLAY_NAME: line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
+
 GAME_PID=""
 GAME=""
 # Set to remove the game folder at the exit too.
