@@ -339,9 +339,9 @@ hold_keys() {
     local frames=$1
     shift
     find_window
-    xdotool keydown "$@"
-    sleep "$(awk -v n="$frames" 'BEGIN { print n * 0.028 }')"
-    xdotool keyup "$@"
+    # One process presses, waits and lets go: a loaded machine slows starting a second one, which
+    # would lengthen the hold.
+    xdotool keydown "$@" sleep "$(awk -v n="$frames" 'BEGIN { print n * 0.028 }')" keyup "$@"
     sleep 0.6
 }
 to_corner() { hold_keys 60 "$@"; }
@@ -384,28 +384,33 @@ leave_corner() {
     done
     fail "$name: the pointer did not come out of the corner into the rectangle ($*)"
 }
-# Moves the pointer in short steps, looking where it is after each, until it is within a few pixels
-# of (x, y); it is looked for in the rectangle given after (x, y). At most 20 steps.
+# Moves the pointer, looking where it is after each move, until it is within a few pixels of (x, y);
+# it is looked for in the rectangle given after (x, y). One axis at a time, each hold a little short
+# of its distance (n frames go about n * n pixels), so a hold that gets more or fewer frames on a
+# loaded machine is mended by the next. At most 30 moves.
 steer_to() {
-    local name=$1 tx=$2 ty=$3 step at px py keys frames
+    local name=$1 tx=$2 ty=$3 step at px py dx dy
     shift 3
-    for step in $(seq 20); do
+    for step in $(seq 30); do
         shot "$name"
         at=$(pointer_in "$name" "$@")
         [ -n "$at" ] || fail "$name: no pointer in the rectangle ($*)"
         read -r px py <<<"$at"
-        keys=()
-        [ "$px" -lt $((tx - 3)) ] && keys+=(Right)
-        [ "$px" -gt $((tx + 3)) ] && keys+=(Left)
-        [ "$py" -lt $((ty - 3)) ] && keys+=(Down)
-        [ "$py" -gt $((ty + 3)) ] && keys+=(Up)
-        [ "${#keys[@]}" = 0 ] && return 0
-        frames=2
-        [ $(((px - tx) * (px - tx) + (py - ty) * (py - ty))) -gt 400 ] && frames=3
-        hold_keys "$frames" "${keys[@]}"
+        dx=$((tx - px)) dy=$((ty - py))
+        if [ "${dx#-}" -gt 3 ] && [ "${dx#-}" -ge "${dy#-}" ]; then
+            hold_keys "$(axis_frames "$dx")" "$([ "$dx" -gt 0 ] && echo Right || echo Left)"
+        elif [ "${dy#-}" -gt 3 ]; then
+            hold_keys "$(axis_frames "$dy")" "$([ "$dy" -gt 0 ] && echo Down || echo Up)"
+        elif [ "${dx#-}" -gt 3 ]; then
+            hold_keys "$(axis_frames "$dx")" "$([ "$dx" -gt 0 ] && echo Right || echo Left)"
+        else
+            return 0
+        fi
     done
     fail "$name: the pointer did not come to ($tx, $ty)"
 }
+# Frames to hold a direction key for a distance of d pixels: short of it, at least two.
+axis_frames() { awk -v d="${1#-}" 'BEGIN { n = int(sqrt(d * 0.8)); print (n < 2 ? 2 : n) }'; }
 # The input settings: the row labels at the left; the first key mapping's mouse switch; OK.
 input_settings() { [ "$(white_in "$1" 20 100 40 14)" -ge 20 ]; }
 options_column() { [ "$(menu_entries "$1")" = 3 ]; }
