@@ -35,14 +35,16 @@ play_cleanup() {
     if [ -n "$REMOVE_GAME_AT_EXIT" ] && [ -n "$GAME" ]; then rm -rf "$GAME"; fi
 }
 
-# Starts Xvfb (800x600, 24 bits) and points DISPLAY at it; the game gets no sound card.
+# Starts Xvfb (800x600, 24 bits) and points DISPLAY at it; the game gets no sound card. With
+# -noreset: the server would otherwise start over whenever its last client leaves (a game between
+# two windows, an xdotool call), and refuse the next one meanwhile.
 start_xvfb() {
     XVFB_DIR=$(mktemp -d)
     if [ -n "${PLAY_DISPLAY:-}" ]; then
-        Xvfb ":$PLAY_DISPLAY" -screen 0 800x600x24 -nolisten tcp 2>"$XVFB_DIR/xvfb.err" &
+        Xvfb ":$PLAY_DISPLAY" -screen 0 800x600x24 -nolisten tcp -noreset 2>"$XVFB_DIR/xvfb.err" &
         echo "$PLAY_DISPLAY" >"$XVFB_DIR/display"
     else
-        Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp >"$XVFB_DIR/display" 2>"$XVFB_DIR/xvfb.err" &
+        Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset >"$XVFB_DIR/display" 2>"$XVFB_DIR/xvfb.err" &
     fi
     XVFB_PID=$!
     trap play_cleanup EXIT

@@ -68,7 +68,7 @@ start_display() {
     local holder
     holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$1-lock" || true)
     [ -n "$holder" ] && [ -d "/proc/$holder" ] && fail "display :$1 is in use (PLAY_DISPLAY=N runs the tour on :N and :N+1)"
-    Xvfb ":$1" -screen 0 "$2" -nolisten tcp 2>>"$SHOTS/xvfb.log" &
+    Xvfb ":$1" -screen 0 "$2" -nolisten tcp -noreset 2>>"$SHOTS/xvfb.log" &
     XVFB_PID=$!
     export DISPLAY=":$1"
     for _ in $(seq 50); do

@@ -37,7 +37,7 @@ XvfbDisplay::XvfbDisplay() {
             dup2(null, STDERR_FILENO);
         }
         execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+               "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
