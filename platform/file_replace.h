@@ -13,6 +13,10 @@
 // first. False on any failure, with path unchanged and errno saying why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
 
+// Writes all of bytes to fd, going on after a short write or an interrupted call. False with errno
+// set when it could not (ENOSPC when the system wrote nothing and gave no reason).
+bool WriteAll(int fd, std::string_view bytes);
+
 // Removes the temporary files that writers of path left when they were killed; those of writers
 // that still run stay.
 void RemoveLeftoverTemporaries(const std::string& path);

@@ -14,6 +14,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "platform/code_page.h"
+#include "platform/file_replace.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/journal.h"
@@ -40,21 +41,6 @@ bool IsProgram(const std::vector<std::string>& parts) {
     ThrowFatal("%s", text.c_str());
 }
 
-bool WriteAll(int fd, const void* bytes, size_t n) {
-    const auto* at = static_cast<const char*>(bytes);
-    while (n != 0) {
-        const ssize_t written = write(fd, at, n);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = ENOSPC;
-            return false;
-        }
-        at += written;
-        n -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // A file this run writes, never through a link; each failure names the file and the system's
 // reason.
 class OutFile {
@@ -72,8 +58,8 @@ class OutFile {
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    void Write(const void* bytes, size_t n) {
-        if (!WriteAll(fd_, bytes, n)) Failed();
+    void Write(std::string_view bytes) {
+        if (!WriteAll(fd_, bytes)) Failed();
     }
     // On the disk before the record says the file is installed.
     void Close() {
@@ -118,7 +104,7 @@ class Extraction {
             OutFile out(path, folder_ + path, IsProgram(entries[i]) ? 0755 : 0644, again, texts_.words);
             uint8_t block[kCopyBlock];
             for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
-                out.Write(block, n);
+                out.Write({reinterpret_cast<const char*>(block), n});
             out.Close();
             control_.SetPercent(static_cast<int32_t>(uint64_t{i} * 100 / count));
             if (afterEntry) afterEntry(i);
@@ -169,10 +155,12 @@ class Extraction {
         struct stat st;
         if (lstat(path.c_str(), &st) == 0) {
             const std::string kept = FreeKeptPath(path);
-            if (kept.empty()) errno = EEXIST;
-            if (!kept.empty()) journal_.Append(Step::Kept, {path, kept});
-            if (kept.empty() || !RenameNoReplace(path, kept))
-                Throw(texts_.words.Say(Text::CannotReplace, {folder_ + path, std::strerror(errno)}));
+            const auto cannot = [&](int error) {
+                Throw(texts_.words.Say(Text::CannotReplace, {folder_ + path, std::strerror(error)}));
+            };
+            if (kept.empty()) cannot(EEXIST);
+            journal_.Append(Step::Kept, {path, kept});
+            if (!RenameNoReplace(path, kept)) cannot(errno);
         }
         journal_.Append(Step::Wrote, {path});
         return true;
@@ -182,7 +170,7 @@ class Extraction {
         const std::string path = Place({name});
         const bool again = !TakeOver(path);
         OutFile out(path, folder_ + path, 0644, again, texts_.words);
-        out.Write(bytes.data(), bytes.size());
+        out.Write(bytes);
         out.Close();
     }
 
@@ -205,7 +193,7 @@ class Extraction {
     // Straight to the file, not buffered: a run killed after this leaves the line naming its file.
     void AddToList(const char* name) {
         const std::string line = std::string(name) + "\n";
-        if (!WriteAll(list_, line.data(), line.size())) ListFailed(std::strerror(errno));
+        if (!WriteAll(list_, line)) ListFailed(std::strerror(errno));
     }
 
     void CloseList() {

@@ -1,13 +1,12 @@
 #include "setup/install_list.h"
 
-#include <fstream>
-
 #include "setup/install_folder.h"
+#include "setup/whole_file.h"
 
 namespace {
 
 // A list names a few thousand files at most.
-constexpr std::streamsize kMaxListBytes = 16 << 20;
+constexpr size_t kMaxListBytes = 16 << 20;
 
 }  // namespace
 
@@ -29,11 +28,7 @@ std::optional<std::vector<std::string>> ReadInstallList(const std::string& folde
     PlacedPath list = PlaceFile(folder, {"uninst.lst"}, false);
     if (list.state == PathState::Missing) return std::vector<std::string>{};
     if (list.state != PathState::Found) return std::nullopt;
-    std::ifstream in(list.path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content(static_cast<size_t>(kMaxListBytes) + 1, '\0');
-    in.read(content.data(), kMaxListBytes + 1);
-    if (in.bad() || in.gcount() > kMaxListBytes) return std::nullopt;
-    content.resize(static_cast<size_t>(in.gcount()));
-    return InstallListLines(content);
+    const std::optional<std::string> content = ReadWholeFile(list.path, kMaxListBytes);
+    if (!content) return std::nullopt;
+    return InstallListLines(*content);
 }

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "foundation/exceptions.h"
 #include "platform/file_replace.h"
@@ -18,13 +17,14 @@
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
+#include "setup/whole_file.h"
 
 namespace {
 
 const char* const kLockName = "setup.lock";
 const char* const kCopyHeader = "Vondrel installed files 1";
 // A copy names a few thousand files at most.
-constexpr std::streamsize kMaxCopyBytes = 16 << 20;
+constexpr size_t kMaxCopyBytes = 16 << 20;
 
 bool SameFile(int fd, const std::string& path) {
     struct stat opened, named;
@@ -198,13 +198,9 @@ RecordedInstall InstallRoom::Recorded(const std::string& homeFolder) {
 }
 
 std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) const {
-    std::ifstream in(CopyPath(), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<size_t>(kMaxCopyBytes) + 1, '\0');
-    in.read(text.data(), kMaxCopyBytes + 1);
-    if (in.gcount() > kMaxCopyBytes) return std::nullopt;
-    text.resize(static_cast<size_t>(in.gcount()));
-    std::optional<InstalledCopy> copy = ParseInstalledCopy(text);
+    const std::optional<std::string> text = ReadWholeFile(CopyPath(), kMaxCopyBytes);
+    if (!text) return std::nullopt;
+    std::optional<InstalledCopy> copy = ParseInstalledCopy(*text);
     if (!copy || copy->folder != folder) return std::nullopt;
     return copy;
 }
@@ -307,13 +303,20 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                     if (unlink(list.path.c_str()) == 0 || errno == ENOENT) return true;
                     return fail(Text::NotRemoved, {list.path, std::strerror(errno)});
                 }
-                if (truncate(list.path.c_str(), std::strtoll(v[0].c_str(), nullptr, 10)) == 0) return true;
+                // Cut back, never made longer: a list shorter than the run found it holds no line of it.
+                struct stat st;
+                const off_t size = std::strtoll(v[0].c_str(), nullptr, 10);
+                if (lstat(list.path.c_str(), &st) == 0 && st.st_size <= size) return true;
+                if (truncate(list.path.c_str(), size) == 0) return true;
                 return fail(Text::ListNotCutBack, {list.path, std::strerror(errno)});
             }
             case Step::Kept: {
                 const PlacedPath kept = Placed(folder, v[1]);
                 if (kept.state != PathState::Found) return true;  // never renamed, or put back already
                 const std::string path = folder + v[0];
+                // Never put back anywhere but below the install folder, whatever the journal says.
+                if (!BelowFolder(v[0]))
+                    return fail(Text::NotPutBack, {path, std::strerror(EINVAL), kept.path});
                 if (RenameNoReplace(kept.path, path)) return true;
                 return fail(Text::NotPutBack, {path, std::strerror(errno), kept.path});
             }

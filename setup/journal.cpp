@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/exceptions.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -34,14 +35,10 @@ const StepName& NameOf(Step step) {
                          [&](const StepName& s) { return s.step == step; });
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+// A count or a size the journal holds: decimal digits, well below what an off_t or an index holds.
+bool IsCount(const std::string& value) {
+    return !value.empty() && value.size() <= 15 &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The entry of one decoded line; nothing when it is not one.
@@ -51,6 +48,8 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields) {
         if (fields[0] != s.name) continue;
         fields.erase(fields.begin());
         if (fields.size() < s.least || fields.size() > s.most) return std::nullopt;
+        if (s.step == Step::List && fields[0] != "none" && !IsCount(fields[0])) return std::nullopt;
+        if (s.step == Step::Undone && !IsCount(fields[0])) return std::nullopt;
         return JournalEntry{s.step, std::move(fields)};
     }
     return std::nullopt;

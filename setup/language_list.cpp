@@ -1,18 +1,19 @@
 #include "setup/language_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "setup/setup_words.h"
+#include "setup/whole_file.h"
 
 namespace {
 
 constexpr size_t kMaxNameBytes = 99;
 // Real lists hold a handful of lines; a larger file is not a language list.
-constexpr std::streamsize kMaxListBytes = 1 << 20;
+constexpr size_t kMaxListBytes = 1 << 20;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -62,13 +63,11 @@ LanguageList LanguageList::Parse(std::string_view text) {
 }
 
 LanguageList LanguageList::ReadFile(const std::string& path, const Words& words) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) ThrowFatal("%s", words.Say(Text::LanguageListMissing).c_str());
-    std::string content(static_cast<size_t>(kMaxListBytes) + 1, '\0');
-    in.read(content.data(), kMaxListBytes + 1);
-    if (in.gcount() > kMaxListBytes) ThrowFatal("%s", words.Say(Text::LanguageListTooLarge).c_str());
-    content.resize(static_cast<size_t>(in.gcount()));
-    return Parse(content);
+    const std::optional<std::string> content = ReadWholeFile(path, kMaxListBytes);
+    if (!content)
+        ThrowFatal(
+            "%s", words.Say(errno == EFBIG ? Text::LanguageListTooLarge : Text::LanguageListMissing).c_str());
+    return Parse(*content);
 }
 
 std::optional<int32_t> LanguageList::Find(std::string_view name) const {

@@ -255,20 +255,22 @@ int RunUninstall(UninstallServices& services) {
     SetupUi& ui = services.ui;
     Words words(RecordedLanguage(services.store));
     ui.SetLanguage(words.Language());
-    const std::string errorCaption = words.Say(Text::ErrorCaption);
+    // In the language of the moment: settling an earlier run may change it.
+    const auto errorCaption = [&] { return words.Say(Text::ErrorCaption); };
     InstallRoom::Opening opening = InstallRoom::Open(services.roomFolder, services.store, words);
     if (opening.busy) {
-        ui.ShowError(errorCaption, words.Say(Text::Busy));
+        ui.ShowError(errorCaption(), words.Say(Text::Busy));
         return 1;
     }
     if (!opening.room) {
-        ui.ShowError(errorCaption, services.store.Read() ? opening.error : words.Say(Text::NotInstalledHere));
+        ui.ShowError(errorCaption(),
+                     services.store.Read() ? opening.error : words.Say(Text::NotInstalledHere));
         return 1;
     }
     InstallRoom& room = *opening.room;
     if (const std::optional<InstallRoom::Report> report = room.SettleEarlierRun()) {
         if (report->failed) {
-            ui.ShowError(errorCaption, report->text);
+            ui.ShowError(errorCaption(), report->text);
             return 1;
         }
         ui.Tell(words.Say(Text::UninstallCaption), report->text);
@@ -279,7 +281,7 @@ int RunUninstall(UninstallServices& services) {
     const RecordedInstall recorded = room.Recorded(services.homeFolder);
     switch (recorded.standing) {
         case Standing::None:
-            ui.ShowError(errorCaption, words.Say(Text::NotInstalledHere));
+            ui.ShowError(errorCaption(), words.Say(Text::NotInstalledHere));
             return 1;
         case Standing::Gone:
         case Standing::Refused: {
@@ -287,7 +289,7 @@ int RunUninstall(UninstallServices& services) {
             const Forgotten forgotten = ForgetStaleInstall(room, services.desktop, words, recorded);
             if (recorded.standing == Standing::Gone && copy) RemoveWhatSetupLeft(recorded.folder, copy->made);
             if (!forgotten.whole) {
-                ui.ShowError(errorCaption, forgotten.text);
+                ui.ShowError(errorCaption(), forgotten.text);
                 return 1;
             }
             ui.Tell(words.Say(Text::UninstallCaption), forgotten.text);
