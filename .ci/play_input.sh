@@ -411,6 +411,15 @@ steer_to() {
 }
 # Frames to hold a direction key for a distance of d pixels: short of it, at least two.
 axis_frames() { awk -v d="${1#-}" 'BEGIN { n = int(sqrt(d * 0.8)); print (n < 2 ? 2 : n) }'; }
+# Brings the pointer to (x, y) from a screen corner (its two keys joined by "+"), out of the corner
+# along one edge (the key given next), looking for it in the rectangle given after (x, y).
+point_at() {
+    local name=$1 corner=$2 along=$3 tx=$4 ty=$5
+    shift 5
+    to_corner ${corner/+/ }
+    leave_corner "$name" "$along" "$@"
+    steer_to "$name" "$tx" "$ty" "$@"
+}
 # The input settings: the row labels at the left; the first key mapping's mouse switch; OK.
 input_settings() { [ "$(white_in "$1" 20 100 40 14)" -ge 20 ]; }
 options_column() { [ "$(menu_entries "$1")" = 3 ]; }
@@ -433,9 +442,7 @@ keyboard_only_name() {
     shot 34-mouse-ignored
     options_column 34-mouse-ignored || fail "34-mouse-ignored: the menus still take the mouse after it was switched off"
     # Back, then New game, Campaign and One player, each the first entry of its column.
-    to_corner Up Right
-    leave_corner 35-on-back Left 440 0 200 160
-    steer_to 35-on-back 600 128 440 0 200 160
+    point_at 35-on-back Up+Right Left 600 128 440 0 200 160
     key space
     steer_to 36-on-new-game 600 28 440 0 200 160
     key space
@@ -449,26 +456,20 @@ keyboard_only_name() {
     ship_window 38-tips-closed || fail "38-tips-closed: the ship window closed with its tips"
     local before after
     before=$(lit_end 38-tips-closed 0 407 200 12)
-    to_corner Left Down
-    leave_corner 39-on-pilot Up 0 330 50 150
-    steer_to 39-on-pilot 18 412 0 330 50 150
+    point_at 39-on-pilot Left+Down Up 18 412 0 330 50 150
     key space
     sleep 1
     shot 40-player-screen
     # Its page's tips first, then the name field at the top right.
     key Escape
-    to_corner Up Right
-    leave_corner 41-on-name Left 500 0 140 80
-    steer_to 41-on-name 612 15 500 0 140 80
+    point_at 41-on-name Up+Right Left 612 15 500 0 140 80
     double_space
     for _ in 1 2 3 4 5; do key BackSpace; done
     xdotool type --delay 150 "$TYPED"
     sleep 0.5
     shot 42-name-typed
     key Return
-    to_corner Left Down
-    leave_corner 43-on-close Up 0 380 60 100
-    steer_to 43-on-close 18 457 0 380 60 100
+    point_at 43-on-close Left+Down Up 18 457 0 380 60 100
     key space
     sleep 1
     shot 44-ship-window-again
