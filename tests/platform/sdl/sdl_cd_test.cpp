@@ -1,6 +1,7 @@
 // CD audio through the SDL backend, heard in the file that SDL's disk audio driver writes, from an
 // image the test writes: a data track, then a tone of 440 Hz and one of 1000 Hz, 0.3 s each. The
-// driver runs at about four times real time.
+// driver runs at about four times real time. What a play sounds, frame by frame, is the player's test;
+// the script's and the window's requests, looped and stopped, are the sound system's SDL test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace {
 constexpr double kLow = 440;
 constexpr double kHigh = 1000;
 constexpr int kTrackSectors = 23;
-// Whole windows a track fills; it sounds in two more, in part, where it starts and ends.
-constexpr int kTrackWindows = kTrackSectors * kCdSectorFrames / static_cast<int>(DiskOutput::kWindowFrames);
 
 bool AllSilent(const std::vector<ToneReading>& readings) {
     return !readings.empty() &&
@@ -52,36 +51,6 @@ class SdlCdTest : public ::testing::Test {
     std::vector<std::string> notices;
     SdlAudio audio;
 };
-
-TEST_F(SdlCdTest, ATrackSoundsToItsEndAndALoopedOneUntilStopped) {
-    audio.PlayCD(2, false);
-    std::vector<ToneReading> heard = output.ListenFrom(kLow, 1.0);
-    ASSERT_FALSE(heard.empty());
-    EXPECT_GE(CountTone(heard, kLow), kTrackWindows);
-    EXPECT_LE(CountTone(heard, kLow), kTrackWindows + 2);
-    EXPECT_EQ(CountTone(heard, kHigh), 0);
-    EXPECT_TRUE(AllSilent(std::vector<ToneReading>(heard.end() - 10, heard.end())));
-
-    audio.PlayCD(2, true);
-    heard = output.ListenFrom(kLow, 1.0);  // three times the track
-    EXPECT_GE(CountTone(heard, kLow), 3 * kTrackWindows);
-    audio.StopCD();
-    output.SkipToNow();
-    EXPECT_TRUE(AllSilent(output.Listen(0.3)));
-}
-
-// The window's play request: from the start of a track on through the next to the disc's end.
-TEST_F(SdlCdTest, APlayFromATrackGoesOnIntoTheNext) {
-    audio.PlayCDFrom(2);
-    const std::vector<ToneReading> heard = output.ListenFrom(kLow, 1.2);
-    ASSERT_FALSE(heard.empty());
-    const auto isLow = [](const ToneReading& r) { return IsTone(r, kLow); };
-    const auto isHigh = [](const ToneReading& r) { return IsTone(r, kHigh); };
-    const auto lastLow = std::find_if(heard.rbegin(), heard.rend(), isLow).base();
-    EXPECT_EQ(std::find_if(heard.begin(), lastLow, isHigh), lastLow);  // the low tone first, only
-    EXPECT_GE(CountTone(heard, kHigh), kTrackWindows);
-    EXPECT_TRUE(AllSilent(std::vector<ToneReading>(heard.end() - 10, heard.end())));
-}
 
 TEST_F(SdlCdTest, TheDataTrackAndTracksPastTheDiscStaySilentAndAreLogged) {
     audio.PlayCD(1, true);
