@@ -159,8 +159,8 @@ TEST(SetupWords, EveryTextInEveryLanguage) {
     EXPECT_EQ(Words(7).Language(), kEnglish);  // a language without texts of its own
 }
 
-// Tonvik offers the language set, so that Enter keeps it; a change is confirmed in the language
-// chosen.
+// Tonvik offers the language set, so that Enter keeps it, and says it stays. (A change, confirmed
+// in the language chosen, is the terminal runs' and the dialogs' test.)
 TEST(LanguageSelector, OffersTheLanguageSet) {
     TempDir dir;
     dir.Write("Language.lng", "1 English\n2 Deutsch\n");
@@ -182,9 +182,4 @@ TEST(LanguageSelector, OffersTheLanguageSet) {
     keep.choice = 1;
     EXPECT_EQ(RunLanguageSelector(keep), 0);
     EXPECT_EQ(keep.told, (std::vector<std::string>{"Set language|The language of Vondrel stays English."}));
-    ScriptedSetupUi change;
-    change.choice = 0;
-    EXPECT_EQ(RunLanguageSelector(change), 0);
-    EXPECT_EQ(change.told,
-              (std::vector<std::string>{"Sprache wählen|Die Sprache von Vondrel ist jetzt Deutsch."}));
 }
