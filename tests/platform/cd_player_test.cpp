@@ -184,6 +184,7 @@ TEST_F(CdPlayerTest, ASlowOrFailingDriveIsSilenceAndStallsNothing) {
         (std::vector<std::string>{"CD audio: \"game.cue\" sector 10 cannot be read: silence in its place"}));
 }
 
+// A track played once sounds to its end, not into the next, then silence.
 TEST_F(CdPlayerTest, EndLeavesNoReaderAndAPlayStartsOneAgain) {
     player.PlayTrack(2, true);
     WaitForBuffered(CdPlayer::kRingSectors);  // the reader waits for room
@@ -191,9 +192,11 @@ TEST_F(CdPlayerTest, EndLeavesNoReaderAndAPlayStartsOneAgain) {
     player.End();
     EXPECT_FALSE(player.ReaderRunning());
     EXPECT_EQ(player.BufferedSectors(), 0);
-    player.PlayTrack(3, false);
-    WaitForBuffered(4);
-    EXPECT_EQ(Mix(kCdSectorFrames), Sectors(30, 31));
+    player.PlayTrack(2, false);
+    WaitForBuffered(20);
+    auto heard = Sectors(10, 30);
+    heard.resize(heard.size() + 5, {0, 0});
+    EXPECT_EQ(Mix(heard.size()), heard);
 }
 
 // A scene's end lets go of a reader stuck in a slow read without waiting for it; the next play's

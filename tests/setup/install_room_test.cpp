@@ -144,8 +144,8 @@ TEST_F(Room, SetupForgetsARecordWhoseFolderIsGone) {
     EXPECT_EQ(store.Read()->path, (home / "Other").string() + "/");
 }
 
-// Every text the tools show exists in every language the release carries, with the same values,
-// and the answers each language's hints name are the ones it takes.
+// Every text the tools show exists in every language the release carries, with the same values. (The
+// answers each language takes are the terminal runs' tests.)
 TEST(SetupWords, EveryTextInEveryLanguage) {
     ASSERT_EQ(CarriedLanguages(), (std::vector<int32_t>{kEnglish, kDeutsch}));
     for (Text text : AllTexts()) {
@@ -156,25 +156,11 @@ TEST(SetupWords, EveryTextInEveryLanguage) {
             EXPECT_EQ(Values(said), Values(english)) << said;
         }
     }
-    const std::pair<int32_t, std::vector<const char*>> answers[] = {
-        {kEnglish, {"y", "n", "c"}},
-        {kDeutsch, {"j", "n", "a"}},
-    };
-    for (const auto& [language, letters] : answers) {
-        const Words words(language);
-        EXPECT_TRUE(words.IsYes(letters[0]) && words.IsNo(letters[1]) && words.IsCancel(letters[2]));
-        EXPECT_TRUE(words.IsCancel("q") && words.IsCancel("Q"));
-        EXPECT_FALSE(words.IsYes(letters[1]) || words.IsNo(letters[0]) || words.IsCancel(letters[0]));
-        const std::string hint = words.Say(Text::AnswerChoices, {"Y", "N"});
-        for (const char* letter : letters) EXPECT_NE(hint.find(std::string(letter) + " "), std::string::npos);
-    }
-    EXPECT_FALSE(Words(kDeutsch).IsYes("y"));
     EXPECT_EQ(Words(7).Language(), kEnglish);  // a language without texts of its own
-    EXPECT_EQ(Words(kDeutsch).Say(Text::Extracting, {"Misc/a"}), "Entpacke Misc/a");
 }
 
-// Tonvik offers the language set, so that Enter keeps it; a change is confirmed in the language
-// chosen.
+// Tonvik offers the language set, so that Enter keeps it, and says it stays. (A change, confirmed
+// in the language chosen, is the terminal runs' and the dialogs' test.)
 TEST(LanguageSelector, OffersTheLanguageSet) {
     TempDir dir;
     dir.Write("Language.lng", "1 English\n2 Deutsch\n");
@@ -196,9 +182,4 @@ TEST(LanguageSelector, OffersTheLanguageSet) {
     keep.choice = 1;
     EXPECT_EQ(RunLanguageSelector(keep), 0);
     EXPECT_EQ(keep.told, (std::vector<std::string>{"Set language|The language of Vondrel stays English."}));
-    ScriptedSetupUi change;
-    change.choice = 0;
-    EXPECT_EQ(RunLanguageSelector(change), 0);
-    EXPECT_EQ(change.told,
-              (std::vector<std::string>{"Sprache wählen|Die Sprache von Vondrel ist jetzt Deutsch."}));
 }

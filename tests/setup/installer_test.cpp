@@ -137,32 +137,29 @@ TEST_F(Installer, EveryEntryIsNamedInOrder) {
     }
 }
 
-// Each entry carries its description in the language chosen.
+// Each entry carries its description in the language chosen (all come from one table of texts).
 TEST_F(Installer, MenuEntriesCarryTheirDescriptions) {
-    struct Case {
-        const char* file;
-        const char* english;
-        const char* deutsch;
-    } cases[] = {
-        {"vondrel.desktop", "Vondrel", "Vondrel"},
-        {"vondrel-release-notes.desktop", "Release notes", "Versionshinweise"},
-        {"vondrel-whats-new.desktop", "Whats new", "Neuigkeiten"},
-        {"vondrel-license.desktop", "License agreement", "Lizenzvereinbarung"},
-        {"vondrel-language.desktop", "Set Language", "Sprache einstellen"},
-        {"vondrel-uninstall.desktop", "Uninstall", "Deinstallieren"},
+    ScriptedSetupUi ui;
+    ui.choice = 1;  // English
+    ASSERT_EQ(Install(ui), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"vondrel.desktop", "Vondrel"},
+        {"vondrel-release-notes.desktop", "Release notes"},
+        {"vondrel-whats-new.desktop", "Whats new"},
+        {"vondrel-license.desktop", "License agreement"},
+        {"vondrel-language.desktop", "Set Language"},
+        {"vondrel-uninstall.desktop", "Uninstall"},
     };
-    for (size_t choice : {0u, 1u}) {  // Deutsch, English
-        SCOPED_TRACE(choice);
-        ScriptedSetupUi ui;
-        ui.choice = choice;
-        ASSERT_EQ(Install(ui), 0);
-        for (const Case& c : cases) {
-            const std::string description = choice == 0 ? c.deutsch : c.english;
-            EXPECT_NE(ReadFile(applications / c.file).find("\nComment=" + description + "\n"),
-                      std::string::npos)
-                << c.file;
-        }
+    for (const auto& [file, description] : cases) {
+        EXPECT_NE(ReadFile(applications / file).find(std::string("\nComment=") + description + "\n"),
+                  std::string::npos)
+            << file;
     }
+    ScriptedSetupUi deutsch;
+    deutsch.choice = 0;
+    ASSERT_EQ(Install(deutsch), 0);
+    EXPECT_NE(ReadFile(applications / "vondrel-uninstall.desktop").find("\nComment=Deinstallieren\n"),
+              std::string::npos);
 }
 
 TEST_F(Installer, SecondInstallAppendsToTheList) {

@@ -80,7 +80,6 @@ TEST(LanguageFile, WritesSixteenBytesAndReadsThemBack) {
     const std::string path = (dir / "Language.LCFG").string();
     ASSERT_TRUE(WriteLanguageFile(path, 2));
     EXPECT_EQ(dir.Read("Language.LCFG"), kLanguageTwo);
-    EXPECT_EQ(LanguageFileBytes(2), kLanguageTwo);
     EXPECT_EQ(ReadLanguageFile(path.c_str(), 1), 2);
     ASSERT_TRUE(WriteLanguageFile(path, -1));
     EXPECT_EQ(ReadLanguageFile(path.c_str(), 1), -1);

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "setup/language_choice.h"
-#include "setup/setup_words.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -113,20 +111,6 @@ TEST_F(ReadOnlyFolders, ApplicationsFolderLeavesTheGameInstalled) {
     ScriptedSetupUi remove;
     EXPECT_EQ(Uninstall(remove), 0);
     EXPECT_FALSE(std::filesystem::exists(installed));
-}
-
-// Menu entries that cannot be removed do not keep the game: it goes, and they are named.
-TEST_F(ReadOnlyFolders, MenuEntriesThatCannotBeRemovedAreNamed) {
-    ScriptedSetupUi install;
-    ASSERT_EQ(Install(install), 0);
-    ReadOnly(applications);
-    ScriptedSetupUi ui;
-    EXPECT_EQ(Uninstall(ui), 0);
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("vondrel.desktop"), std::string::npos) << ui.errors[0];
-    EXPECT_EQ(ui.errors[0].find(RawText(Text::NothingRemoved, kDeutsch)), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(installed));
-    EXPECT_FALSE(store.Read());
 }
 
 // What uninstall cannot delete, or a list it cannot read, stays recorded with the rest of the

@@ -97,32 +97,6 @@ TEST_F(Uninstaller, AnswerOtherThanYesDeletesNothing) {
     }
 }
 
-// A text "uninstall.mes" lacks is the built-in one of the install's language: the game is removed.
-TEST_F(Uninstaller, TextsTheMessageFileLacksAreBuiltIn) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {1, "Vondrel deinstallieren|uninstall 29 de"},
-        {29, "uninstall 1 de|Vondrel wurde entfernt."},
-    };
-    for (const auto& [omitted, told] : cases) {
-        SCOPED_TRACE(omitted);
-        SetupFolderOptions options;
-        const std::string prefix = std::to_string(omitted) + " ";
-        std::istringstream lines(UninstallMessageFile());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(prefix, 0) != 0) options.uninstallMessages += line + "\n";
-        }
-        RebuildSetupFolder(options);
-        ScriptedSetupUi install;
-        ASSERT_EQ(Install(install), 0);
-        ScriptedSetupUi ui;
-        EXPECT_EQ(Uninstall(ui), 0);
-        EXPECT_TRUE(ui.errors.empty());
-        EXPECT_EQ(ui.told.back(), told);
-        EXPECT_FALSE(std::filesystem::exists(installed));
-        EXPECT_FALSE(store.Read());
-    }
-}
-
 TEST_F(Uninstaller, WithoutLanguageFileTextsComeInLanguageOne) {
     ScriptedSetupUi install;
     ASSERT_EQ(Install(install), 0);
@@ -133,54 +107,59 @@ TEST_F(Uninstaller, WithoutLanguageFileTextsComeInLanguageOne) {
     EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 en|uninstall 28 en"}));
 }
 
-// Neither a damaged language file nor a missing archive keeps the game from being removed: the
-// texts come from the archive in language 1, or are the built-in ones of the language set.
-TEST_F(Uninstaller, DamagedLanguageFileOrMissingArchiveStillRemovesTheGame) {
+// Nothing the player may have damaged or deleted keeps the game from being removed: a text
+// "uninstall.mes" lacks is the built-in one of the install's language; with a damaged language file
+// the texts come from the archive in language 1; without the archive they are the built-in ones of
+// the language set; "uninst.lst" deleted by hand is read from the room's copy.
+TEST_F(Uninstaller, WhatIsDamagedOrMissingStillRemovesTheGame) {
     struct Case {
         const char* what;
+        uint32_t omitted;          // the message "uninstall.mes" lacks; 0: none
         const char* languageFile;  // nullptr: as setup wrote it (Deutsch)
-        bool archive;
-        const char* question;
+        const char* archive;       // nullptr: as setup wrote it; "": none
+        bool list;
+        const char* said;  // the start of the question, or of the ending told
     } cases[] = {
-        {"damaged language file", "damaged", true, "uninstall 10 en|uninstall 28 en"},
-        {"no archive", nullptr, false,
-         "Vondrel deinstallieren|Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere "
-         "Dateien, die Sie hinzugefügt haben, bleiben im Spielordner."},
-        {"both", "SE", false,
-         "Uninstall Vondrel|Remove Vondrel from this computer? Your saved games and any other files you "
-         "added "
-         "stay in the game folder."},
-        {"a damaged archive", nullptr, true, nullptr},
+        {"message 1 missing", 1, nullptr, nullptr, true, "Vondrel deinstallieren|uninstall 29 de"},
+        {"message 29 missing", 29, nullptr, nullptr, true, "uninstall 1 de|Vondrel wurde entfernt."},
+        {"damaged language file", 0, "damaged", nullptr, true, "uninstall 10 en|uninstall 28 en"},
+        {"no archive", 0, nullptr, "", true, "Vondrel deinstallieren|Vondrel von diesem Computer entfernen?"},
+        {"both", 0, "SE", "", true, "Uninstall Vondrel|Remove Vondrel from this computer?"},
+        {"a damaged archive", 0, nullptr, "not an archive", true, "Vondrel deinstallieren|Vondrel von"},
+        {"uninst.lst deleted", 0, nullptr, nullptr, false, "uninstall 10 de|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SetupFolderOptions options;
+        const std::string prefix = std::to_string(c.omitted) + " ";
+        std::istringstream lines(UninstallMessageFile());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(prefix, 0) != 0) options.uninstallMessages += line + "\n";
+        }
+        RebuildSetupFolder(options);
         ScriptedSetupUi install;
         ASSERT_EQ(Install(install), 0);
         if (c.languageFile != nullptr) temp.Write("home/.local/share/Vondrel/Language.LCFG", c.languageFile);
-        if (!c.archive) std::filesystem::remove(installed / "main.fd");
-        if (c.question == nullptr) temp.Write("home/.local/share/Vondrel/main.fd", "not an archive");
+        if (c.archive != nullptr) std::filesystem::remove(installed / "main.fd");
+        if (c.archive != nullptr && *c.archive != 0)
+            temp.Write("home/.local/share/Vondrel/main.fd", c.archive);
+        if (!c.list) std::filesystem::remove(installed / "uninst.lst");
         ScriptedSetupUi ui;
         EXPECT_EQ(Uninstall(ui), 0);
         EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
-        if (c.question != nullptr) {
-            EXPECT_EQ(ui.questions, (std::vector<std::string>{c.question}));
-        }
+        ASSERT_EQ(ui.questions.size(), 1u);
+        ASSERT_FALSE(ui.told.empty());
+        EXPECT_TRUE(ui.questions[0].rfind(c.said, 0) == 0 || ui.told.back().rfind(c.said, 0) == 0)
+            << ui.questions[0] << "\n"
+            << ui.told.back();
         EXPECT_FALSE(std::filesystem::exists(installed));
         EXPECT_FALSE(store.Read());
     }
 }
 
-// "uninst.lst" deleted by hand: the room's copy of it names the files, and the game goes whole.
-// Without either, nothing is removed, since nothing says what is the game's.
-TEST_F(Uninstaller, ListDeletedByHandIsReadFromTheRoomsCopy) {
-    ScriptedSetupUi install;
-    ASSERT_EQ(Install(install), 0);
-    std::filesystem::remove(installed / "uninst.lst");
-    ScriptedSetupUi ui;
-    EXPECT_EQ(Uninstall(ui), 0);
-    EXPECT_FALSE(std::filesystem::exists(installed));
-    EXPECT_FALSE(store.Read());
-
+// Without "uninst.lst" or the room's copy of it nothing is removed, since nothing says what is the
+// game's.
+TEST_F(Uninstaller, ListAndItsCopyDeletedRemoveNothing) {
     ScriptedSetupUi again;
     again.choice = 1;
     ASSERT_EQ(Install(again), 0);

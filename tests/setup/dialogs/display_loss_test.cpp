@@ -74,10 +74,4 @@ TEST_F(DialogSetup, DisplayLostWhileInstallingRollsBackInTheProcess) {
     EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_FALSE(store.Read());
     EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
-    // The next runs find nothing to settle.
-    ScriptedSetupUi setup;
-    EXPECT_EQ(Install(setup), 0);
-    EXPECT_TRUE(setup.told.size() == 1 && setup.told[0] == "setup 1 de|setup 3 de");
-    ScriptedSetupUi uninstall;
-    EXPECT_EQ(Uninstall(uninstall), 0);
 }

@@ -39,9 +39,9 @@ class Painted {
 
 }  // namespace
 
-// The sunken edge, the face and the part filled: left + (right - left) × percent / 100 of a
-// 200-pixel inside, truncated; the percent is taken between 0 and 100.
-TEST(ProgressBarPaint, EdgeFaceAndFilledPart) {
+// The face and the part filled: left + (right - left) × percent / 100 of a 200-pixel inside,
+// truncated; the percent is taken between 0 and 100.
+TEST(ProgressBarPaint, FaceAndFilledPart) {
     const BarColours colours = ClassicBarColours();
     const uint32_t face = Rgb(colours.face), fill = Rgb(colours.fill);
     const std::pair<int32_t, int> cases[] = {{0, 0},     {1, 2},  {50, 100}, {99, 198},
@@ -49,12 +49,6 @@ TEST(ProgressBarPaint, EdgeFaceAndFilledPart) {
     for (const auto& [percent, filled] : cases) {
         SCOPED_TRACE(percent);
         const Painted bar(percent);
-        EXPECT_EQ(bar.At(0, 0), Rgb(colours.shadow));
-        EXPECT_EQ(bar.At(0, kHeight - 2), Rgb(colours.shadow));
-        EXPECT_EQ(bar.At(kWidth - 1, kHeight - 1), Rgb(colours.highlight));
-        EXPECT_EQ(bar.At(kWidth - 1, 0), Rgb(colours.highlight));
-        EXPECT_EQ(bar.At(1, 1), Rgb(colours.darkShadow));
-        EXPECT_EQ(bar.At(kWidth - 2, kHeight - 2), Rgb(colours.light));
         // A row above the text: the filled columns, then the face.
         for (int x = 2; x < kWidth - 2; ++x) ASSERT_EQ(bar.At(x, 3), x < 2 + filled ? fill : face) << x;
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 #include "foundation/byte_order.h"
 #include "foundation/config_blocks.h"
@@ -43,7 +46,9 @@ TEST(SoundSystemSdl, PlaysAndStopsAWaveSample) {
 
 // The script's CD play (method 6) and the window's play request reach the disc through the real
 // output, here SDL's disk audio driver, and are heard: a tone of 440 Hz and one of 1000 Hz, 0.3 s
-// (13 windows of output) each, after a data track.
+// (13 windows of output) each, after a data track. The data track and tracks past the disc are
+// silence, and the master volume applies. (What a play sounds, frame by frame, is the CD player's
+// test.)
 TEST(SoundSystemSdl, TheScriptsAndTheWindowsCdRequestsPlayTheDisc) {
     TempDir dir;
     const std::string out = (dir.Absolute() / "out.raw").string();
@@ -76,6 +81,50 @@ TEST(SoundSystemSdl, TheScriptsAndTheWindowsCdRequestsPlayTheDisc) {
     EXPECT_GE(CountTone(heard, 440), 11);
     EXPECT_GE(CountTone(heard, 1000), 11);
     MainWndProc(audio, kStopCd, 0, 0);
+
+    // What the sound system's sink would log.
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    audio.SetNoticeSink([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        notices.push_back(line);
+    });
+    const auto silent = [](const std::vector<ToneReading>& readings) {
+        return !readings.empty() && std::all_of(readings.begin(), readings.end(), IsSilent);
+    };
+    audio.PlayCD(1, true);
+    audio.PlayCD(4, true);
+    audio.PlayCDFrom(9);
+    output.SkipToNow();
+    EXPECT_TRUE(silent(output.Listen(0.4)));
+    {
+        // Requests replace one another before the reader gets to them: the last one is said at least.
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.back(),
+                  "CD audio: \"" + cue + "\" track 9 is not on the disc (tracks 1 to 3): it plays nothing");
+    }
+
+    const auto loudness = [](const std::vector<ToneReading>& readings) {
+        double sum = 0;
+        int count = 0;
+        for (const ToneReading& r : readings) {
+            if (!IsTone(r, 1000)) continue;
+            sum += r.rms;
+            ++count;
+        }
+        return count > 0 ? sum / count : 0.0;
+    };
+    audio.PlayCD(3, true);
+    const double full = loudness(output.ListenFrom(1000, 0.2));
+    EXPECT_NEAR(full, 8000 / std::sqrt(2.0), 200);
+    audio.SetVolume(25);
+    output.SkipToNow();
+    EXPECT_NEAR(loudness(output.Listen(0.2)) / full, 0.25, 0.02);
+    audio.SetVolume(0);
+    output.SkipToNow();
+    EXPECT_TRUE(silent(output.Listen(0.2)));
+    audio.StopCD();
 }
 
 }  // namespace
