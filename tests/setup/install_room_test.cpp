@@ -73,6 +73,10 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
         {"Vondrel setup journal 1\nwrote\tx\n", "its first step is not the folder"},
         {"Vondrel setup journal 1\nfolder\t/g/\nerased\tx\n", "a line is not a step"},
         {"Vondrel setup journal 1\nfolder\t/g/\nkept\tonly one\n", "a line is not a step"},
+        // Sizes and entry numbers are whole numbers, or the undo would act on what they make of it.
+        {"Vondrel setup journal 1\nfolder\t/g/\nlist\t-5\n", "a line is not a step"},
+        {"Vondrel setup journal 1\nfolder\t/g/\nlist\t9999999999999999\n", "a line is not a step"},
+        {"Vondrel setup journal 1\nfolder\t/g/\nundone\tfirst\n", "a line is not a step"},
     };
     for (const auto& [text, why] : damaged) {
         dir.Write("setup.journal", text);
