@@ -38,8 +38,8 @@ CORNER=(600 15)
 VESTA=(200 280)
 # A question box of the least size (200x100) in the middle: Yes on its bottom row.
 YES=(358 266)
-# The flight (about 20 s) ends in the first system.
-FLIGHT_SECONDS=45
+# The flight (about 20 s) ends in the first system; a loaded machine may take three times as long.
+FLIGHT_SECONDS=60
 
 start_xvfb
 REMOVE_GAME_AT_EXIT=1
@@ -162,7 +162,7 @@ wait_for 0-main 10 menu-7
 # New game, campaign, one player: the flight, then the first system at Kessa.
 tap_to menu-7 1-new-game "$MENU_X" "$(menu_y 0)" menu-4 keep
 tap_to menu-4 2-campaign "$MENU_X" "$(menu_y 0)" menu-3 keep
-tap "$MENU_X" "$(menu_y 0)"
+tap_to menu-3 3-flight "$MENU_X" "$(menu_y 0)" other
 wait_for 3-first-system "$FLIGHT_SECONDS" kessa
 
 # Between the planets: the star-system window from the planet window's galaxy button, the other
