@@ -100,8 +100,21 @@ void Weapon::CallTrigger(ScriptObject* weapon, int32_t time) {
 
 uint32_t Weapon::CallOfferAmmo(ScriptObject* weapon, uint32_t x) {
     MethodRunner& runner = RunnerOf(weapon);
+    // What the weapon has loaded: given up by a call that then fails, it would be answered to no one.
+    const auto* native = dynamic_cast<const WeaponObject*>(weapon);
+    const WeakObject loaded(native != nullptr ? native->Ammo() : nullptr);
     runner.DataStack().Push(x);
-    runner.CallVirtual(weapon, kWeaponOfferAmmoVirtual);
+    try {
+        runner.CallVirtual(weapon, kWeaponOfferAmmoVirtual);
+    } catch (const DExep&) {
+        // The caller sees to what it offered; what nobody holds now, no owner and no list, is destroyed.
+        ScriptObject* given = loaded.Get();
+        if (given != nullptr && given->Address() != x && given->ManagerHolds() == 0) {
+            CleanupSteps steps(runner, CleanupSteps::FirstError::kLog);
+            steps.Run([given] { DestroyLeftover(given); });
+        }
+        throw;
+    }
     return runner.DataStack().Pop();
 }
 

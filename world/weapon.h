@@ -105,7 +105,8 @@ struct Weapon {
 
     // Virtual method 18 with the current time value.
     static void CallTrigger(ScriptObject* weapon, int32_t time);
-    // Virtual method 19 with x: the answer (0 when taken, else what the caller gets back).
+    // Virtual method 19 with x: the answer (0 when taken, else what the caller gets back). When the
+    // call fails, the ammunition loaded before it that it gave up and nobody holds is destroyed.
     static uint32_t CallOfferAmmo(ScriptObject* weapon, uint32_t x);
     // What an owner that let go of offered (null for none) to offer it takes back once the offer
     // answered: offered itself while it lives and nobody took it, else the answer while it lives and

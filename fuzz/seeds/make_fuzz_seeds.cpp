@@ -555,6 +555,13 @@ void HostileClasses() {
                                          .Arm(kHWeapon, true, 19, 1, false, {A{kBaseNow}, A{kDeleteIt, self}})
                                          .Drive(kWeapons, kOfferAmmo, 1, 2)
                                          .Drive(kWeapons, kOfferAmmo, 1, 3));
+    seed("offer takes the ammunition out and fails",
+         HostileSteps()
+             .Make(kHWeapon, 1)
+             .Make(kHAmmo, 2)
+             .Hand(2, 1, kToWeapon)
+             .Arm(kHWeapon, true, 19, 0, false, {A{kBaseNow}, A{kFail}})
+             .Drive(kWeapons, kOfferAmmo, 1, 0));
     seed("prepared shot clears the shots",
          fitted()
              .Make(kHEnergyWeapon, 6)

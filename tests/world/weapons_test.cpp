@@ -35,7 +35,7 @@ class TestPilot : public ScriptObject, public SkillHolder {
 
 class WeaponsTest : public FlightActorsTest {
   protected:
-    WeaponsTest() : FlightActorsTest({VanishingAmmo(), SwappingAmmo()}) {
+    WeaponsTest() : FlightActorsTest({VanishingAmmo(), SwappingAmmo(), OfferThenFailWeapon()}) {
         game.Objects().SetObject(new ShotsManager(&Cpu()), kShotsManagerId);
     }
     // Ammunition whose fire deletes it.
@@ -58,12 +58,20 @@ class WeaponsTest : public FlightActorsTest {
         return ammo;
     }
 
+    // An EnergyWeapon whose offer does what the native one does, then fails.
+    static ScriptSubclass OfferThenFailWeapon() {
+        ScriptSubclass weapon{.name = "OfferThenFailWeapon", .base = "EnergyWeapon"};
+        weapon.virtuals[kWeaponOfferAmmoVirtual] =
+            CodeWords({{ScriptAssembler::CallWord(kWeaponOfferAmmoVirtual, 1, true)}, FailWords()});
+        return weapon;
+    }
+
     // An EnergyWeapon firing shots of energy 7 at speed 3 along its heading (0, -100).
-    WeaponObject& NewEnergyWeapon(int32_t interval, int32_t energyPerShot, int32_t needsAmmo = 0) {
+    WeaponObject& NewEnergyWeapon(int32_t interval, int32_t energyPerShot, int32_t needsAmmo = 0,
+                                  const char* cls = "EnergyWeapon") {
         return Make<WeaponObject>(
-            "EnergyWeapon",
-            {0, 0, 0, 0, W(-100), 0, 0, 0, W(interval), 0, 2, 1, W(needsAmmo), 0, 0, W(energyPerShot),
-             3, 7, 0, 0, 0});
+            cls, {0, 0, 0, 0, W(-100), 0, 0, 0, W(interval), 0, 2, 1, W(needsAmmo), 0, 0, W(energyPerShot),
+                  3, 7, 0, 0, 0});
     }
     // Ammunition of kinds (1, 2) with shots left, firing shots of energy 9.
     AmmoObject& NewAmmo(int32_t shots, int32_t kindA = 1, int32_t kindB = 2, const char* cls = "Ammo") {
@@ -238,6 +246,43 @@ TEST_F(WeaponsTest, AnOfferTakesOnlyAmmunitionNoOtherOwnerHolds) {
         EXPECT_EQ(offered.Get() != nullptr, held || !c.loadedFirst);  // a merge destroys it
         EXPECT_EQ(other.Ammo(), c.holder == kOtherWeapon ? offered.Get() : nullptr);
         EXPECT_EQ(slot.First(), c.holder == kSlot ? offered.Get() : nullptr);
+    }
+}
+
+// An offer whose script fails after the native offer ran: the error passes on, what the weapon
+// loaded stays, and what it gave up goes with the failure instead of living on with no owner.
+TEST_F(WeaponsTest, AFailingOfferDestroysTheAmmunitionTheWeaponGaveUp) {
+    const struct {
+        const char* what;
+        bool loadedFirst;
+        bool offerNew;
+        bool loadedStays;  // what was loaded before: still loaded (else destroyed)
+        bool offerLoaded;
+    } cases[] = {
+        {"a null offer takes the loaded one out", true, false, false, false},
+        {"an offer to an empty weapon loads it", false, true, false, true},
+        {"an offer of other kinds is refused", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WeaponObject& weapon = NewEnergyWeapon(0, 0, 1, "OfferThenFailWeapon");
+        const WeakObject before(c.loadedFirst ? &NewAmmo(3) : nullptr);
+        if (c.loadedFirst) {
+            weapon.SetAmmo(before.As<AmmoObject>());
+            ObjectManager::ForgetEverywhere(before.Get());  // the weapon's alone
+        }
+        const WeakObject offered(c.offerNew ? &NewAmmo(4, c.loadedFirst ? 5 : 1) : nullptr);
+        const uint32_t offer = offered.Get() != nullptr ? offered.Get()->Address() : 0;
+        EXPECT_EQ(ErrorMessage([&] { Weapon::CallOfferAmmo(&weapon, offer); }), FailMessage());
+        TakeData();
+        if (c.loadedFirst) {
+            EXPECT_EQ(before.Get() != nullptr, c.loadedStays);
+        }
+        if (c.offerNew) {
+            EXPECT_NE(offered.Get(), nullptr);  // the caller's to see to
+        }
+        ScriptObject* const expected = c.loadedStays ? before.Get() : c.offerLoaded ? offered.Get() : nullptr;
+        EXPECT_EQ(weapon.Ammo(), expected);
     }
 }
 
