@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -61,7 +62,11 @@ WorkerHook CancelDuringFirstEntry(ScriptedSetupUi& ui) {
 TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
     ScriptedSetupUi ui;
     ui.choice = 0;  // " Deutsch" sorts first
-    ASSERT_EQ(Install(ui), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
+    std::vector<int32_t> afterEntries;
+    ASSERT_EQ(Install(ui, [&](uint32_t,
+                              const InstallControl& control) { afterEntries.push_back(control.Percent()); }),
+              0)
+        << (ui.errors.empty() ? "" : ui.errors[0]);
 
     EXPECT_EQ(ui.languageNames, (std::vector<std::string>{"2) Deutsch", "1) English"}));
     EXPECT_EQ(ui.offeredLanguage, 0u);  // the first name shown
@@ -79,11 +84,14 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
               "[Vondrel]\npath=" + installed.string() +
                   "/\nDisplayName=Vondrel\nUninstallString=" + installed.string() + "/uninstall\n");
     EXPECT_EQ(ui.told, (std::vector<std::string>{"setup 1 de|setup 3 de"}));
-    // After the last entry the bar stands where the entries leave it, and is whole once the install
-    // is recorded.
+    // Each entry written moves the bar by its share; it is whole only once the install is recorded.
+    // What the window shows of it goes only forward, however late it looks.
     const size_t entries = SetupArchiveEntries().size();
-    ASSERT_GE(ui.progress.size(), 2u);
-    EXPECT_EQ(ui.progress[ui.progress.size() - 2], static_cast<int32_t>((entries - 1) * 100 / entries));
+    ASSERT_EQ(afterEntries.size(), entries);
+    for (size_t i = 0; i < entries; ++i)
+        EXPECT_EQ(afterEntries[i], static_cast<int32_t>(i * 100 / entries)) << i;
+    ASSERT_FALSE(ui.progress.empty());
+    EXPECT_TRUE(std::is_sorted(ui.progress.begin(), ui.progress.end()));
     EXPECT_EQ(ui.progress.back(), 100);
 
     EXPECT_EQ(Tree(applications), kEntryFiles);
