@@ -14,11 +14,11 @@
 // from it, call back into the natives (step, explode), load a font, a picture or a sound and use it
 // (the screen's font, a control's, a dialog's pointer, a shop's slot frames, a field, played), make
 // an object of a scene class, run a scene round an object (the marks, its step, a scene reset back
-// to them: what the flight and the galaxy do round their scenes), answer with an object (where a
-// weapon is offered ammunition, one that another owner may hold), or fail with an engine error;
-// before or after the native behaviour it overrides, or instead of it; at the n-th call, once or
-// from then on. The input builds a small world of such objects and of native ones and drives the
-// natives that call them: items switched, priced, saved and restored; weapons triggered, offered
+// to them: what the flight and the galaxy do round their scenes, nested a few deep at most), answer
+// with an object (where a weapon is offered ammunition, one that another owner may hold), or fail
+// with an engine error; before or after the native behaviour it overrides, or instead of it; at
+// the n-th call, once or from then on. The input builds a small world of such objects and of native ones and
+// drives the natives that call them: items switched, priced, saved and restored; weapons triggered, offered
 // ammunition and fired; slots filled and switched; ships updated, recharged, saved to and loaded
 // from their configuration; supply offered, stepped and dropped; bonuses picked up; actors exploded
 // into splinters and frozen copies; multi actors stepped and hit; lists cleared, swept, drawn,
@@ -82,6 +82,7 @@
 #include "campaign/player_files.h"
 #include "campaign/save_game.h"
 #include "campaign/scene_reset.h"
+#include "foundation/exceptions.h"
 #include "foundation/script_memory.h"
 #include "fuzz/game_steps.h"
 #include "fuzz/hostile_steps.h"
@@ -151,6 +152,13 @@ constexpr uint32_t kFields = 2;
 constexpr uint32_t kNamed = 16;
 constexpr uint32_t kMaxArmed = 8;
 constexpr uint32_t kMaxActions = 3;
+// What hostile code may do through the natives that fan out. A step's time budget stops its
+// scripts once, but not the clean-up that runs after, whose scripts may be armed too: without a
+// bound, code that makes objects or runs scene rounds at every level of its own nesting takes
+// minutes and gigabytes for one input. The game's scenes nest a few deep at most.
+constexpr uint32_t kMaxSceneNesting = 3;
+constexpr uint32_t kMaxSceneRounds = 64;  // in one input
+constexpr uint32_t kMaxScriptMade = 256;  // objects made by hostile code in one input
 // The control block in script memory: the named objects' addresses, then a call counter per armed site.
 constexpr uint32_t kCounterWords = kNamed;
 constexpr uint32_t kControlWords = kNamed + kMaxArmed;
@@ -921,6 +929,7 @@ class HostileWorld {
             // As the game thread holds for the whole game: what a destroyed object still owns must have gone
             // with it, not wait for its memory to go.
             const ReleaseHold hold;
+            sceneRounds_ = scriptMade_ = 0;
             for (uint32_t step = 0; step < kMaxSteps && in.More(); ++step) Step(in);
             TakeDown();
         }
@@ -931,6 +940,7 @@ class HostileWorld {
     static void SceneNative(ScriptObject* receiver) { gWorld->SceneRound(receiver); }
     static void MakeNative(ScriptObject*) {
         const uint32_t word = gWorld->harness_.Cpu().DataStack().Pop();
+        if (gWorld->scriptMade_++ >= kMaxScriptMade) ThrowFatal("Too many objects made");
         gWorld->Name(static_cast<uint8_t>(word >> 8),
                      gWorld->Make(Kind(kFirstSceneKind + (word & 0xFF) % kSceneKinds), 0));
     }
@@ -1815,6 +1825,11 @@ class HostileWorld {
     // What the flight and the galaxy do round a scene: the marks, the scene's scripts (the subject's
     // virtual method 2), a scene reset back to the marks, whatever the scripts did.
     void SceneRound(ScriptObject* subject) {
+        if (sceneNesting_ >= kMaxSceneNesting) ThrowFatal("Scenes nested too deeply");
+        if (sceneRounds_++ >= kMaxSceneRounds) ThrowFatal("Too many scene rounds");
+        ++sceneNesting_;
+        const std::unique_ptr<uint32_t, void (*)(uint32_t*)> nested(&sceneNesting_,
+                                                                    [](uint32_t* n) { --*n; });
         Processor& cpu = harness_.Cpu();
         const ResourceMarks marks = SaveResourceMarks(cpu);
         CleanupSteps steps(cpu);
@@ -2077,6 +2092,9 @@ class HostileWorld {
     uint32_t unloadedBaseline_ = 0;
     std::unique_ptr<StepBudget> budget_;
     bool spoilt_ = false;
+    uint32_t sceneNesting_ = 0;
+    uint32_t sceneRounds_ = 0;
+    uint32_t scriptMade_ = 0;
     bool listed_ = std::getenv("VONDREL_FUZZ_LIST") != nullptr;
 };
 
