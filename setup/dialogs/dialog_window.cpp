@@ -97,6 +97,7 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, Command command)
             control.kind == ControlKind::DropDownList ? -1 : PixelsDown(control.height, base_)};
         gtk_widget_set_size_request(widget, place.width, place.height);
         gtk_fixed_put(GTK_FIXED(fixed_), widget, place.x, place.y);
+        tabOrder_.push_back(widget);
         if (control.id != kNoId) {
             gtk_widget_set_name(widget, std::to_string(control.id).c_str());
             controls_[control.id] = widget;
@@ -118,10 +119,34 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, Command command)
     }
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnClose), this);
+    g_signal_connect(fixed_, "focus", G_CALLBACK(OnFocus), this);
 }
 
 DialogWindow::~DialogWindow() {
     gtk_widget_destroy(window_);
+}
+
+// The toolkit tabs through a container by where its children stand; these dialogs tab in the order
+// their templates list the controls (the install dialog's folder box before its Install button,
+// which stands above it). The arrow keys keep the toolkit's own moves.
+gboolean DialogWindow::OnFocus(GtkWidget* fixed, GtkDirectionType direction, gpointer self) {
+    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+    const std::vector<GtkWidget*>& order = static_cast<DialogWindow*>(self)->tabOrder_;
+    const auto count = static_cast<ptrdiff_t>(order.size());
+    const ptrdiff_t step = direction == GTK_DIR_TAB_FORWARD ? 1 : -1;
+    GtkWidget* current = gtk_container_get_focus_child(GTK_CONTAINER(fixed));
+    ptrdiff_t at = step > 0 ? -1 : count;
+    if (current != nullptr) {
+        // A control holding controls of its own (a drop-down list's button) moves inside first.
+        if (gtk_widget_child_focus(current, direction)) return TRUE;
+        at = std::find(order.begin(), order.end(), current) - order.begin();
+    }
+    // Hidden, disabled and unfocusable controls refuse the focus and are passed over.
+    for (at += step; at >= 0 && at < count; at += step)
+        if (gtk_widget_child_focus(order[static_cast<size_t>(at)], direction)) return TRUE;
+    // Off the end: the window wraps round to the first. The toolkit's own order must not step in.
+    g_signal_stop_emission_by_name(fixed, "focus");
+    return FALSE;
 }
 
 GtkWidget* DialogWindow::Control(int id) const {

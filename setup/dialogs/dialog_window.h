@@ -1,7 +1,8 @@
 // A dialog window built from its template: a fixed layout whose controls stand where the template
 // puts them, converted from dialog units through the window's font. Enter presses the default
 // button (or the focused push button), Escape and the window's close button press Cancel when the
-// dialog has one; every press reaches the owner as the control's id. Made, used and destroyed on
+// dialog has one; every press reaches the owner as the control's id. Tab and Shift+Tab go through
+// the controls in the template's order. Made, used and destroyed on
 // the thread that runs the dialogs; controls are named after their ids ("1003"), so that tests find
 // them.
 #pragma once
@@ -53,6 +54,7 @@ class DialogWindow {
     static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnClose(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void OnClicked(GtkButton* button, gpointer self);
+    static gboolean OnFocus(GtkWidget* fixed, GtkDirectionType direction, gpointer self);
     // Presses the control when the dialog has it and it is enabled.
     void Press(int id);
     // A push button too narrow for its text grows to the left, keeping its right edge, so that it
@@ -66,6 +68,7 @@ class DialogWindow {
     GtkWidget* fixed_;
     std::map<int, GtkWidget*> controls_;
     std::map<int, GdkRectangle> places_;  // in pixels, as the template puts them
+    std::vector<GtkWidget*> tabOrder_;    // every control, in the template's order
     std::map<int, std::unique_ptr<ProgressBar>> bars_;
     std::vector<GtkWidget*> hidden_;  // by the template
 };

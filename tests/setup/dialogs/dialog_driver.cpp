@@ -43,7 +43,7 @@ void Click(GtkWindow* window, int id) {
     gtk_button_clicked(GTK_BUTTON(control));
 }
 
-void PressKey(GtkWindow* window, guint key) {
+void PressKey(GtkWindow* window, guint key, GdkModifierType state) {
     GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
     ASSERT_NE(target, nullptr);
     GdkDisplay* display = gdk_window_get_display(target);
@@ -52,6 +52,7 @@ void PressKey(GtkWindow* window, guint key) {
     event->key.send_event = TRUE;
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = key;
+    event->key.state = state;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), key, &keys, &count) &&

@@ -58,7 +58,7 @@ GtkWidget* ControlOf(GtkWindow* window, int id);
 void Click(GtkWindow* window, int id);
 // A key pressed and released on the window: the events the keyboard would bring, queued on the
 // display.
-void PressKey(GtkWindow* window, guint key);
+void PressKey(GtkWindow* window, guint key, GdkModifierType state = GdkModifierType(0));
 void TypeInto(GtkWindow* window, int id, const std::string& text);
 std::string EntryText(GtkWindow* window, int id);
 // A message box's text.

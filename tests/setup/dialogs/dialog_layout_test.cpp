@@ -85,6 +85,50 @@ TEST_F(DialogSetup, AButtonTooNarrowForItsTextGrowsToTheLeft) {
     EXPECT_EQ(ok.x, PixelsAcross(87, base));
 }
 
+// Tab goes through the controls in the template's order and wraps round, Shift+Tab back; a disabled
+// control is passed over.
+TEST_F(DialogSetup, TabFollowsTheTemplatesOrder) {
+    struct Case {
+        const DialogTemplate* layout;
+        int disabled;
+        std::vector<int> order;  // from the first focused, Tab by Tab, back to it
+    };
+    const Case cases[] = {
+        {&SetupInstallDialog(), kNoId, {kIdFolder, kIdBrowse, kIdInstall, kIdCancel, kIdFolder}},
+        {&SetupInstallDialog(), kIdBrowse, {kIdFolder, kIdInstall, kIdCancel, kIdFolder}},
+        {&SetupLicenseDialog(), kNoId, {kIdOk, kIdCancel, kIdLicense, kIdOk}},
+    };
+    const auto focused = [](DialogWindow& dialog) {
+        GtkWidget* focus = gtk_window_get_focus(dialog.Window());
+        for (int id : {kIdFolder, kIdBrowse, kIdInstall, kIdCancel, kIdOk, kIdLicense})
+            if (focus != nullptr && dialog.Control(id) != nullptr &&
+                (focus == dialog.Control(id) || gtk_widget_is_ancestor(focus, dialog.Control(id))))
+                return id;
+        return kNoId;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout->title << " without " << c.disabled);
+        DialogWindow dialog(*c.layout, [](int) {});
+        if (c.disabled != kNoId) dialog.Enable(c.disabled, false);
+        dialog.Present();
+        gtk_widget_grab_focus(dialog.Control(c.order.front()));
+        while (gtk_events_pending()) gtk_main_iteration();
+        std::vector<int> forward{focused(dialog)}, backward{focused(dialog)};
+        for (size_t i = 1; i < c.order.size(); ++i) {
+            PressKey(dialog.Window(), GDK_KEY_Tab);
+            while (gtk_events_pending()) gtk_main_iteration();
+            forward.push_back(focused(dialog));
+        }
+        EXPECT_EQ(forward, c.order);
+        for (size_t i = 1; i < c.order.size(); ++i) {
+            PressKey(dialog.Window(), GDK_KEY_Tab, GDK_SHIFT_MASK);
+            while (gtk_events_pending()) gtk_main_iteration();
+            backward.push_back(focused(dialog));
+        }
+        EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend()));
+    }
+}
+
 TEST(BrowsedFolder, VondrelIsAppendedUnlessThePathNamesIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"/home/u/Games", "/home/u/Games/Vondrel"},
