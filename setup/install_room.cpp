@@ -166,7 +166,8 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
     }
     const bool committed = journal->Committed();
     const std::vector<std::string> failures = Settle(*journal);
-    if (!failures.empty()) return Report{Unsettled(Text::UndoFailed, folder, failures), true};
+    if (!failures.empty())
+        return Report{Unsettled(committed ? Text::TidyFailed : Text::UndoFailed, folder, failures), true};
     return Report{words_.Say(committed ? Text::RunFinished : Text::RunUndone, {folder}), false};
 }
 
@@ -190,7 +191,9 @@ RecordedInstall InstallRoom::Recorded(const std::string& homeFolder) {
         const auto parts = EntryComponents(name);
         return parts && PlaceFile(folder, *parts, false).state == PathState::Found;
     };
-    bool holds = !real.empty() && (found("uninst.lst") || found("main.fd"));
+    // With its list, its archive and the room's copy gone, the game's programs still mark it.
+    bool holds = !real.empty() && (found("uninst.lst") || found("main.fd") ||
+                                   std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found));
     if (const std::optional<InstalledCopy> copy = CopyFor(folder); copy && !real.empty() && !holds) {
         holds = std::any_of(copy->files.begin(), copy->files.end(), found);
     }
@@ -263,7 +266,7 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
     for (const std::string& line : ReadInstallList(folder).value_or(std::vector<std::string>{}))
         AddOnce(copy.files, line);
     if (!ReplaceFile(CopyPath(), InstalledCopyText(copy), 0644))
-        failures.push_back(words_.Say(Text::NotRemoved, {CopyPath(), std::strerror(errno)}));
+        failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
     // The files the install replaced are no longer needed.
     for (const JournalEntry& entry : journal.Entries()) {
         if (entry.step != Step::Kept) continue;

@@ -243,6 +243,37 @@ TEST_F(Rollback, KilledWhileUndoingTheNextRunFinishesIt) {
     }
 }
 
+// A run killed once it had recorded the install, whose tidying up the next run cannot finish: the
+// install stands, and the next run says so, not that the folder could not be left as it was.
+TEST_F(Rollback, TidyingUpThatFailsAfterTheInstallWasRecordedSaysTheInstallStands) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            ScriptedSetupUi killed;
+            Install(killed, {}, [](size_t, const JournalEntry& entry) {
+                if (entry.step == Step::Committed) raise(SIGKILL);
+            });
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    // Something not the setup's stands where the room's copy of the list is written.
+    const std::filesystem::path copy = std::filesystem::path(store.Folder()) / "installed.lst";
+    std::filesystem::remove(copy);
+    std::filesystem::create_directories(copy / "in the way");
+    ScriptedSetupUi blocked;
+    blocked.choice = 1;
+    EXPECT_EQ(Install(blocked), 1);
+    ASSERT_EQ(blocked.errors.size(), 1u);
+    EXPECT_NE(blocked.errors[0].find("Vondrel is installed in " + installed.string() +
+                                     "/, but setup could not tidy up: Error on writing into file \"" +
+                                     copy.string() + "\": Is a directory"),
+              std::string::npos)
+        << blocked.errors[0];
+    std::filesystem::remove_all(copy);
+    EXPECT_NE(Settle().at(0).find("installed Vondrel in"), std::string::npos);
+    ScriptedSetupUi remove;
+    EXPECT_EQ(Uninstall(remove), 0);
+}
+
 // What the undoing cannot put back is named, with where the file is now, and the journal stays for
 // the next run, which puts it back once it can.
 TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
