@@ -17,6 +17,7 @@
 #include "platform/file_replace.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
+#include "setup/install_list.h"
 #include "setup/journal.h"
 #include "setup/kept_files.h"
 
@@ -26,12 +27,11 @@ constexpr uint32_t kCopyBlock = 1024;
 const char* const kListName = "uninst.lst";
 // Files are placed from the working folder, the install folder: the engine takes relative names.
 const std::string kHere;
-// The programs of the game folder; the archive keeps no file modes.
-const char* const kPrograms[] = {"Vondrel", "Tonvik", "uninstall"};
 
+// The archive keeps no file modes: the programs are made runnable by name.
 bool IsProgram(const std::vector<std::string>& parts) {
     if (parts.size() != 1) return false;
-    for (const char* program : kPrograms) {
+    for (const char* program : kGamePrograms) {
         if (FD::CompareNames(parts[0].c_str(), program) == 0) return true;
     }
     return false;

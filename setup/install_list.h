@@ -2,10 +2,15 @@
 // name a line, "\n" after each.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The game's programs in its folder. The uninstaller is the last, and an uninstall deletes it last
+// of all the game's files.
+inline constexpr std::array<const char*, 3> kGamePrograms = {"Vondrel", "Tonvik", "uninstall"};
 
 // The lines of a list, each whole, without its "\n" or one "\r" before it; an empty last line is
 // not one. Lines are not checked here: every use checks the name (EntryComponents).

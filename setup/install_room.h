@@ -28,7 +28,8 @@ struct InstalledCopy {
 enum class Standing {
     None,     // nothing recorded
     Stands,   // the recorded folder holds an install
-    Gone,     // the recorded folder is gone or holds nothing of an install
+    Gone,     // the recorded folder is gone or holds nothing of an install (an uninstaller left
+              // behind is nothing)
     Refused,  // the record names a folder no setup would install into: relative, "/", the home folder
 };
 

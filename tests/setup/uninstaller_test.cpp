@@ -158,21 +158,28 @@ TEST_F(Uninstaller, WhatIsDamagedOrMissingStillRemovesTheGame) {
 }
 
 // Without "uninst.lst" or the room's copy of it nothing is removed, since nothing says what is the
-// game's.
+// game's, even when "main.fd" went too: the game's programs are still there.
 TEST_F(Uninstaller, ListAndItsCopyDeletedRemoveNothing) {
-    ScriptedSetupUi again;
-    again.choice = 1;
-    ASSERT_EQ(Install(again), 0);
-    std::filesystem::remove(installed / "uninst.lst");
-    std::filesystem::remove(configHome / "Dorn/Vondrel/installed.lst");
-    const auto before = Tree(installed);
-    ScriptedSetupUi lost;
-    EXPECT_EQ(Uninstall(lost), 1);
-    ASSERT_EQ(lost.errors.size(), 1u);
-    EXPECT_NE(lost.errors[0].find("nothing was removed"), std::string::npos) << lost.errors[0];
-    EXPECT_EQ(Tree(installed), before);
-    EXPECT_TRUE(store.Read());
-    EXPECT_EQ(Tree(applications).size(), 6u);
+    for (const bool archiveToo : {false, true}) {
+        SCOPED_TRACE(archiveToo);
+        ScriptedSetupUi again;
+        again.choice = 1;
+        ASSERT_EQ(Install(again), 0);
+        std::filesystem::remove(installed / "uninst.lst");
+        std::filesystem::remove(configHome / "Dorn/Vondrel/installed.lst");
+        if (archiveToo) std::filesystem::remove(installed / "main.fd");
+        const auto before = Tree(installed);
+        ScriptedSetupUi lost;
+        EXPECT_EQ(Uninstall(lost), 1);
+        ASSERT_EQ(lost.errors.size(), 1u);
+        EXPECT_NE(lost.errors[0].find("nothing was removed"), std::string::npos) << lost.errors[0];
+        EXPECT_EQ(Tree(installed), before);
+        EXPECT_TRUE(store.Read());
+        EXPECT_EQ(Tree(applications).size(), 6u);
+        std::filesystem::remove_all(installed);
+        ScriptedSetupUi forget;
+        EXPECT_EQ(Uninstall(forget), 0);
+    }
 }
 
 // A record whose folder holds no install is forgotten with its menu entries, and said so; nothing
@@ -217,23 +224,28 @@ TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
 }
 
 // The home folder is refused even when it holds both files an install leaves; any other folder
-// needs only one of them, or a file the room's copy of the list names.
+// needs only one of them, a file the room's copy of the list names, or a program of the game other
+// than the uninstaller (which an uninstall deletes last, and may leave for the user to delete).
 TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
     struct Case {
         const char* folder;  // below the temporary folder
         bool list;
         bool archive;
         bool copied;  // the room's copy names a file that is there
+        const char* program;
         Standing standing;
     };
     const Case cases[] = {
-        {"home", true, true, false, Standing::Refused},
-        {"only-list", true, false, false, Standing::Stands},
-        {"only-archive", false, true, false, Standing::Stands},
-        {"both", true, true, false, Standing::Stands},
-        {"neither", false, false, false, Standing::Gone},
-        {"copied", false, false, true, Standing::Stands},
-        {"missing", false, false, false, Standing::Gone},
+        {"home", true, true, false, nullptr, Standing::Refused},
+        {"only-list", true, false, false, nullptr, Standing::Stands},
+        {"only-archive", false, true, false, nullptr, Standing::Stands},
+        {"both", true, true, false, nullptr, Standing::Stands},
+        {"neither", false, false, false, nullptr, Standing::Gone},
+        {"copied", false, false, true, nullptr, Standing::Stands},
+        {"missing", false, false, false, nullptr, Standing::Gone},
+        {"game", false, false, false, "Vondrel", Standing::Stands},
+        {"selector", false, false, false, "Tonvik", Standing::Stands},
+        {"uninstaller", false, false, false, "uninstall", Standing::Gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -242,6 +254,7 @@ TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
         if (c.folder != std::string("missing")) std::filesystem::create_directories(folder);
         if (c.list) temp.Write((folder / "uninst.lst").lexically_relative(temp.Absolute()).string(), "");
         if (c.archive) temp.Write((folder / "main.fd").lexically_relative(temp.Absolute()).string(), "");
+        if (c.program) temp.Write((folder / c.program).lexically_relative(temp.Absolute()).string(), "");
         InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words());
         ASSERT_TRUE(opening.room);
         const std::string path = folder.string() + "/";
