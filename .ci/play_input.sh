@@ -12,6 +12,11 @@
 # - in Kessa's shop an item bought shows its picture at the pointer;
 # - the save title and, after an arcade game, the high-score name are typed with the pointer resting
 #   on OK, and hold every one of those keys: the files the game wrote hold the whole texts typed.
+# - fire held through an arcade flight and as it ends: the name entry shows the name as given and
+#   Enter enters it;
+# - the mouse switched off in the input settings: the menus no longer take it, and the keys alone
+#   start a campaign, open the ship window and the player screen and change the pilot's name, which
+#   is kept.
 # "vondrel.log" must stay empty. Every wait is bounded. Screenshots stay in $SHOTS (default
 # build/ci-shots/input) for a person to look at.
 #     .ci/play_input.sh [BUILD_DIR]

@@ -116,8 +116,9 @@ tool_ends 0
 for file in uninst.lst Language.LCFG main.fd Vondrel Tonvik uninstall; do
     [ -e "$GAME_DIR/$file" ] || fail "setup did not install $file"
 done
-grep -q "^Terminal=false" "$APPLICATIONS/vondrel-language.desktop" "$APPLICATIONS/vondrel-uninstall.desktop" ||
-    fail "a menu entry asks for a terminal"
+for entry in vondrel-language.desktop vondrel-uninstall.desktop; do
+    grep -qx "Terminal=false" "$APPLICATIONS/$entry" || fail "$entry asks for a terminal"
+done
 
 # (2) Tonvik and uninstall by their menu entries: the Exec line's words in the Path folder.
 run_entry() {
