@@ -224,8 +224,8 @@ TEST_F(DialogSetup, InterruptAtADialogEndsTheRunOnTheTerminal) {
     g_list_free(windows);
 }
 
-// A licence of any length is shown whole; what the game's code page lacks, and a NUL, are shown
-// replaced, never passed to the toolkit raw.
+// A licence of any length is shown whole; a byte the game's code page leaves undefined is dropped
+// by the conversion and a NUL shown replaced: neither reaches the toolkit raw.
 TEST_F(DialogSetup, ALicenceIsShownWholeWhateverItHolds) {
     std::string lines;
     for (int i = 0; i < 20000; ++i) lines += "Line " + std::to_string(i) + "\n";
