@@ -84,6 +84,12 @@ void App::RunOnMain(const Task& task) {
     if (call->error) std::rethrow_exception(call->error);
 }
 
+void App::PostWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
+    PostToMain([this, message, wParam, lParam] {
+        if (message_) message_(message, wParam, lParam);
+    });
+}
+
 void App::PostToMain(Task task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -38,6 +38,8 @@ class App {
     using KeyDownHandler = std::function<void(int32_t virtualKey, bool alt)>;
     // A typed character as a byte of the game's code page.
     using CharHandler = std::function<void(uint8_t character, bool alt)>;
+    // One of the window's own numbered messages, with its two values.
+    using MessageHandler = std::function<void(uint32_t message, uint32_t wParam, int32_t lParam)>;
 
     // The thread that constructs the App is the main thread.
     App();
@@ -78,6 +80,10 @@ class App {
     // Handlers are called on the main thread; set them before the main loop runs.
     void SetKeyDownHandler(KeyDownHandler handler) { keyDown_ = std::move(handler); }
     void SetCharHandler(CharHandler handler) { char_ = std::move(handler); }
+    void SetMessageHandler(MessageHandler handler) { message_ = std::move(handler); }
+    // Any thread: the window's message is served on the main thread, after the calls and events
+    // before it, by the handler set; without one nobody answers it.
+    void PostWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam);
 
     // A modal message box (MbOk / MbOkCancel / MbYesNo with an MbIcon kind), shown on the main
     // thread whichever thread asks; returns the button id (IdOk, IdCancel, IdYes, IdNo).
@@ -120,6 +126,7 @@ class App {
     std::atomic<int32_t> wheelSum_{0};
     KeyDownHandler keyDown_;
     CharHandler char_;
+    MessageHandler message_;
     CodePageConverter codePage_;
 
     std::mutex mutex_;

@@ -37,7 +37,7 @@ struct ServicesInUse {
 
 int RunGame(App& app, const char* commandLine) {
     ApplyCommandLine(commandLine);
-    ConnectWindowProcedure(app, KeyQueue(), CharQueue());
+    ConnectWindowProcedure(app, KeyQueue(), CharQueue(), *Game().services.audio);
     GameStartup();
     app.StartGameThread([&app] {
         try {

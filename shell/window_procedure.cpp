@@ -1,5 +1,6 @@
 #include "shell/window_procedure.h"
 
+#include "platform/app.h"
 #include "platform/audio.h"
 #include "shell/input_queue.h"
 
@@ -21,6 +22,9 @@ int32_t MainWndProc(Audio& audio, uint32_t message, uint32_t, int32_t lParam) {
     }
 }
 
-void ConnectWindowProcedure(App& app, InputQueue& keys, InputQueue& characters) {
+void ConnectWindowProcedure(App& app, InputQueue& keys, InputQueue& characters, Audio& audio) {
     ConnectInputQueues(app, keys, characters);
+    app.SetMessageHandler([&audio](uint32_t message, uint32_t wParam, int32_t lParam) {
+        MainWndProc(audio, message, wParam, lParam);
+    });
 }

@@ -22,6 +22,7 @@ int32_t MainWndProc(Audio& audio, uint32_t message, uint32_t wParam, int32_t lPa
 
 // Key presses go to the key queue, typed characters to the character queue, with the Alt marker
 // in front of a character typed with Alt, and Alt+key also as marker and character. Either Alt key
-// counts, right Alt only where the keyboard layout does not type with it (the app's alt flag). Call on the
+// counts, right Alt only where the keyboard layout does not type with it (the app's alt flag). The
+// window's own messages, whoever posts them, are answered by MainWndProc over audio. Call on the
 // main thread before the main loop runs.
-void ConnectWindowProcedure(App& app, InputQueue& keys, InputQueue& characters);
+void ConnectWindowProcedure(App& app, InputQueue& keys, InputQueue& characters, Audio& audio);

@@ -89,6 +89,7 @@ TEST_F(WinMainTest, WindowEventsReachTheGameThreadByTheWindowRules) {
     std::vector<int32_t> keys, characters;
     int32_t wheel = 0;
     bool active = true, onMain = true;
+    std::vector<std::string> cd;
     Hooks().mainScreen = [&] {
         onMain = App().IsMainThread();
         App().RunOnMain([&] {
@@ -103,6 +104,15 @@ TEST_F(WinMainTest, WindowEventsReachTheGameThreadByTheWindowRules) {
         characters = Take(CharQueue());
         wheel = App().WheelSum();
         active = App().Active();
+        // The window's own messages, posted from this thread, reach the game's audio output's CD.
+        audio->ClearCalls();
+        for (uint32_t message :
+             {kDisplayModeStarting, kDisplayModeDone, kPlayCdTrack, kStopCd, kReservedMessage})
+            App().PostWindowMessage(message, 3, 0x105);
+        // Only the low byte names the track; 0 or less goes on from where the last play stopped.
+        for (int32_t lParam : {0, -1, 0x100}) App().PostWindowMessage(kPlayCdTrack, 3, lParam);
+        App().RunOnMain([] {});
+        cd = audio->Calls();
     };
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(onMain);
@@ -110,14 +120,13 @@ TEST_F(WinMainTest, WindowEventsReachTheGameThreadByTheWindowRules) {
     EXPECT_EQ(characters, (std::vector<int32_t>{-2, 'x', -2, 'X', -2}));
     EXPECT_EQ(wheel, 120);
     EXPECT_FALSE(active);
-
-    HeadlessAudio cd;
-    for (uint32_t message : {kDisplayModeStarting, kDisplayModeDone, kPlayCdTrack, kStopCd, kReservedMessage})
-        EXPECT_EQ(MainWndProc(cd, message, 3, 0x105), 0);
-    // Only the low byte names the track; 0 or less goes on from where the last play stopped.
-    for (int32_t lParam : {0, -1, 0x100}) EXPECT_EQ(MainWndProc(cd, kPlayCdTrack, 3, lParam), 0);
-    EXPECT_EQ(cd.Calls(),
+    std::erase_if(cd, [](const std::string& call) { return call.find("CD") == std::string::npos; });
+    EXPECT_EQ(cd,
               (std::vector<std::string>{"PlayCDFrom 5", "StopCD", "ResumeCD", "ResumeCD", "PlayCDFrom 0"}));
+
+    HeadlessAudio direct;
+    for (uint32_t message : {kDisplayModeStarting, kDisplayModeDone, kPlayCdTrack, kStopCd, kReservedMessage})
+        EXPECT_EQ(MainWndProc(direct, message, 3, 0x105), 0);
 }
 
 // Errors of the game thread are logged and shown and end the program; a full-screen mode is
