@@ -18,6 +18,7 @@
 #include "script/zema_class.h"
 #include "shell/game_ids.h"
 #include "ui/control.h"
+#include "ui/help_topics.h"
 #include "ui/message_box.h"
 #include "ui/text_controls.h"
 #include "ui/window_services.h"
@@ -197,7 +198,7 @@ void ShipWindow::OnEvent(int32_t event, int32_t /*p1*/, int32_t p2) {
     Processor& processor = *GetProcessor();
     switch (event) {
         case kEventStart:
-            if (state_.page == kShipPage) ShowHelpOnce(processor, this, "HELP_SHIP_WINDOW", 4);
+            if (state_.page == kShipPage) ShowHelpOnce(processor, this, "HELP_SHIP_WINDOW", kHelpShipPage);
             TakeSnapshots(processor, state_);
             break;
         case kEventEnd:
