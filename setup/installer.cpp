@@ -158,12 +158,22 @@ class Installer {
         // working folder, for the worker's files. Both outlive the job.
         FileBlockReader archive;
         std::optional<EnteredFolder> inFolder;
+        std::string failure;
         try {
             archive.Open("data.fd");
             MakeInstallFolder(folder, room_.Begin(folder, s_.afterStep), folderError_);
-            inFolder.emplace(folder);
         } catch (const DExep& e) {
-            ui_.ShowError(errorCaption_, texts_.Error(e.message.View()));
+            failure = texts_.Error(e.message.View());
+        }
+        if (failure.empty()) {
+            try {
+                inFolder.emplace(folder);
+            } catch (const DExep& e) {
+                failure = words_.Say(Text::CannotEnter, {folder, std::strerror(static_cast<int>(e.number))});
+            }
+        }
+        if (!failure.empty()) {
+            ui_.ShowError(errorCaption_, failure);
             ShowRollBackFailures(folder, room_.RollBack());
             return NotCompleted();
         }

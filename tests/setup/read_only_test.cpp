@@ -205,3 +205,20 @@ TEST_F(ReadOnlyFolders, FailedReinstallLeavesTheEarlierInstall) {
         EXPECT_FALSE(store.Read());
     }
 }
+
+// An install folder that is there but cannot be entered is named, with the reason, in the language
+// chosen; nothing is installed.
+TEST_F(ReadOnlyFolders, AnInstallFolderThatCannotBeEnteredIsNamedInTheLanguageChosen) {
+    std::filesystem::create_directories(installed);
+    Lock(installed, 0600);
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Install(ui), 1);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_NE(ui.errors[0].find("Der Installationsordner " + installed.string()), std::string::npos)
+        << ui.errors[0];
+    EXPECT_NE(ui.errors[0].find("ist nicht zugänglich: Permission denied"), std::string::npos)
+        << ui.errors[0];
+    Writable(installed);
+    EXPECT_TRUE(Tree(installed).empty());
+    EXPECT_FALSE(store.Read());
+}
