@@ -13,6 +13,19 @@
 
 namespace {
 
+// The folder's own entries (a file just made there) on the disk, as the file's data already is.
+bool SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
+}
+
 const char* const kHeader = "Vondrel setup journal 1";
 // A run of a few thousand files writes a few hundred kilobytes; anything far larger is not ours.
 constexpr off_t kMaxJournalBytes = 16 << 20;
@@ -140,7 +153,9 @@ Journal::Journal(std::string path, const Words& words) : path_(std::move(path)),
     content.resize(content.rfind('\n') == std::string::npos ? 0 : content.rfind('\n') + 1);
     if (content.empty()) {
         const std::string header = std::string(kHeader) + "\n";
-        if (ftruncate(fd_, 0) != 0 || !WriteAll(fd_, header) || fdatasync(fd_) != 0) fail(errno);
+        // A journal a power cut could lose by its name would leave a run nobody settles.
+        if (ftruncate(fd_, 0) != 0 || !WriteAll(fd_, header) || fdatasync(fd_) != 0 || !SyncFolderOf(path_))
+            fail(errno);
         size_ = static_cast<off_t>(header.size());
         return;
     }
