@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -37,6 +38,23 @@ class Painted {
     cairo_surface_t* surface_;
 };
 
+// How wide the ink of text is in the bar's font.
+int InkWidth(const std::string& text) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 10");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return ink.width;
+}
+
 }  // namespace
 
 // The face and the part filled: left + (right - left) × percent / 100 of a 200-pixel inside,
@@ -51,6 +69,22 @@ TEST(ProgressBarPaint, FaceAndFilledPart) {
         const Painted bar(percent);
         // A row above the text: the filled columns, then the face.
         for (int x = 2; x < kWidth - 2; ++x) ASSERT_EQ(bar.At(x, 3), x < 2 + filled ? fill : face) << x;
+        // The sunken edge: shadow then dark shadow at the top and left, highlight then light at the
+        // bottom and right, which take the corners.
+        const struct {
+            int x, y;
+            const GdkRGBA& colour;
+        } edge[] = {{0, 0, colours.shadow},
+                    {kWidth / 2, 0, colours.shadow},
+                    {0, kHeight / 2, colours.shadow},
+                    {1, 1, colours.darkShadow},
+                    {kWidth / 2, 1, colours.darkShadow},
+                    {kWidth - 1, 0, colours.highlight},
+                    {0, kHeight - 1, colours.highlight},
+                    {kWidth - 1, kHeight - 1, colours.highlight},
+                    {kWidth - 2, kHeight / 2, colours.light},
+                    {kWidth / 2, kHeight - 2, colours.light}};
+        for (const auto& e : edge) EXPECT_EQ(bar.At(e.x, e.y), Rgb(e.colour)) << e.x << "," << e.y;
     }
 }
 
@@ -80,6 +114,8 @@ TEST(ProgressBarPaint, PercentCentredOnTheWholeWidthAndInverted) {
             }
         }
         ASSERT_LE(left, right) << "no text";
+        // The text is the percent: as wide as its digits and the sign.
+        EXPECT_NEAR(right - left + 1, InkWidth(std::to_string(percent) + "%"), 2);
         EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 2.0);
         EXPECT_GE(bottom, kHeight - 5);  // the digits stand on the baseline, 2 pixels above the bottom
         EXPECT_LE(bottom, kHeight - 3);
