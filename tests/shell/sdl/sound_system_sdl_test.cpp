@@ -47,8 +47,8 @@ TEST(SoundSystemSdl, PlaysAndStopsAWaveSample) {
 // The script's CD play (method 6) and the window's play request reach the disc through the real
 // output, here SDL's disk audio driver, and are heard: a tone of 440 Hz and one of 1000 Hz, 0.3 s
 // (13 windows of output) each, after a data track. The data track and tracks past the disc are
-// silence, and the master volume applies. (What a play sounds, frame by frame, is the CD player's
-// test.)
+// silence, the game's volume setting applies, and a stop, or a stop of all sound, is silence.
+// (What a play sounds, frame by frame, is the CD player's test.)
 TEST(SoundSystemSdl, TheScriptsAndTheWindowsCdRequestsPlayTheDisc) {
     TempDir dir;
     const std::string out = (dir.Absolute() / "out.raw").string();
@@ -68,13 +68,16 @@ TEST(SoundSystemSdl, TheScriptsAndTheWindowsCdRequestsPlayTheDisc) {
     system->Init();
     ASSERT_TRUE(system->Initialised());
 
+    const auto silent = [](const std::vector<ToneReading>& readings) {
+        return !readings.empty() && std::all_of(readings.begin(), readings.end(), IsSilent);
+    };
     runner.stack.Push(3);  // the track below the loop flag
     runner.stack.Push(1);
     CallNative(*system, 6);
     EXPECT_GE(CountTone(output.ListenFrom(1000, 0.6), 1000), 20);  // on past the track's end
     CallNative(*system, 7);
     output.SkipToNow();
-    EXPECT_EQ(CountTone(output.Listen(0.2), 1000), 0);
+    EXPECT_TRUE(silent(output.Listen(0.2)));
 
     MainWndProc(audio, kPlayCdTrack, 0, 2);
     const std::vector<ToneReading> heard = output.ListenFrom(440, 0.8);
@@ -89,9 +92,6 @@ TEST(SoundSystemSdl, TheScriptsAndTheWindowsCdRequestsPlayTheDisc) {
         std::lock_guard lock(mutex);
         notices.push_back(line);
     });
-    const auto silent = [](const std::vector<ToneReading>& readings) {
-        return !readings.empty() && std::all_of(readings.begin(), readings.end(), IsSilent);
-    };
     audio.PlayCD(1, true);
     audio.PlayCD(4, true);
     audio.PlayCDFrom(9);
@@ -118,13 +118,20 @@ TEST(SoundSystemSdl, TheScriptsAndTheWindowsCdRequestsPlayTheDisc) {
     audio.PlayCD(3, true);
     const double full = loudness(output.ListenFrom(1000, 0.2));
     EXPECT_NEAR(full, 8000 / std::sqrt(2.0), 200);
-    audio.SetVolume(25);
+    // The game's volume setting, as the sound system hands it on.
+    system->SetVolume(3);
     output.SkipToNow();
-    EXPECT_NEAR(loudness(output.Listen(0.2)) / full, 0.25, 0.02);
-    audio.SetVolume(0);
+    EXPECT_NEAR(loudness(output.Listen(0.2)) / full, 0.3, 0.02);
+    system->SetVolume(0);
     output.SkipToNow();
     EXPECT_TRUE(silent(output.Listen(0.2)));
-    audio.StopCD();
+
+    // A scene's stop of all sound silences the CD too.
+    system->SetVolume(10);
+    EXPECT_GE(CountTone(output.ListenFrom(1000, 0.2), 1000), 1);
+    system->StopAll();
+    output.SkipToNow();
+    EXPECT_TRUE(silent(output.Listen(0.2)));
 }
 
 }  // namespace
