@@ -218,4 +218,44 @@ TEST_F(CdPlayerTest, LetGoWaitsForNoReadAndTheNextPlayFollowsTheOldReader) {
     EXPECT_EQ(Mix(kCdSectorFrames), Sectors(30, 31));
 }
 
+// What each request plays of kTracks, and what it says when it plays nothing.
+TEST(CdPlayPlanTest, EachRequestPlaysItsSectorsOrSaysWhyNot) {
+    using Kind = CdRequest::Kind;
+    struct Case {
+        CdRequest request;
+        int32_t position;
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        bool loop;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{Kind::Track, 2, true}, -1, {{10, 30}}, true, ""},
+        {{Kind::Track, 3, false}, 12, {{30, 34}}, false, ""},
+        {{Kind::ToEnd, 2, false}, -1, {{10, 30}, {30, 34}}, false, ""},
+        {{Kind::ToEnd, 3, true}, -1, {{30, 34}}, false, ""},  // to the end never loops
+        {{Kind::Resume, 0, false}, -1, {{10, 30}, {30, 34}}, false, ""},
+        {{Kind::Resume, 0, false}, 5, {{10, 30}, {30, 34}}, false, ""},  // a data track is passed over
+        {{Kind::Resume, 0, false}, 31, {{31, 34}}, false, ""},
+        {{Kind::Resume, 0, false}, 34, {}, false, ""},
+        {{Kind::Stop, 2, true}, 12, {}, false, ""},
+        {{Kind::Track, 1, true}, -1, {}, false, "track 1 is a data track"},
+        {{Kind::ToEnd, 1, false}, -1, {}, false, "track 1 is a data track"},
+        {{Kind::Track, 4, false}, -1, {}, false, "track 4 is not on the disc (tracks 1 to 3)"},
+        {{Kind::ToEnd, 0, false}, -1, {}, false, "track 0 is not on the disc (tracks 1 to 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.request.kind) << " " << c.request.track << " at " << c.position);
+        std::string problem;
+        const CdPlayPlan plan = PlanCdPlay(kTracks, c.request, c.position, &problem);
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        for (const CdSectorRange& r : plan.ranges) ranges.emplace_back(r.first, r.end);
+        EXPECT_EQ(ranges, c.ranges);
+        EXPECT_EQ(plan.loop, c.loop);
+        EXPECT_EQ(problem, c.problem);
+    }
+    std::string problem;
+    EXPECT_TRUE(PlanCdPlay({}, {Kind::Track, 1, false}, -1, &problem).ranges.empty());
+}
+
 }  // namespace
