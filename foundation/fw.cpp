@@ -97,18 +97,19 @@ std::FILE* OpenTemporary(const std::string& target, std::string& path, const cha
     return file;
 }
 
-// Makes a rename in the folder of path durable.
+}  // namespace
+
 bool SyncFolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = fsync(fd) == 0;
+    const int error = errno;
     close(fd);
+    errno = error;
     return ok;
 }
-
-}  // namespace
 
 FW::~FW() {
     CloseOnDestroy();

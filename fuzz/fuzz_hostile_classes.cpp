@@ -17,23 +17,24 @@
 // to them: what the flight and the galaxy do round their scenes, nested a few deep at most), answer
 // with an object (where a weapon is offered ammunition, one that another owner may hold), or fail
 // with an engine error; before or after the native behaviour it overrides, or instead of it; at
-// the n-th call, once or from then on. The input builds a small world of such objects and of native ones and
-// drives the natives that call them: items switched, priced, saved and restored; weapons triggered, offered
-// ammunition and fired; slots filled and switched; ships updated, recharged, saved to and loaded
-// from their configuration; supply offered, stepped and dropped; bonuses picked up; actors exploded
-// into splinters and frozen copies; multi actors stepped and hit; lists cleared, swept, drawn,
-// collided and deleted; dialogs run for a few frames; pilots stored and created from their
-// configuration, the scene reset, the players file and a save written, a save loaded; marks taken
-// and scenes reset to them or to the world's own, scene rounds, text drawn in the screen's font,
-// resources loaded; a shop built and clicked, its hand given an item; a ship window built, given an
-// item in its hand and clicked. Each step runs as the game runs it, under a release hold, and the
-// whole input under one more, as the game thread holds for the whole game. After each step no item
-// may have two owners among those the input can see. Afterwards the world is taken down: every
-// object the input still holds is deleted as a script deletes, the flight's, ship and player lists
-// are emptied, and, still under the input's hold, every class must count no more live objects than
-// before the input, and a scene class none at all; then a scene reset takes the game back to the
-// world's marks. Once the input's hold is gone, no destroyed object may still wait for its memory,
-// and no object may be left to the class that unloaded classes hand their live objects to.
+// the n-th call, once or from then on. The input builds a small world of such objects and of native
+// ones and drives the natives that call them: items switched, priced, saved and restored; weapons
+// triggered, offered ammunition and fired; slots filled and switched; ships updated, recharged,
+// saved to and loaded from their configuration; supply offered, stepped and dropped; bonuses picked
+// up; actors exploded into splinters and frozen copies; multi actors stepped and hit; lists
+// cleared, swept, drawn, collided and deleted; dialogs run for a few frames; pilots stored and
+// created from their configuration, the scene reset, the players file and a save written, a save
+// loaded; marks taken and scenes reset to them or to the world's own, scene rounds, text drawn in
+// the screen's font, resources loaded; a shop built and clicked, its hand given an item; a ship
+// window built, given an item in its hand and clicked. Each step runs as the game runs it, under a
+// release hold, and the whole input under one more, as the game thread holds for the whole game.
+// After each step no item may have two owners among those the input can see. Afterwards the world
+// is taken down: every object the input still holds is deleted as a script deletes, the flight's,
+// ship and player lists are emptied, and, still under the input's hold, every class must count no
+// more live objects than before the input, and a scene class none at all; then a scene reset takes
+// the game back to the world's marks. Once the input's hold is gone, no destroyed object may still
+// wait for its memory, and no object may be left to the class that unloaded classes hand their live
+// objects to.
 //
 // An engine error is a normal end of a step. A crash, a sanitizer report (use after free, double
 // free, leak), any other exception, a hang, an item with two owners, or an object that no one owns

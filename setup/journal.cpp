@@ -9,22 +9,10 @@
 #include <cstring>
 
 #include "foundation/exceptions.h"
+#include "foundation/fw.h"
 #include "platform/file_replace.h"
 
 namespace {
-
-// The folder's own entries (a file just made there) on the disk, as the file's data already is.
-bool SyncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return synced;
-}
 
 const char* const kHeader = "Vondrel setup journal 1";
 // A run of a few thousand files writes a few hundred kilobytes; anything far larger is not ours.
