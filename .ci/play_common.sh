@@ -88,9 +88,17 @@ find_window() {
     xdotool windowfocus --sync "$WINDOW"
 }
 
-# Starts the program in $GAME and waits for its window.
+# Starts the program in $GAME, or the command given, which starts it there, and waits for its window.
+# The program is given the demo's CD as its disc, as scripts/play.sh gives it: the star systems play
+# its music, and with no disc the log would say so.
 launch_game() {
-    (cd "$GAME" && exec "$PROGRAM") &
+    if [ $# -gt 0 ]; then
+        (cd "$GAME" && exec "$@") &
+    elif [ -z "${VONDREL_CD+set}" ] && [ -f "$GAME/DemoCD.cue" ]; then
+        (cd "$GAME" && VONDREL_CD="$PWD/DemoCD.cue" exec "$PROGRAM") &
+    else
+        (cd "$GAME" && exec "$PROGRAM") &
+    fi
     GAME_PID=$!
     WINDOW=""
     for _ in $(seq 100); do

@@ -118,11 +118,17 @@ bool SoundSystem::SoundOn() const {
 }
 
 void SoundSystem::PlayCD(int32_t track, int32_t loop) {
-    if (initialised_) audio_.PlayCD(track, (loop & 1) != 0);
+    if (!initialised_) return;
+    // A stop of all sound still queued, a scene's end, would otherwise end the track the next scene
+    // asked for.
+    Message message{Request::PlayCD, nullptr};
+    message.track = track;
+    message.loop = (loop & 1) != 0;
+    if (!Send(message)) audio_.PlayCD(message.track, message.loop);
 }
 
 void SoundSystem::StopCD() {
-    audio_.StopCD();
+    if (!Send(Message{Request::StopCD, nullptr})) audio_.StopCD();
 }
 
 int32_t SoundSystem::PostPlay(SoundRecord* record) {
@@ -203,6 +209,12 @@ void SoundSystem::Serve(const Message& message) {
             break;
         case Request::StopAll:
             audio_.StopAll();
+            break;
+        case Request::PlayCD:
+            audio_.PlayCD(message.track, message.loop);
+            break;
+        case Request::StopCD:
+            audio_.StopCD();
             break;
         case Request::Quit:
             break;

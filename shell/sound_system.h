@@ -1,7 +1,7 @@
 // All sound of the game: one SoundSystem over the audio output. Sound records are loaded into the
 // output on first use and played by a thread of the system's own, which serves play and stop
-// requests from one queue in the order they were asked for. It is a script class: scripts play,
-// stop and loop sounds through its native methods, engine code through its operations.
+// requests, the CD's among them, from one queue in the order they were asked for. It is a script class:
+// scripts play, stop and loop sounds through its native methods, engine code through its operations.
 //
 // A request holds what it plays (the record's SoundBody), never the record: a record may go while
 // requests for it wait, and they play nothing then. Shutdown ends the thread before the sound
@@ -29,6 +29,8 @@ class SoundSystem : public ZEMAClass {
         PlayLooped = 1026,
         Stop = 1027,
         StopAll = 1028,
+        PlayCD = 1029,
+        StopCD = 1030,
         Quit = 0
     };
 
@@ -45,6 +47,7 @@ class SoundSystem : public ZEMAClass {
     // Starts the sound thread if it is not running and opens the output. Without a device the
     // system stays uninitialised: play requests give -1 and CD requests do nothing.
     virtual void Init();
+    // CD requests take their turn after the requests asked before them, as stops do.
     virtual void PlayCD(int32_t track, int32_t loop);
     virtual void StopCD();
     // Asks the sound thread to play the record once / looped, loading it here first. Gives the
@@ -76,6 +79,8 @@ class SoundSystem : public ZEMAClass {
         Request request;
         std::shared_ptr<SoundBody> body;  // what a play plays
         AudioHandle handle = 0;           // what a stop stops
+        int32_t track = 0;                // what a CD play plays
+        bool loop = false;
     };
 
     int32_t Post(SoundRecord* record, Request request);

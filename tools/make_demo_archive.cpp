@@ -1,5 +1,5 @@
-// Writes the demo game's "main.FD" and the files beside it into a folder (made when missing), for playing and
-// for the end-to-end runs:
+// Writes the demo game's "main.FD" and the files beside it (its CD's image among them) into a folder
+// (made when missing), for playing and for the end-to-end runs:
 //     make_demo_archive DIR
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
 #include "tools/content/demo_content.h"
+#include "tools/content/demo_sound.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<FdEntry> files = DemoLooseFiles();
         files.push_back({"main.FD", DemoArchive()});
+        for (FdEntry& file : DemoCdFiles()) files.push_back(std::move(file));
         // The player's own files stay as the games left them.
         for (FdEntry& file : DemoPlayerFiles())
             if (!std::filesystem::exists(file.name)) files.push_back(std::move(file));

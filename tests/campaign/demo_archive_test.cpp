@@ -42,6 +42,7 @@
 #include "tests/support/save_fixture.h"
 #include "tools/content/demo_content.h"
 #include "tools/content/demo_galaxy.h"
+#include "tools/content/demo_sound.h"
 #include "ui/gtime.h"
 #include "ui/visual.h"
 #include "world/actor.h"
@@ -606,8 +607,12 @@ TEST_F(DemoStarSystemTest, ThePilotTravelsInTheSystemAndToTheNextAndTalksThere) 
         int32_t charge = -1;
         int32_t date = 0;
         std::string location;
+        std::vector<std::string> music;  // the CD's requests and the stops of all sound so far
     };
     const auto see = [this](Seen& into) {
+        game.SettleSound();
+        for (const std::string& call : game.AudioCalls())
+            if (call.find("CD") != std::string::npos || call == "StopAll") into.music.push_back(call);
         PlayerObject* pilot = FirstPilot(game);
         if (pilot == nullptr || pilot->Ship() == nullptr) return;
         const OptionObject* cell = ShipObject::Of(pilot->Ship()).SlotAt(kEnergyGroup, 0)->First();
@@ -680,6 +685,12 @@ TEST_F(DemoStarSystemTest, ThePilotTravelsInTheSystemAndToTheNextAndTalksThere) 
     EXPECT_GE(arrived.date - inside.date, 100 * between);
     EXPECT_TRUE(talking);
     EXPECT_TRUE(talkEnded);
+    // The star systems' music, the CD's track looped, comes after the flight and plays wherever the
+    // pilot comes to in the galaxy, whatever stopped all sound on the way.
+    for (const Seen* at : {&start, &inside, &arrived}) {
+        ASSERT_FALSE(at->music.empty()) << at->location;
+        EXPECT_EQ(at->music.back(), "PlayCD " + std::to_string(kDemoSystemCdTrack) + " 1") << at->location;
+    }
     EXPECT_EQ(game.Log(), "");
 }
 

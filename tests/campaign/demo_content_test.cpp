@@ -1,12 +1,16 @@
 // What the demo game's content holds for the screens that draw it: a glyph for every character of its
 // texts and word spaces that read as spaces, interface pictures with the frames each screen draws and
-// none of them a flat placeholder box, and a music module that sounds and loops.
+// none of them a flat placeholder box, a music module that sounds and loops, and a CD whose music
+// tracks loop without a seam.
 #include "tools/content/demo_content.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -16,7 +20,9 @@
 #include "graphics/frame.h"
 #include "graphics/image.h"
 #include "graphics/text_layout.h"
+#include "platform/cdio_disc.h"
 #include "platform/module_decoder.h"
+#include "tests/support/cd_audio.h"
 #include "tests/support/game_harness.h"
 #include "tools/content/demo_sound.h"
 
@@ -140,6 +146,45 @@ TEST(DemoMusicTest, TheModuleSoundsPlaysOnceForAHalfMinuteAndLoopsWhenAsked) {
     music->Restart(true);
     for (size_t s = 0; s < 2 * seconds; ++s)
         ASSERT_EQ(music->Render(kRate, buffer.data(), kRate), static_cast<size_t>(kRate)) << s;
+}
+
+// The demo's CD as the game's CD code reads it: a data track, then a track for each of the demo's
+// tones, holding its tone from its first tenth of a second to its last. A track that plays looped
+// goes on from its last frame to its first as smoothly as from any frame to the next.
+TEST(DemoCdTest, TheImageHoldsADataTrackThenATrackForEachToneThatLoopsWithoutASeam) {
+    TempDir dir;
+    for (const FdEntry& file : DemoCdFiles()) dir.Write(file.name, file.data);
+    std::string problem;
+    const std::unique_ptr<CdDisc> disc =
+        OpenCdioDisc((dir.Absolute() / (std::string(kDemoCdName) + ".cue")).string(), &problem);
+    ASSERT_NE(disc, nullptr) << problem;
+    const std::vector<CdTrack>& tracks = disc->Tracks();
+    ASSERT_EQ(tracks.size(), 1 + std::size(kDemoCdTones));
+    EXPECT_FALSE(tracks[0].audio);
+    EXPECT_EQ(tracks[0].end - tracks[0].first, kDemoCdDataSeconds * kCdSectorsPerSecond);
+    for (size_t i = 0; i < std::size(kDemoCdTones); ++i) {
+        const CdTrack& track = tracks[i + 1];
+        SCOPED_TRACE(track.number);
+        EXPECT_TRUE(track.audio);
+        const int32_t sectors = track.end - track.first;
+        ASSERT_EQ(sectors, kDemoCdTrackSeconds * kCdSectorsPerSecond);
+        std::vector<int16_t> frames(static_cast<size_t>(sectors) * kCdSectorFrames * 2);
+        ASSERT_TRUE(disc->Read(track.first, sectors, reinterpret_cast<uint8_t*>(frames.data())));
+        constexpr size_t kTenth = kCdRate / 10 * 2;
+        EXPECT_TRUE(IsTone(ReadTone({frames.data(), kTenth}, kCdRate), kDemoCdTones[i]));
+        EXPECT_TRUE(
+            IsTone(ReadTone({frames.data() + frames.size() - kTenth, kTenth}, kCdRate), kDemoCdTones[i]));
+        // How far the left channel bends at frame f, the track played round and round.
+        const size_t count = frames.size() / 2;
+        const auto bend = [&frames, count](size_t f) {
+            const auto at = [&frames, count](size_t k) { return int{frames[2 * (k % count)]}; };
+            return std::abs(at(f + count - 1) - 2 * at(f) + at(f + 1));
+        };
+        int most = 0;
+        for (size_t f = 1; f + 1 < count; ++f) most = std::max(most, bend(f));
+        EXPECT_LE(bend(0), most);
+        EXPECT_LE(bend(count - 1), most);
+    }
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ TEST(CdioDiscTest, AnImageGivesItsTracksAndTheirSectors) {
     }
     std::string sectors(2 * kCdSectorBytes, '\0');
     ASSERT_TRUE(disc->Read(24, 2, reinterpret_cast<uint8_t*>(sectors.data())));
-    EXPECT_EQ(sectors, BinOf(kDisc).substr(24 * kCdSectorBytes, 2 * kCdSectorBytes));
+    EXPECT_EQ(sectors, DiscBin(DiscOf(kDisc)).substr(24 * kCdSectorBytes, 2 * kCdSectorBytes));
 }
 
 // Each plays nothing: the table of contents is checked before a sector is read.
 TEST(CdioDiscTest, ADamagedImageOpensAsNothingAndSaysWhy) {
-    const std::string bin = BinOf(kDisc);
-    const std::string cue = CueSheet("game.bin", kDisc);
+    const std::string bin = DiscBin(DiscOf(kDisc));
+    const std::string cue = CueSheet("game.bin", DiscOf(kDisc));
     struct Case {
         const char* what;
         std::string cue;

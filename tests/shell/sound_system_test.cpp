@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,6 +190,41 @@ TEST_F(SoundSystemTest, AStopNeverComesBeforeThePlayItStops) {
         int looping = 0;
         for (const auto& record : records) looping += audio.Playbacks(record->Handle());
         EXPECT_EQ(looping, 0);
+    }
+}
+
+// A scene's reset stops all sound and the next scene asks for its CD track at once: the track must
+// come after the stop, not be ended by it. CD requests keep their place among the other requests
+// while the sound thread is still busy with an earlier one.
+TEST_F(SoundSystemTest, CdRequestsAreServedInTheOrderTheyWereAskedAmongTheOthers) {
+    // Each request as the output hears it.
+    const std::vector<std::vector<std::string>> cases = {{"StopAll", "PlayCD 2 1"},
+                                                         {"PlayCD 3 0", "StopAll"},
+                                                         {"PlayCD 2 1", "StopCD"},
+                                                         {"StopCD", "PlayCD 3 1"}};
+    for (const auto& asked : cases) {
+        SCOPED_TRACE(asked.front());
+        HeadlessAudio output;
+        SoundSystem system(&settings, &runner, output);
+        system.Init();
+        auto record = RecordOf(WaveFile());
+        output.HoldPlays(true);  // the sound thread waits at this play
+        system.PostPlay(record.get());
+        for (const std::string& request : asked) {
+            int track = 0, loop = 0;
+            if (request == "StopAll")
+                system.StopAll();
+            else if (request == "StopCD")
+                system.StopCD();
+            else if (std::sscanf(request.c_str(), "PlayCD %d %d", &track, &loop) == 2)
+                system.PlayCD(track, loop);
+        }
+        output.HoldPlays(false);
+        system.StopThread();
+        const std::vector<std::string> calls = output.Calls();
+        const auto play = std::find(calls.begin(), calls.end(), "PlayOnce 1 -> 1");
+        ASSERT_NE(play, calls.end());
+        EXPECT_EQ(std::vector<std::string>(play + 1, calls.end()), asked);
     }
 }
 

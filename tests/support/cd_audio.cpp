@@ -3,59 +3,34 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <thread>
 
-namespace {
+#include "platform/cd_disc.h"
 
-constexpr int kSectorBytes = 2352;
-constexpr int kSectorFrames = kSectorBytes / 4;
-
-std::string Msf(int sector) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", sector / 75 / 60, sector / 75 % 60, sector % 75);
-    return text;
-}
-
-}  // namespace
-
-std::string CueSheet(const std::string& binName, const std::vector<CdImageTrack>& tracks) {
-    std::string cue = "FILE \"" + binName + "\" BINARY\n";
-    int at = 0;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
-        cue += "  TRACK " + number + (tracks[i].audio ? " AUDIO\n" : " MODE1/2352\n");
-        cue += "    INDEX 01 " + Msf(at) + "\n";
-        at += tracks[i].sectors;
-    }
-    return cue;
-}
-
-std::string BinOf(const std::vector<CdImageTrack>& tracks) {
-    std::string bin;
+std::vector<DiscTrack> DiscOf(const std::vector<CdImageTrack>& tracks) {
+    std::vector<DiscTrack> disc;
+    int32_t at = 0;
     for (const CdImageTrack& t : tracks) {
-        const size_t start = bin.size();
-        bin.resize(start + static_cast<size_t>(t.sectors) * kSectorBytes, '\x5A');
-        if (!t.audio) continue;
-        for (int f = 0; f < t.sectors * kSectorFrames; ++f) {
-            const auto value = static_cast<int16_t>(
-                std::lround(8000 * std::sin(2 * std::numbers::pi * t.frequency * f / 44100)));
-            for (int c = 0; c < 2; ++c) {
-                bin[start + static_cast<size_t>(f) * 4 + c * 2] = static_cast<char>(value & 0xFF);
-                bin[start + static_cast<size_t>(f) * 4 + c * 2 + 1] = static_cast<char>(value >> 8 & 0xFF);
-            }
+        if (!t.audio) {
+            disc.push_back({false, DataSectors(at, t.sectors)});
+        } else {
+            std::vector<int16_t> tone(static_cast<size_t>(t.sectors) * kCdSectorFrames);
+            for (size_t f = 0; f < tone.size(); ++f)
+                tone[f] = static_cast<int16_t>(std::lround(
+                    8000 * std::sin(2 * std::numbers::pi * t.frequency * static_cast<double>(f) / kCdRate)));
+            disc.push_back({true, AudioSectors(tone)});
         }
+        at += t.sectors;
     }
-    return bin;
+    return disc;
 }
 
 std::string WriteCdImage(const TempDir& dir, const std::string& name,
                          const std::vector<CdImageTrack>& tracks) {
-    dir.Write(name + ".bin", BinOf(tracks));
-    dir.Write(name + ".cue", CueSheet(name + ".bin", tracks));
+    for (const FdEntry& file : DiscImageFiles(name, DiscOf(tracks))) dir.Write(file.name, file.data);
     return (dir.Absolute() / (name + ".cue")).string();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tools/content/cd_image.h"
 
 struct CdImageTrack {
     bool audio = true;
@@ -16,10 +17,8 @@ struct CdImageTrack {
     double frequency = 0;  // of an audio track's tone, the same in both channels
 };
 
-// The cue sheet of tracks laid out one after the other in binName.
-std::string CueSheet(const std::string& binName, const std::vector<CdImageTrack>& tracks);
-// The bin's bytes: a data track is a fixed byte pattern, an audio track its tone at amplitude 8000.
-std::string BinOf(const std::vector<CdImageTrack>& tracks);
+// The tracks' sectors: an audio track's tone at amplitude 8000.
+std::vector<DiscTrack> DiscOf(const std::vector<CdImageTrack>& tracks);
 // Writes name.cue and name.bin (libcdio finds the bin by the cue's name) into dir; gives the cue's
 // absolute path.
 std::string WriteCdImage(const TempDir& dir, const std::string& name,

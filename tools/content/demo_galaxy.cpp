@@ -9,6 +9,7 @@
 #include "tools/content/demo_content.h"
 #include "tools/content/demo_pictures.h"
 #include "tools/content/demo_script.h"
+#include "tools/content/demo_sound.h"
 #include "tools/content/demo_texts.h"
 #include "tools/content/game_content.h"
 #include "ui/dialog_window.h"
@@ -148,13 +149,19 @@ std::string SystemTextsFile(const SystemFacts& system) {
 
 // --- the star-system windows ---
 
-// Made with the system's planets and the standard controls.
+// Made with the system's planets and the standard controls. The window's making starts the star
+// systems' music, the CD's track looped, until the end of the scene stops all sound: the next
+// scene's window starts it again.
 ScriptSubclass SystemWindow(const SystemFacts& system) {
-    std::vector<std::string> names = {"ImageManager", "MessageManager", "FontManager", "HeavenControl",
-                                      "StaticText"};
+    std::vector<std::string> names = {"ImageManager",  "MessageManager", "FontManager",
+                                      "HeavenControl", "StaticText",     "SoundSystem"};
     for (const PlanetFacts& p : system.planets) names.emplace_back(p.place.cls);
     const UsedClasses used("StarSystemZoomed", names);
     DemoScript s(used);
+    // The sound system's method 6 pops the loop flag, then the track.
+    s.Int(kDemoSystemCdTrack);
+    s.Int(1);
+    s.Manager(6, "SoundSystem", kSoundSystemId);
     s.Op(Op::Dup);
     s.Make("HeavenControl", {s.I(200), s.I(0)});
     s.AddTo("StarSystemZoomed");

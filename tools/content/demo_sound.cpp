@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/cd_disc.h"
 #include "tools/content/block_writer.h"
+#include "tools/content/cd_image.h"
 #include "tools/content/sound_builder.h"
 
 namespace {
@@ -262,15 +264,16 @@ std::string Wave16(const std::vector<int16_t>& pcm) {
     return "RIFF" + LeU32(static_cast<uint32_t>(body.size())) + body;
 }
 
-// seconds of sound from a function of the time and of a noise value.
-std::vector<int16_t> Render(double seconds, const std::function<double(double, double)>& at) {
+// seconds of sound at rate from a function of the time and of a noise value.
+std::vector<int16_t> Render(double seconds, const std::function<double(double, double)>& at,
+                            uint32_t rate = kEffectRate) {
     std::vector<int16_t> pcm;
     uint32_t seed = 777;
-    const auto count = static_cast<size_t>(seconds * kEffectRate);
+    const auto count = static_cast<size_t>(seconds * rate);
     for (size_t i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
         const double noise = static_cast<double>((seed >> 16) & 0x7FFF) / 16384.0 - 1;
-        const double v = at(static_cast<double>(i) / kEffectRate, noise);
+        const double v = at(static_cast<double>(i) / rate, noise);
         pcm.push_back(static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 24000));
     }
     return pcm;
@@ -324,4 +327,20 @@ std::vector<FdEntry> DemoSounds() {
         {"Misc\\ShipExplosion.wav", Wave16(Render(0.9, Rumble(0.9, 0.08, 0.5)))},
         {"Explosions\\Explosion1.wav", Wave16(Render(0.45, Rumble(0.45, 0.2, 0.2)))},
     };
+}
+
+std::vector<FdEntry> DemoCdFiles() {
+    std::vector<DiscTrack> tracks = {{false, DataSectors(0, kDemoCdDataSeconds * kCdSectorsPerSecond)}};
+    for (const double hz : kDemoCdTones) {
+        // A soft tone that swells twice a track: whole cycles of both, so that a looped track has no seam.
+        const auto tone = Render(
+            kDemoCdTrackSeconds,
+            [hz](double t, double) {
+                const double swell = 0.8 + 0.2 * std::cos(4 * kPi * t / kDemoCdTrackSeconds);
+                return 0.3 * swell * std::sin(2 * kPi * hz * t);
+            },
+            kCdRate);
+        tracks.push_back({true, AudioSectors(tone)});
+    }
+    return DiscImageFiles(kDemoCdName, tracks);
 }

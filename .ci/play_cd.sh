@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The demo's CD music as a player hears it: under Xvfb, with SDL's disk audio driver writing what the
+# game sounds into a file, the demo game is started by scripts/play.sh, which names the demo's disc
+# image in VONDREL_CD. Nothing of the disc sounds at the main menu nor in the campaign's first
+# flight; once the first star system shows (Kessa's window), the track the star systems play is heard
+# in nearly every window of output, on through its loop (the track is 3 s long, 5 s are heard), and
+# no other track of the disc is. SIGTERM then ends the game in order, and "vondrel.log" must stay
+# empty. Screenshots stay in $SHOTS (default build/ci-shots/cd); the figures go to $SHOTS/heard.txt.
+# The disk driver writes at the pace of real output: the play takes about a minute.
+#     .ci/play_cd.sh [BUILD_DIR]
+# PLAY_DISPLAY=N runs Xvfb on display :N instead of the first free one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PLAY_NAME=play_cd
+source .ci/play_common.sh
+play_prepare "${1:-build}" ci-shots/cd
+LISTEN="$BUILD/tests/shell/listen_demo_cd"
+[ -x "$LISTEN" ] || fail "build listen_demo_cd first"
+
+# --- where the demo's screens place what is clicked and looked at (640x480 window) ---
+# Main menu column: entries right-aligned at x 620, y = 15 + 50 k; the first entry of every column
+# is at row 0 (new game, campaign, one player).
+MENU_X=600
+menu_y() { echo $((15 + 50 * $1 + 8)); }
+# The first system's planet window: Kessa's and Orin's discs on a row at y 240, its caption at the
+# top left.
+KESSA_DISC="185 225 30 30"
+ORIN_DISC="425 225 30 30"
+CAPTION="10 10 200 20"
+# The flight (about 20 s) ends in the first system; a loaded machine may take three times as long.
+FLIGHT_SECONDS=60
+# Of the windows heard in the star system, at least this percentage must hold the track's tone.
+MOST_PERCENT=90
+
+start_xvfb
+REMOVE_GAME_AT_EXIT=1
+GAME=$(mktemp -d)
+OUTPUT="$GAME/output.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUTPUT"
+
+lit_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 30% -colorspace Gray; }
+# How many rows of a menu column show an entry (their last 44 pixels).
+menu_entries() {
+    local k n=0
+    for k in 0 1 2 3 4 5 6; do
+        [ "$(lit_count "$1" 576 $((15 + 50 * k)) 44 30)" -ge 30 ] && n=$((n + 1))
+    done
+    echo "$n"
+}
+# Kessa's window: both planets under a caption.
+kessa_shows() {
+    [ "$(lit_count "$1" $KESSA_DISC)" -ge 800 ] && [ "$(lit_count "$1" $ORIN_DISC)" -ge 800 ] &&
+        [ "$(lit_count "$1" $CAPTION)" -ge 30 ]
+}
+menu_of() { [ "$(menu_entries "$1")" = "$MENU_ENTRIES" ]; }
+no_menu() { [ "$(menu_entries "$1")" = 0 ]; }
+# Screenshots until the check passes, for at most $2 seconds; the last is kept as $1.
+wait_until() {
+    local name=$1 until=$(($(date +%s) + $2)) check=$3
+    while :; do
+        shot "$name"
+        "$check" "$name" && return 0
+        [ "$(date +%s)" -lt "$until" ] || fail "$name: $check did not pass within $2 s (see $SHOTS/$name.png)"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "$name: the game ended"
+        sleep 0.2
+    done
+}
+# What the game sounds for the next $2 seconds, noted as $1 in heard.txt: "windows N silent S system
+# A other B".
+listen() {
+    local heard
+    heard=$("$LISTEN" "$OUTPUT" "$2")
+    echo "$1 $heard" >>"$SHOTS/heard.txt"
+    echo "$heard"
+}
+# Fails unless none of the disc's tracks was heard in $2 ("windows N silent S system A other B").
+none_heard() {
+    local windows system other
+    read -r _ windows _ _ _ system _ other <<<"$2"
+    [ "$windows" -gt 0 ] || fail "$1: no output was written"
+    [ "$system" = 0 ] && [ "$other" = 0 ] || fail "$1: the CD sounds before the star system asks for it ($2)"
+}
+
+START=$(date +%s)
+"$MAKE_DEMO" "$GAME"
+: >"$SHOTS/heard.txt"
+launch_game env -u VONDREL_CD VONDREL_BUILD="$BUILD" VONDREL_GAME_DIR="$GAME" "$PWD/scripts/play.sh"
+MENU_ENTRIES=7 wait_until 0-main 15 menu_of
+none_heard "main menu" "$(listen menu 2)"
+# New game, campaign, one player: the flight, then the first system at Kessa.
+click "$MENU_X" "$(menu_y 0)"
+MENU_ENTRIES=4 wait_until 1-new-game 5 menu_of
+click "$MENU_X" "$(menu_y 0)"
+MENU_ENTRIES=3 wait_until 2-campaign 5 menu_of
+click "$MENU_X" "$(menu_y 0)"
+wait_until 3-flight 10 no_menu
+sleep 2
+none_heard flight "$(listen flight 4)"
+shot 4-flight
+wait_until 5-first-system "$FLIGHT_SECONDS" kessa_shows
+heard=$(listen system 5)
+shot 6-first-system
+read -r _ windows _ silent _ system _ other <<<"$heard"
+[ "$windows" -ge 200 ] || fail "star system: only $windows windows of output in 5 s ($heard)"
+[ $((100 * system)) -ge $((MOST_PERCENT * windows)) ] ||
+    fail "star system: the star systems' track is heard in $system of $windows windows ($heard)"
+[ "$other" = 0 ] || fail "star system: another track of the disc is heard ($heard)"
+no_engine_error
+kill -TERM "$GAME_PID"
+game_ends 10 SIGTERM
+echo "== the star systems' CD track heard in $system of $windows windows at Kessa, none of the disc at the" \
+    "menu or in the flight, in $(($(date +%s) - START)) s"
