@@ -9,11 +9,14 @@
 #   again the ship window: the flight goes on, with no question asked, to the first star system;
 # - in Kessa's shop a right-click on each button shows its help over the shop, which goes on; the
 #   pilot's button opens the player screen, each of whose tabs shows its page;
+# - in Kessa's shop a right-click on the pilot's button shows its help; F1 then C (the close key) over
+#   the shop, the ship window and the player screen closes the help only, and each window stays open;
 # - in Kessa's shop an item bought shows its picture at the pointer;
 # - the save title and, after an arcade game, the high-score name are typed with the pointer resting
 #   on OK, and hold every one of those keys: the files the game wrote hold the whole texts typed.
 # - fire held through an arcade flight and as it ends: the name entry shows the name as given and
 #   Enter enters it;
+# - in the input settings a one-letter key's button (C) takes a click well right of its letter;
 # - the mouse switched off in the input settings: the menus no longer take it, and the keys alone
 #   start a campaign, open the ship window and the player screen and change the pilot's name, which
 #   is kept.
@@ -201,6 +204,43 @@ player_screen_tabs() {
     click_until 10-shop-again "${PLAYER_CLOSE[@]}" shop
 }
 
+# --- F1's help and the close key ---
+# The shop's "Your ship" button, which opens the ship window.
+SHOP_SHIP_Y=195
+# F1 shows the window's help over it, and C (the first player's close key) closes the help: the
+# window under it (named by the check that finds it) stays open.
+f1_then_close_key() {
+    local name=$1 check=$2
+    key F1
+    sleep 0.4
+    shot "$name-help"
+    panel "$name-help" || fail "$name-help: F1 showed no help"
+    key c
+    sleep 0.4
+    shot "$name-closed"
+    "$check" "$name-closed" || fail "$name-closed: the close key went through the help and closed the window"
+    panel "$name-closed" && fail "$name-closed: the close key did not close the help"
+    return 0
+}
+# The pilot's button shows its help on a right-click; F1 then C over the shop, the ship window and the
+# player screen leaves each open. Back in the shop at the end.
+close_key_through_help() {
+    right_click "$SHOP_COLUMN_X" "$SHOP_PILOT_Y"
+    sleep 0.6
+    shot 10-help-pilot
+    panel 10-help-pilot || fail "10-help-pilot: no help over the shop"
+    shop_behind 10-help-pilot || fail "10-help-pilot: the shop is not behind the help"
+    key Escape
+    f1_then_close_key 10-f1-shop shop
+    click_until 10-f1-ship-window "$SHOP_COLUMN_X" "$SHOP_SHIP_Y" ship_window
+    f1_then_close_key 10-f1-ship-window ship_window
+    key Escape
+    wait_for 10-f1-ship-window-left 5 shop
+    click_until 10-f1-player-screen "$SHOP_COLUMN_X" "$SHOP_PILOT_Y" player_screen
+    f1_then_close_key 10-f1-player-screen player_screen
+    click_until 10-f1-shop-again "${PLAYER_CLOSE[@]}" shop
+}
+
 START=$(date +%s)
 GAME=$(mktemp -d)
 "$MAKE_DEMO" "$GAME"
@@ -241,6 +281,7 @@ click_until 10-shop "${KESSA[@]}" shop
 key Escape
 shop_button_help
 player_screen_tabs
+close_key_through_help
 click "${STOCK_GUN[@]}"
 shot 11-buy-question
 click "${YES[@]}"
@@ -484,7 +525,24 @@ keyboard_only_name() {
         fail "44-ship-window-again: the pilot's name was not kept (its row ends at $after, before at $before)"
 }
 
+# The first player's close key, C, on its row of the input settings is clicked 17 pixels right of its
+# left edge, past the letter: its button waits for a key (the letter turns yellow). Escape leaves the
+# settings unchanged.
+CLOSE_KEY_ROW=280
+wide_key_button() {
+    click_until 30-wide-key-options "$MENU_X" "$(menu_y 5)" options_column
+    click_until 30-wide-key-settings "$MENU_X" "$(menu_y 0)" input_settings
+    click 187 $((CLOSE_KEY_ROW + 7))
+    shot 30-wide-key-waiting
+    [ "$(colour_count 30-wide-key-waiting 168 $((CLOSE_KEY_ROW - 2)) 16 18 "$YELLOW")" -ge 10 ] ||
+        fail "30-wide-key-waiting: a click right of the letter C did not reach its key's button"
+    key Escape
+    wait_for 30-wide-key-cancelled 5 options_column
+    click_until 30-wide-key-main "$MENU_X" "$(menu_y 2)" main_column
+}
+
 held_fire_name_entry
+wide_key_button
 keyboard_only_name
 
 kill -TERM "$GAME_PID"

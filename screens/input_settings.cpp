@@ -1,5 +1,6 @@
 #include "screens/input_settings.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -38,6 +39,10 @@ constexpr uint32_t kJoystickChoices = 3;
 constexpr uint32_t kHighlightColour = 3;
 constexpr uint32_t kRowCount = 10;
 constexpr uint32_t kLargestKeyCode = 255;
+constexpr int32_t kColumnStep = 120;
+// A key's button reaches to the gap before the next column: a one-letter key name alone would
+// leave a target a few pixels wide.
+constexpr int32_t kKeyButtonWidth = kColumnStep - 10;
 
 // Shared by the runner, the builder and the callback; one screen runs at a time.
 struct ScreenState {
@@ -53,7 +58,7 @@ int32_t DeviceCount() {
 }
 
 int32_t ColumnX(int32_t device) {
-    return 170 + 120 * device;
+    return 170 + kColumnStep * device;
 }
 
 int32_t KeyId(int32_t device, uint32_t action) {
@@ -180,6 +185,9 @@ void InputSettingsScreen(DialogWindow& window) {
             const int32_t id = KeyId(d, a);
             ControlObject& key = AddText(window, "TextButton", x, 100 + 30 * static_cast<int32_t>(a),
                                          ActionKeyName(device, a), id);
+            // A width of 1 or more is fixed: the text stays where it is, and the button takes clicks
+            // over the whole width.
+            key.SetInt(kTextWidth, std::max(key.Width(), kKeyButtonWidth));
             if (state.waiting && state.waitingId == id)
                 key.SetInt(kTextColour, static_cast<int32_t>(ColourEntryAddress(&key, kHighlightColour)));
         }

@@ -110,7 +110,8 @@ void AddCustomers(ShopDialogObject& shop, int32_t x, int32_t& y) {
         if (player != nullptr) {
             const std::string label = std::string(player->Name().View()) + " : " +
                                       std::to_string(player->MoneyUnits()) + " " + std::string(unit.View());
-            TextControl(shop, "TextButton", kShopFirstCustomerId + index, label, x, y, 2);
+            TextControl(shop, "TextButton", kShopFirstCustomerId + index, label, x, y, 2)
+                .SetHelpText(kHelpFile, kHelpShopCustomer);
             y += kRowStep;
         }
         ++index;

@@ -62,6 +62,10 @@ void ActionMap::ResetActions() {
     for (PressWatch& watch : watches_) watch.Forget();
 }
 
+void ActionMap::ForgetPresses() {
+    std::fill(pressed_.begin(), pressed_.end(), 0);
+}
+
 void ActionMap::Rebuild() {
     held_.assign(Count(), 0);
     pressed_.assign(Count(), 0);

@@ -35,6 +35,9 @@ class ActionMap : public DataBlock {
     // Every action released. A key or button pressed and let go before the reset is no press to
     // the next poll; one still held is pressed at it.
     void ResetActions();
+    // No action is pressed any more; what is held stays held and counts as no new press at the next
+    // poll. The presses one reader polled are then not seen again by the next reader of this map.
+    void ForgetPresses();
     int32_t Held(uint32_t action) const { return action < held_.size() ? held_[action] : 0; }
     int32_t Pressed(uint32_t action) const { return action < pressed_.size() ? pressed_[action] : 0; }
     // One poll's answer for an action that has no press stamps (a joystick's axis): down or not. It

@@ -80,6 +80,11 @@ void InputDevice::TakeSettings(const InputDevice& other) {
     mouseButtons_ = other.mouseButtons_;
 }
 
+void InputDevice::ForgetPresses() {
+    keys_.ForgetPresses();
+    mouseButtons_.ForgetPresses();
+}
+
 bool InputDevice::MouseEnabled() const {
     return Header()[10] != 0;
 }

@@ -73,6 +73,10 @@ class InputDevice : public DataBlock {
 
     // The main actions released (menus and the start of a game call it).
     void ResetActions() { keys_.ResetActions(); }
+    // What the last poll found pressed (actions and mouse buttons) is no press to whoever reads
+    // the device next; held keys stay held. A window that ends calls it, so that the key or click
+    // that ended it does not act again in the window below, which shares the device.
+    void ForgetPresses();
     uint8_t* ActionSlot(uint32_t action) { return keys_.ActionSlot(action); }
     ActionMap& Actions() { return keys_; }
     const ActionMap& Actions() const { return keys_; }

@@ -40,6 +40,7 @@ constexpr const char* kHelpFile = "Help.mes";
     X(ShopSell, 182)                                                   \
     X(ShopShipWindow, 183)                                             \
     X(ShopSecondShip, 189)                                             \
+    X(ShopCustomer, 310) /* the money unit in each pilot's button */   \
     X(ShopRecharge, 345)                                               \
     X(ShopShipItems, 477)                                              \
     X(ShopPlayerItems, 478)

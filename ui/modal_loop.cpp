@@ -168,12 +168,17 @@ int32_t DialogWindow::Run(InputDevice& input, const ScriptObject* owner) {
         ClearHovered();
         Notify(s, kEventEnd, 0, 0);
     } catch (...) {
-        if (*s.self != nullptr) running_ = false;
+        if (*s.self != nullptr) {
+            running_ = false;
+            if (InputDevice* device = Input()) device->ForgetPresses();
+        }
         ForgetInputSoFar();
         throw;
     }
     // What ended the window (its key, its character, its press) and what was typed meanwhile
-    // belonged to it.
+    // belonged to it. The window below polls the same device and reads what its last poll found
+    // before it polls again: the presses go too.
+    input.ForgetPresses();
     ForgetInputSoFar();
     running_ = false;
     // Read first: a destructor of what goes now may close or delete the window.

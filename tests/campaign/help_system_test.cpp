@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/engine_string.h"
 #include "graphics/text_layout.h"
@@ -61,6 +62,17 @@ class HelpSystemTest : public ::testing::Test {
     }
     void ClickSwitch(uint32_t time) { ClickAt(time, switchX, buttonY); }
     void ClickOk(uint32_t time) { ClickAt(time, frameX + 440 - 25, buttonY); }
+    // The window has help for F1 and a button at (100, 100) with help; the device's actions 0-6 are
+    // the four directions, primary, secondary (X) and close (C).
+    void AddHelp(DialogWindow& window, InputDevice& device) {
+        window.SetHelp(kHelpNumber, String("Help.mes"));
+        ControlObject& button =
+            NewControlByName(game.Cpu(), "TextButton", {100, 100, game.Text("Button"), 7});
+        button.SetHelpText("Help.mes", kHelpNumber);
+        window.AddControl(&button, kListOwned);
+        device.SetMouseEnabled(true);
+        device.Actions().SetCodes({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'Z', 'X', 'C'});
+    }
     bool Recorded(int i) { return EventManager::HasEvent(pilots[i], String(kDontShow)); }
     void Show(uint32_t flags, DialogWindow* over = nullptr) {
         HelpSystem::ShowTips(game.Cpu(), over, "Help.mes", kHelpNumber, flags);
@@ -108,15 +120,8 @@ TEST_F(HelpSystemTest, HelpAskedInANativeWindowShowsOverIt) {
     for (const Ask ask : {Ask::kF1, Ask::kSecondButton, Ask::kSecondAction}) {
         SCOPED_TRACE(static_cast<int>(ask));
         DialogWindow window(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
-        window.SetHelp(kHelpNumber, String("Help.mes"));
-        ControlObject& button =
-            NewControlByName(game.Cpu(), "TextButton", {100, 100, game.Text("Button"), 7});
-        button.SetHelpText("Help.mes", kHelpNumber);
-        window.AddControl(&button, kListOwned);
         InputDevice device;
-        device.SetMouseEnabled(true);
-        // Actions 0-6: the four directions, primary, secondary (X), close.
-        device.Actions().SetCodes({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 'Z', 'X', 'C'});
+        AddHelp(window, device);
         bool overWindow = false;
         bool helpClosed = false;
         const uint32_t start = game.Now();
@@ -155,6 +160,63 @@ TEST_F(HelpSystemTest, HelpAskedInANativeWindowShowsOverIt) {
         EXPECT_TRUE(overWindow);
         EXPECT_TRUE(helpClosed);  // the help ran, and was closed, between two frames of the window
         EventManager::RemoveEventAll(game.Cpu(), String(kDontShow));
+    }
+}
+
+// Whichever way the help opens and whichever way it is closed, what closed it does not reach the
+// window under it: the close key, Escape and the click on the help's button end the help only.
+TEST_F(HelpSystemTest, WhatClosesTheHelpDoesNotReachTheWindowUnderIt) {
+    enum class Ask { kF1, kSecondButton };
+    enum class Close { kCloseKey, kEscape, kButton };
+    struct Case {
+        Ask ask;
+        Close close;
+    };
+    std::vector<Case> cases;
+    for (Ask ask : {Ask::kF1, Ask::kSecondButton})
+        for (Close close : {Close::kCloseKey, Close::kEscape, Close::kButton}) cases.push_back({ask, close});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ask) * 10 + static_cast<int>(c.close));
+        DialogWindow window(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
+        InputDevice device;
+        AddHelp(window, device);
+        int closeRequests = 0;
+        int clicks = 0;
+        bool helpOpen = false;
+        const uint32_t start = game.Now();
+        window.SetCallback([&](DialogWindow& w, int32_t event, int32_t, int32_t) {
+            if (event == kEventClose) ++closeRequests;
+            if (event == kEventPrimary) ++clicks;
+            if (event == kEventStart) {
+                const uint32_t t = game.Now();
+                game.MovePointer(102, 102);
+                if (c.ask == Ask::kF1) {
+                    game.PressKey(VK_F1);
+                    game.ReleaseKey(VK_F1);
+                } else {
+                    game.At(t + 60, [this] { game.SetButton(VK_RBUTTON, true); });
+                    game.At(t + 140, [this] { game.SetButton(VK_RBUTTON, false); });
+                }
+                game.At(t + 300, [&] { helpOpen = window.ChildOpen(); });
+                if (c.close == Close::kButton) {
+                    ClickOk(t + 400);
+                } else {
+                    // As the window delivers it: the key, then its character.
+                    const int32_t key = c.close == Close::kCloseKey ? 'C' : VK_ESCAPE;
+                    const uint8_t typed = c.close == Close::kCloseKey ? 'c' : 27;
+                    game.At(t + 400, [this, key, typed] {
+                        game.PressKey(key);
+                        game.TypeChar(typed);
+                    });
+                    game.At(t + 480, [this, key] { game.ReleaseKey(key); });
+                }
+            }
+            if (event == kEventAfterDraw && game.Now() > start + 1200) w.SetResult(1);
+        });
+        EXPECT_EQ(window.Run(device), 1);
+        EXPECT_TRUE(helpOpen);
+        EXPECT_EQ(closeRequests, 0);
+        EXPECT_EQ(clicks, 0);
     }
 }
 

@@ -188,6 +188,26 @@ TEST_F(InputSettingsTest, KeysForActionsAMapDoesNotHoldChangeNothing) {
     EXPECT_EQ(Codes(shortMap), (std::vector<uint32_t>{0x25, 0x27, 0x26, 0x28, 0x20}));
 }
 
+// A key's button is as wide as its column less the gap to the next one, however short the key's
+// name: a one-letter name is clicked well right of its letter.
+TEST_F(InputSettingsTest, AKeysButtonIsAsWideAsItsColumn) {
+    struct Case {
+        int32_t dx;  // from the column's left edge
+        bool hits;
+    };
+    const Case cases[] = {{-1, false}, {0, true}, {17, true}, {109, true}, {110, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        InputDevice oneLetter;
+        oneLetter.Actions().SetCodes({0x4B, 0x27, 0x26, 0x28, 0x20, 0x11, 0x10, 0x12});  // "K" first
+        const uint32_t t = Clicks({{170 + c.dx, 103}});
+        KeyAt(t + 400, 0x25);
+        ClickAt(t + 800, Button(43));
+        EXPECT_TRUE(Screens().inputSettings(game.Cpu(), device, {String("One")}, {&oneLetter}));
+        EXPECT_EQ(oneLetter.Actions().Code(0), c.hits ? 0x25u : 0x4Bu);
+    }
+}
+
 using DefaultMenuTest = SettingsScreensTest;
 
 TEST_F(DefaultMenuTest, OnlyYesAnswersTrue) {

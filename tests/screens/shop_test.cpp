@@ -622,8 +622,8 @@ TEST_F(ShopTest, TheShipWindowTakesTheHandAndGivesItBack) {
     EXPECT_FALSE(Shop().Window().ChildOpen());
 }
 
-// The shop's buttons and the ship window's each carry a help entry, as the windows themselves do, and
-// every one is in the table the help file is checked against.
+// The shop's buttons (a pilot's button among them) and the ship window's carry their help entries, as
+// the windows themselves do, and every one is in the table the help file is checked against.
 TEST_F(ShopTest, EveryHelpTheShopAndItsShipWindowAskForIsListed) {
     Begin();
     std::vector<int32_t> shipWindowUnlisted{-1};
@@ -640,11 +640,20 @@ TEST_F(ShopTest, EveryHelpTheShopAndItsShipWindowAskForIsListed) {
     DialogWindow& shop = Shop().Window();
     EXPECT_EQ(shop.HelpNumber(), kHelpShop);
     EXPECT_EQ(UnlistedHelp(shop), std::vector<int32_t>{});
-    for (int32_t id : {kShopSellId, kShopRechargeId, kShopInformationId, kShopCloseId, kShopShipItemsId,
-                       kShopPlayerItemsId, kShopShipWindowId, kShopSecondShipId}) {
+    const std::pair<int32_t, int32_t> buttons[] = {{kShopSellId, kHelpShopSell},
+                                                   {kShopRechargeId, kHelpShopRecharge},
+                                                   {kShopInformationId, kHelpShopInformation},
+                                                   {kShopCloseId, kHelpShopClose},
+                                                   {kShopShipItemsId, kHelpShopShipItems},
+                                                   {kShopPlayerItemsId, kHelpShopPlayerItems},
+                                                   {kShopShipWindowId, kHelpShopShipWindow},
+                                                   {kShopSecondShipId, kHelpShopSecondShip},
+                                                   {kShopFirstCustomerId, kHelpShopCustomer}};
+    for (const auto& [id, help] : buttons) {
         ControlObject* button = shop.FindControl(id);
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(button->HelpText(), kHelpFile) << id;
+        EXPECT_EQ(button->HelpNumber(), help) << id;
     }
 }
 

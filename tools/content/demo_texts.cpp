@@ -300,6 +300,11 @@ std::vector<DemoText> HelpTexts() {
          "Dein Schiff: baue ein, was du gekauft hast."},
         {189, "Second ship: refit the old ship you keep beside your own until you sell it.",
          "Zweites Schiff: rüste das alte Schiff um, das du neben deinem behältst, bis du es verkaufst."},
+        {310,
+         "A pilot and the money the pilot has. Click the pilot you shop for to see the pilot's pages, or "
+         "another pilot to shop for that one.",
+         "Ein Pilot und sein Geld. Klicke den Piloten, für den du einkaufst, um seine Seiten zu sehen, oder "
+         "einen anderen, um für ihn einzukaufen."},
         {345,
          "Recharge: fill your energy cells, the fuel between the planets and the stars. It costs what the "
          "charge missing is worth.",
