@@ -35,7 +35,7 @@ int FilledColumns(GtkWidget* bar) {
     gtk_widget_draw(bar, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const GdkRGBA fill = ThemeBarColours(bar).fill;
+    const GdkRGBA fill = ClassicBarColours().fill;
     const uint32_t want = (uint32_t(fill.red * 255 + 0.5) << 16) | (uint32_t(fill.green * 255 + 0.5) << 8) |
                           uint32_t(fill.blue * 255 + 0.5);
     const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
