@@ -49,6 +49,8 @@
     X(SelectDirectory, "Select directory", "Verzeichnis auswählen")                                             \
     X(DisplayLost, "The display {1} went away: the dialogs cannot go on.",                                      \
       "Die Anzeige {1} ist nicht mehr erreichbar: Die Dialoge können nicht fortgesetzt werden.")                \
+    X(DisplayFailed, "The display {1} reported an error ({2}): the dialogs cannot go on.",                      \
+      "Die Anzeige {1} meldete einen Fehler ({2}): Die Dialoge können nicht fortgesetzt werden.")               \
     /* The installer. */                                                                                        \
     X(NotInstalled, "Vondrel has not been installed.", "Vondrel wurde nicht installiert.")                      \
     X(StandsAsItWas, "This setup did not finish; the install of Vondrel in {1} stands as it was.",              \

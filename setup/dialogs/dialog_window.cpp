@@ -119,6 +119,7 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, Command command)
     }
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnClose), this);
+    g_signal_connect(window_, "destroy-event", G_CALLBACK(OnDestroyed), this);
     g_signal_connect(fixed_, "focus", G_CALLBACK(OnFocus), this);
 }
 
@@ -207,8 +208,14 @@ void DialogWindow::Show(int id, bool shown) {
 }
 
 void DialogWindow::Present() {
+    if (destroyed_) return;
     gtk_widget_show_all(window_);
     gtk_window_present(Window());
+}
+
+void DialogWindow::Hide() {
+    // A window destroyed is hidden already; the toolkit cannot unmap what is gone.
+    if (!destroyed_) gtk_widget_hide(window_);
 }
 
 void DialogWindow::FitButton(int id) {
@@ -253,6 +260,16 @@ gboolean DialogWindow::OnKey(GtkWidget* widget, GdkEventKey* event, gpointer sel
 gboolean DialogWindow::OnClose(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<DialogWindow*>(self)->Press(kIdCancel);
     return TRUE;  // the window stays until its owner ends it
+}
+
+// Only a destruction the toolkit did not ask for comes here. The widgets stay, with nowhere to draw,
+// until the owner destroys the dialog: nothing that holds them is left dangling.
+gboolean DialogWindow::OnDestroyed(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* dialog = static_cast<DialogWindow*>(self);
+    if (dialog->destroyed_) return TRUE;
+    dialog->destroyed_ = true;
+    dialog->command_(kDestroyed);
+    return TRUE;
 }
 
 void DialogWindow::OnClicked(GtkButton* button, gpointer self) {

@@ -9,7 +9,8 @@ constexpr guint kRepaintMilliseconds = 100;
 }  // namespace
 
 InstallDialog::InstallDialog(const FolderQuestion& question, const std::string& folder, ChooserWords chooser,
-                             std::function<void(const std::string&)> install, std::function<void()> cancel)
+                             std::function<void(const std::string&)> install,
+                             std::function<void(bool)> cancel)
     : window_(SetupInstallDialog(), [this](int id) { Command(id); }),
       chooser_(std::move(chooser)),
       install_(std::move(install)),
@@ -73,7 +74,10 @@ void InstallDialog::Command(int id) {
                 [this](const std::string& folder) { window_.SetText(kIdFolder, BrowsedFolder(folder)); });
             break;
         case kIdCancel:
-            cancel_();
+            cancel_(false);
+            break;
+        case DialogWindow::kDestroyed:
+            cancel_(true);
             break;
         default:
             break;
