@@ -32,6 +32,12 @@ GtkWidget* MakeControl(const ControlTemplate& control, ProgressBar* bar) {
             gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
             return label;
         }
+        case ControlKind::CentredStatic: {
+            GtkWidget* label = gtk_label_new(control.text);
+            gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+            gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+            return label;
+        }
         case ControlKind::Edit:
             return gtk_entry_new();
         case ControlKind::Button:
@@ -91,9 +97,13 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, Command command)
         if (control.kind == ControlKind::ProgressBar)
             bar = (bars_[control.id] = std::make_unique<ProgressBar>()).get();
         GtkWidget* widget = MakeControl(control, bar);
-        // A drop-down list is as high as its font needs; the template's height is its list's.
+        // A drop-down list is as high as its font needs; the template's height is its list's. A
+        // centred text spans the dialog, so that it stays in the middle when it is longer than its
+        // place.
+        const bool across = control.kind == ControlKind::CentredStatic;
         const GdkRectangle place = {
-            PixelsAcross(control.x, base_), PixelsDown(control.y, base_), PixelsAcross(control.width, base_),
+            across ? 0 : PixelsAcross(control.x, base_), PixelsDown(control.y, base_),
+            PixelsAcross(across ? layout.width : control.width, base_),
             control.kind == ControlKind::DropDownList ? -1 : PixelsDown(control.height, base_)};
         gtk_widget_set_size_request(widget, place.width, place.height);
         gtk_fixed_put(GTK_FIXED(fixed_), widget, place.x, place.y);

@@ -53,10 +53,14 @@ TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
             SCOPED_TRACE(control.id);
             GtkAllocation at;
             gtk_widget_get_allocation(dialog.Control(control.id), &at);
-            EXPECT_EQ(at.x, PixelsAcross(control.x, base));
+            // A centred text spans the dialog.
+            const bool across = control.kind == ControlKind::CentredStatic;
+            EXPECT_EQ(at.x, across ? 0 : PixelsAcross(control.x, base));
             EXPECT_EQ(at.y, PixelsDown(control.y, base));
             // A static is never narrower than its text.
-            if (control.kind == ControlKind::Static) {
+            if (across) {
+                EXPECT_EQ(at.width, window.width);
+            } else if (control.kind == ControlKind::Static) {
                 EXPECT_GE(at.width, PixelsAcross(control.width, base));
             } else {
                 EXPECT_EQ(at.width, PixelsAcross(control.width, base));
@@ -65,6 +69,49 @@ TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
                 EXPECT_EQ(at.height, PixelsDown(control.height, base));
             }
         }
+    }
+}
+
+// The uninstall progress text stands in the middle of its dialog, however long it is in the
+// language shown: its margins, counted in the pixels drawn, differ by a pixel at most.
+TEST_F(DialogSetup, TheUninstallTextStandsInTheMiddle) {
+    for (const char* text :
+         {"Uninstalling", "Wird deinstalliert", "Vondrel wird von diesem Computer entfernt"}) {
+        SCOPED_TRACE(text);
+        DialogWindow dialog(UninstallProgressDialog(), [](int) {});
+        dialog.SetText(kIdStatic, text);
+        dialog.Present();
+        while (gtk_events_pending()) gtk_main_iteration();
+        GtkWidget* inside = gtk_bin_get_child(GTK_BIN(dialog.Window()));
+        const int width = gtk_widget_get_allocated_width(inside),
+                  height = gtk_widget_get_allocated_height(inside);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        // The window's background first, as the window paints it under its child.
+        GdkRGBA background;
+        gtk_style_context_lookup_color(gtk_widget_get_style_context(GTK_WIDGET(dialog.Window())),
+                                       "theme_bg_color", &background);
+        gdk_cairo_set_source_rgba(cr, &background);
+        cairo_paint(cr);
+        gtk_widget_draw(inside, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto at = [&](int x, int y) {
+            const unsigned char* row =
+                cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+            return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+        };
+        int left = width, right = -1;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (at(x, y) == at(0, 0)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        cairo_surface_destroy(surface);
+        ASSERT_LE(left, right) << "no text drawn";
+        EXPECT_NEAR(left, width - 1 - right, 1) << "left " << left << ", right " << width - 1 - right;
     }
 }
 
