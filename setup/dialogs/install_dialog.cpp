@@ -1,5 +1,6 @@
 #include "setup/dialogs/install_dialog.h"
 
+#include "platform/xdg_paths.h"
 #include "setup/dialogs/folder_chooser.h"
 
 namespace {
@@ -69,9 +70,10 @@ void InstallDialog::Command(int id) {
             install_(window_.Text(kIdFolder));
             break;
         case kIdBrowse:
-            OpenFolderChooser(
-                Window(), chooser_.title, chooser_.cancel, chooser_.choose,
-                [this](const std::string& folder) { window_.SetText(kIdFolder, BrowsedFolder(folder)); });
+            OpenFolderChooser(Window(), ChooserStart(window_.Text(kIdFolder), HomeFolder()), chooser_.title,
+                              chooser_.cancel, chooser_.choose, [this](const std::string& folder) {
+                                  window_.SetText(kIdFolder, BrowsedFolder(folder));
+                              });
             break;
         case kIdCancel:
             cancel_(false);

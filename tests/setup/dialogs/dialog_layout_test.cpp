@@ -7,6 +7,7 @@
 #include "setup/dialogs/folder_chooser.h"
 #include "setup/dialogs/valid_text.h"
 #include "tests/setup/dialogs/dialog_fixture.h"
+#include "tests/support/temp_dir.h"
 
 TEST(DialogUnits, QuarterAndEighthOfTheFontRounded) {
     const DialogBase base{7, 17};
@@ -186,6 +187,32 @@ TEST(BrowsedFolder, VondrelIsAppendedUnlessThePathNamesIt) {
         {"/opt/vondrel", "/opt/vondrel/Vondrel"},  // case-sensitive
     };
     for (const auto& [chosen, folder] : cases) EXPECT_EQ(BrowsedFolder(chosen), folder) << chosen;
+}
+
+TEST(ChooserStart, TheFolderInTheBoxOrTheNearestAboveIt) {
+    TempDir temp;
+    const std::filesystem::path root = temp.Absolute();
+    std::filesystem::create_directories(root / "home/Games/Space");
+    temp.Write("home/file", "not a folder");
+    const std::string home = (root / "home").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {home + "/Games/Space", home + "/Games/Space"},
+        {home + "/Games/Space/", home + "/Games/Space"},
+        {home + "/Games/Space/Vondrel", home + "/Games/Space"},
+        {home + "/Games/Spac", home + "/Games"},  // never the folder whose name begins alike
+        {home + "/Games/Space2/Vondrel", home + "/Games"},
+        {home + "/file/Vondrel", home},
+        {home + "//Games///", home + "//Games"},
+        {"~", home},
+        {"~/Games/Space/Vondrel", home + "/Games/Space"},
+        {"~user/Games", home},
+        {"Games", home},
+        {"", home},
+        {"/", "/"},
+        {"/no such folder/Vondrel", "/"},
+    };
+    for (const auto& [typed, start] : cases) EXPECT_EQ(ChooserStart(typed, home), start) << typed;
+    EXPECT_EQ(ChooserStart("Games", ""), "/");
 }
 
 TEST(ValidUtf8, BrokenSequencesAndNulAreReplaced) {

@@ -314,3 +314,44 @@ TEST_F(DialogSetup, ADialogDestroyedByAnotherClientIsCancelled) {
         EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
     }
 }
+
+// "..." opens the chooser on the folder in the box, or on the nearest folder above it that exists.
+TEST_F(DialogSetup, TheChooserOpensOnTheFolderInTheBox) {
+    std::filesystem::create_directories(home / "Games/Space");
+    const std::pair<std::string, std::filesystem::path> cases[] = {
+        {(home / "Games/Space").string(), home / "Games/Space"},
+        {(home / "Games/Space/Vondrel").string(), home / "Games/Space"},
+        {(home / "Games/Spac").string(), home / "Games"},
+        {"~/Games", home / "Games"},
+        {"Games", home},
+    };
+    driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    driver.Then("setup 23 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    for (const auto& [typed, opened] : cases) {
+        driver.Then(
+            "setup 18 de",
+            [&](GtkWindow* w) {
+                TypeInto(w, kIdFolder, typed);
+                Click(w, kIdBrowse);
+            },
+            [](GtkWindow* w) { return Enabled(w, kIdBrowse); });
+        // Once the chooser has gone to a folder (it reads folders as it goes).
+        driver.Then(
+            "Verzeichnis auswählen",
+            [&](GtkWindow* w) {
+                gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w));
+                EXPECT_EQ(std::string(folder), opened.string()) << typed;
+                g_free(folder);
+                Click(w, GTK_RESPONSE_CANCEL);
+            },
+            [](GtkWindow* w) {
+                gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w));
+                g_free(folder);
+                return folder != nullptr;
+            });
+    }
+    driver.Then("setup 18 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Escape); });
+    driver.Then("setup 4 de", [](GtkWindow* w) { Click(w, kBoxOk); });
+    EXPECT_EQ(InstallWithDialogs(), 1);
+    EXPECT_TRUE(driver.Done());
+}
