@@ -36,6 +36,7 @@ int RunWithFrontEnd(DialogSet dialogs, const SetupOptions& options, int interrup
         DialogUi ui(dialogs, options, interruptFd, std::cout, std::cerr);
         return ui.Run(tool);
     }
-    TerminalUi ui(options, std::cin, std::cout, std::cerr, STDIN_FILENO, interruptFd);
+    TerminalUi ui(options, std::cin, std::cout, std::cerr, STDIN_FILENO, interruptFd,
+                  isatty(STDOUT_FILENO) != 0);
     return tool(ui);
 }
