@@ -3,10 +3,12 @@
 #include <gdk/gdkx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,14 @@ XErrorHandler previousError = nullptr;
 // The text of the X error whose handler runs on this thread, while the toolkit's handler decides
 // on it.
 thread_local const char* errorInHand = nullptr;
+// The rest is read and written on the thread that runs the toolkit, as the display's events and
+// errors come. Every window whose destruction the display has reported:
+std::vector<XID> destroyed;
+// The error code of the rendering extension's "no such picture", when the display has the extension.
+int badPicture = -1;
+// Requests sent before this one may have met a window of ours that another client destroyed, or what
+// the toolkit was making to draw in it.
+unsigned long gonePast = 0;
 
 [[noreturn]] void Lose(const std::string& reason) {
     if (void (*lost)(const std::string&) = onLost.load()) lost(reason);
@@ -26,17 +36,35 @@ int OnIoError(Display*) {
     Lose({});
 }
 
-// A window of ours that the display says is not there was destroyed by another client, and the
-// toolkit has yet to read that it was: what it asked of the window meanwhile comes to nothing, and
-// the dialog that held it ends once the toolkit reads of the destruction.
-bool WindowGoneBehindTheToolkit(const XErrorEvent& error) {
-    if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
+GdkFilterReturn NoteDestroyed(GdkXEvent* event, GdkEvent*, gpointer) {
+    const auto* x = static_cast<const XEvent*>(event);
+    if (x->type == DestroyNotify) destroyed.push_back(x->xdestroywindow.window);
+    return GDK_FILTER_CONTINUE;
+}
+
+// A window the toolkit has, or had until the display reported its destruction.
+bool IsOurs(XID window) {
     GdkDisplay* display = gdk_display_get_default();
-    return display != nullptr && gdk_x11_window_lookup_for_display(display, error.resourceid) != nullptr;
+    return (display != nullptr && gdk_x11_window_lookup_for_display(display, window) != nullptr) ||
+           std::find(destroyed.begin(), destroyed.end(), window) != destroyed.end();
+}
+
+// An error that says a window of ours is not there: another client destroyed it, and what the
+// toolkit asked of it, or of what it made to draw in it, before reading of the destruction comes to
+// nothing. The dialog that held the window ends as a cancel once the toolkit reads of it.
+bool OfAWindowGone(Display* display, const XErrorEvent& error) {
+    const int code = error.error_code;
+    if ((code == BadWindow || code == BadDrawable) && IsOurs(error.resourceid)) {
+        gonePast = std::max(gonePast, NextRequest(display));
+        return true;
+    }
+    const bool noSuchThing =
+        code == BadWindow || code == BadDrawable || code == BadPixmap || code == BadGC || code == badPicture;
+    return noSuchThing && error.serial < gonePast;
 }
 
 int OnError(Display* display, XErrorEvent* error) {
-    if (WindowGoneBehindTheToolkit(*error)) return 0;
+    if (OfAWindowGone(display, *error)) return 0;
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text - 1);
     errorInHand = text;
@@ -84,6 +112,10 @@ DisplayLossWatch::DisplayLossWatch(void (*lost)(const std::string& reason)) {
     static std::once_flag writer;
     std::call_once(writer, [] { g_log_set_writer_func(WriteLog, nullptr, nullptr); });
     onLost.store(lost);
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "RENDER", &opcode, &event, &error))
+        badPicture = error + 1;
+    gdk_window_add_filter(nullptr, NoteDestroyed, nullptr);
     previousIo = XSetIOErrorHandler(OnIoError);
     previousError = XSetErrorHandler(OnError);
     watching_ = true;
@@ -93,5 +125,8 @@ DisplayLossWatch::~DisplayLossWatch() {
     if (!watching_) return;
     XSetErrorHandler(previousError);
     XSetIOErrorHandler(previousIo);
+    gdk_window_remove_filter(nullptr, NoteDestroyed, nullptr);
+    destroyed.clear();
+    gonePast = 0;
     onLost.store(nullptr);
 }

@@ -1,8 +1,7 @@
-// A display that goes away in the middle of a run, or refuses a request of the dialogs (a window
-// another client destroyed, drawn in before the toolkit has heard of it). The toolkit's own handlers
-// end the process at once, wherever the tool is (an install half-extracted, left for the journal to
-// undo by the next run); ours let the tool end as an interrupted tool ends, rolling an install back
-// first.
+// A display that goes away in the middle of a run, or refuses a request of the dialogs. The
+// toolkit's own handlers end the process at once, wherever the tool is (an install half-extracted,
+// left for the journal to undo by the next run); ours let the tool end as an interrupted tool ends,
+// rolling an install back first.
 #pragma once
 
 #include <string>
@@ -12,7 +11,8 @@
 // expect (one outside its error traps, which it would end the process for) calls lost with the
 // display's text for the error. Either way lost is called on the thread that found it, which then
 // never returns to the toolkit: lost must see that the process ends. Errors the toolkit traps stay
-// its own.
+// its own; errors that only say a window of ours is not there (another client destroyed it, and the
+// toolkit drew in it before it read so) come to nothing: the window's dialog sees its destruction.
 class DisplayLossWatch {
   public:
     explicit DisplayLossWatch(void (*lost)(const std::string& reason));

@@ -28,29 +28,62 @@ namespace {
 const char* const kKilled = "killed";
 const char* const kRefused = "refused";
 const char* const kRefusedInATrap = "refused-in-a-trap";
+const char* const kDestroyed = "destroyed-while-drawing";
 
-// A request the display refuses, outside any of the toolkit's error traps: a drawing into a
-// drawable that is not there. Its error comes while nothing is trapped, or (inATrap) while the
-// toolkit's handler stands in for a trap opened after it. Runs on the main thread.
-void RefuseARequest(bool inATrap) {
+// The install dialog, once it shows.
+GtkWindow* InstallDialogShown() {
+    GtkWindow* dialog = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(item->data));
+        if (title != nullptr && std::string(title) == "setup 18 en" &&
+            gtk_widget_get_realized(GTK_WIDGET(item->data)))
+            dialog = GTK_WINDOW(item->data);
+    }
+    g_list_free(windows);
+    return dialog;
+}
+
+// What the child does to its display on the main thread, how says:
+//  - a request the display refuses, outside any of the toolkit's error traps: a drawing into a
+//    drawable that is not there. Its error comes while nothing is trapped, or while the toolkit's
+//    handler stands in for a trap opened after it;
+//  - the install dialog's window destroyed by another client, and drawn in (a pixmap made for it
+//    and let go) before the toolkit has read of it: that is no failure of the display.
+gboolean Fail(gpointer how) {
+    const std::string kind = static_cast<const char*>(how);
     GdkDisplay* display = gdk_display_get_default();
     Display* own = GDK_DISPLAY_XDISPLAY(display);
+    if (kind == kDestroyed) {
+        GtkWindow* dialog = InstallDialogShown();
+        if (dialog == nullptr) return G_SOURCE_CONTINUE;
+        const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(dialog)));
+        XSync(own, False);
+        Display* other = XOpenDisplay(nullptr);
+        XDestroyWindow(other, xid);
+        XSync(other, False);
+        XCloseDisplay(other);
+        XFreePixmap(own, XCreatePixmap(own, xid, 8, 8, static_cast<unsigned>(DefaultDepth(own, 0))));
+        XSync(own, False);
+        return G_SOURCE_REMOVE;
+    }
     XDrawPoint(own, XAllocID(own), DefaultGC(own, DefaultScreen(own)), 0, 0);
-    if (inATrap) {
+    if (kind == kRefusedInATrap) {
         gdk_x11_display_error_trap_push(display);
         // Its sync brings the error, and the run ends there.
         [[maybe_unused]] const gint trapped = gdk_x11_display_error_trap_pop(display);
     }
     XSync(own, False);
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 // The child: setup through its dialogs on an Xvfb of its own, answered by the command line (the
-// install dialog shows once the install runs), whose display fails once two entries are written:
-// its server killed, or a request refused. The worker waits there until the failure has reached
-// the install (it aborts), so that the install cannot finish first. Arguments: how, the setup
-// folder, home, data home, config home.
+// install dialog shows once the install runs), whose display fails once two entries are written
+// (its server killed, a request refused) or whose install dialog is destroyed by another client.
+// The worker waits there until the install aborts, so that it cannot finish first. A box the run
+// shows is answered. Arguments: how, the setup folder, home, data home, config home.
 int RunDisplayLostChild(int argc, char** argv) {
     if (argc != 7) return 100;
     XvfbDisplay display;
@@ -69,28 +102,26 @@ int RunDisplayLostChild(int argc, char** argv) {
     options.acceptLicense = true;
     options.folder = dataHome + "/Vondrel";
     DialogUi ui(DialogSet::Setup, options, -1, std::cout, std::cerr);
+    DialogDriver driver;
+    if (how == kDestroyed) driver.Then("setup 4 en", [](GtkWindow* w) { Click(w, kBoxOk); });
     const WorkerHook failTheDisplay = [&](uint32_t index, const InstallControl& control) {
         if (index != 2) return;
         if (how == kKilled) display.Kill();
-        if (how != kKilled) {
-            g_idle_add(
-                [](gpointer inATrap) {
-                    RefuseARequest(GPOINTER_TO_INT(inATrap) != 0);
-                    return G_SOURCE_REMOVE;
-                },
-                GINT_TO_POINTER(how == kRefusedInATrap));
-        }
+        if (how != kKilled) g_idle_add(Fail, argv[2]);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (control.State() != InstallState::Aborting && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    return ui.Run([&](SetupUi& setup) {
+    const int status = ui.Run([&](SetupUi& setup) {
         SetupServices services{setup, store,          desktop,       dataHome + "/Vondrel",
                                home,  store.Folder(), failTheDisplay};
         return RunSetup(services);
     });
+    return driver.Done() ? status : 103;
 }
 
+// The install is rolled back in the process whatever happens to the display; a window destroyed is
+// a cancel, told in its box, not a failure of the display.
 TEST_F(DialogSetup, DisplayLostOrFailingWhileInstallingRollsBackInTheProcess) {
     const std::pair<const char*, const char*> cases[] = {
         {kKilled, "went away: the dialogs cannot go on."},
@@ -99,6 +130,7 @@ TEST_F(DialogSetup, DisplayLostOrFailingWhileInstallingRollsBackInTheProcess) {
         {kRefusedInATrap,
          "reported an error (BadDrawable (invalid Pixmap or Window parameter)): the dialogs cannot "
          "go on."},
+        {kDestroyed, nullptr},
     };
     for (const auto& [how, told] : cases) {
         SCOPED_TRACE(how);
@@ -115,8 +147,12 @@ TEST_F(DialogSetup, DisplayLostOrFailingWhileInstallingRollsBackInTheProcess) {
         ASSERT_GT(child, 0);
         EXPECT_EQ(WaitForChild(child, std::chrono::seconds(60)), 1);
         const std::string said = ReadFile(out);
-        EXPECT_NE(said.find(told), std::string::npos) << said;
-        EXPECT_NE(said.find("setup 4 en: setup 2 en\n"), std::string::npos) << said;
+        // Without the windows, the end is told on the terminal; with them, in its box.
+        if (told != nullptr) {
+            EXPECT_NE(said.find(told), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("the dialogs cannot go on") != std::string::npos, told != nullptr) << said;
+        EXPECT_EQ(said.find("setup 4 en: setup 2 en\n") != std::string::npos, told != nullptr) << said;
         // Rolled back: no folder, no record, no journal for the next run to settle.
         EXPECT_FALSE(std::filesystem::exists(installed));
         EXPECT_FALSE(store.Read());
