@@ -83,34 +83,20 @@ TEST_F(DialogSetup, TheUninstallTextStandsInTheMiddle) {
         dialog.SetText(kIdStatic, text);
         dialog.Present();
         while (gtk_events_pending()) gtk_main_iteration();
-        GtkWidget* inside = gtk_bin_get_child(GTK_BIN(dialog.Window()));
-        const int width = gtk_widget_get_allocated_width(inside),
-                  height = gtk_widget_get_allocated_height(inside);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(surface);
-        // The window's background first, as the window paints it under its child.
+        // Over the window's background, as the window paints it under its child.
         GdkRGBA background;
         gtk_style_context_lookup_color(gtk_widget_get_style_context(GTK_WIDGET(dialog.Window())),
                                        "theme_bg_color", &background);
-        gdk_cairo_set_source_rgba(cr, &background);
-        cairo_paint(cr);
-        gtk_widget_draw(inside, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const auto at = [&](int x, int y) {
-            const unsigned char* row =
-                cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-            return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-        };
+        const DrawnWidget drawn(gtk_bin_get_child(GTK_BIN(dialog.Window())), &background);
+        const int width = drawn.Width();
         int left = width, right = -1;
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < drawn.Height(); ++y) {
             for (int x = 0; x < width; ++x) {
-                if (at(x, y) == at(0, 0)) continue;
+                if (drawn.At(x, y) == drawn.At(0, 0)) continue;
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
         }
-        cairo_surface_destroy(surface);
         ASSERT_LE(left, right) << "no text drawn";
         EXPECT_NEAR(left, width - 1 - right, 1) << "left " << left << ", right " << width - 1 - right;
     }

@@ -153,36 +153,25 @@ TEST_F(DialogSetup, ThePercentReadsOverTheFaceAndOverTheFill) {
     dialog.Present();
     while (gtk_events_pending()) gtk_main_iteration();
     GtkWidget* widget = dialog.Control(kIdBar);
-    const int width = gtk_widget_get_allocated_width(widget),
-              height = gtk_widget_get_allocated_height(widget);
-    ASSERT_GT(width, 40);
     const std::pair<int32_t, std::pair<bool, bool>> cases[] = {
         {0, {true, false}}, {50, {true, true}}, {100, {false, true}}};  // text over the face, the fill
     for (const auto& [percent, over] : cases) {
         SCOPED_TRACE(percent);
         dialog.Bar(kIdBar)->SetPercent(percent);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(surface);
-        gtk_widget_draw(widget, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const auto at = [&](int x, int y) {
-            const unsigned char* row =
-                cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-            return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-        };
+        const DrawnWidget bar(widget);
+        const int width = bar.Width();
+        ASSERT_GT(width, 40);
         const int filledRight = 2 + (width - 4) * percent / 100;
         // The row just inside the edge, which the text never reaches, shows what is under it.
-        const uint32_t face = at(width - 3, 2), fill = at(2, 2);
+        const uint32_t face = bar.At(width - 3, 2), fill = bar.At(2, 2);
         double onFace = 0, onFill = 0;
-        for (int y = 2; y < height - 2; ++y) {
+        for (int y = 2; y < bar.Height() - 2; ++y) {
             for (int x = 2; x < width - 2; ++x) {
                 const bool filled = x < filledRight;
-                const double contrast = Contrast(at(x, y), filled ? fill : face);
+                const double contrast = Contrast(bar.At(x, y), filled ? fill : face);
                 (filled ? onFill : onFace) = std::max(filled ? onFill : onFace, contrast);
             }
         }
-        cairo_surface_destroy(surface);
         std::cout << percent << "%: the text reads at " << onFace << ":1 on the face, " << onFill
                   << ":1 on the fill\n";
         if (over.first) {

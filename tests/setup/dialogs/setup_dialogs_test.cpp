@@ -33,20 +33,12 @@ std::string LicenseShown(GtkWindow* window) {
 
 // The columns of the bar's inside that its last paint filled, counted on a row above the text.
 int FilledColumns(GtkWidget* bar) {
-    const int width = gtk_widget_get_allocated_width(bar), height = gtk_widget_get_allocated_height(bar);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(bar, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    const DrawnWidget drawn(bar);
     const GdkRGBA fill = ClassicBarColours().fill;
     const uint32_t want = (uint32_t(fill.red * 255 + 0.5) << 16) | (uint32_t(fill.green * 255 + 0.5) << 8) |
                           uint32_t(fill.blue * 255 + 0.5);
-    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                        3 * cairo_image_surface_get_stride(surface));
     int filled = 0;
-    for (int x = 0; x < width; ++x) filled += (row[x] & 0xFFFFFF) == want;
-    cairo_surface_destroy(surface);
+    for (int x = 0; x < drawn.Width(); ++x) filled += drawn.At(x, 3) == want;
     return filled;
 }
 
