@@ -4,9 +4,12 @@
 # with no terminal input, shows its dialogs, and Enter alone goes through them and installs the
 # game (exit 0); Tonvik and uninstall, started by their menu entries' Exec lines in their Path
 # folders, go the same way, and uninstall leaves nothing of the game. Each dialog is a screenshot
-# in $SHOTS (default BUILD/ci-shots/setup), the install dialog once with its bar part filled.
-# Last, the display is killed under a setup that is extracting: setup must roll the install back
-# itself (exit 1) and leave nothing for the next run to settle. Every wait is bounded.
+# in $SHOTS (default BUILD/ci-shots/setup), the install dialog once with its bar past half full:
+# the percent, over the fill by then, is read from the screenshot's pixels and must stand out from
+# the fill at 4.5 to 1 at least. Then another client destroys the install dialog's window while
+# setup extracts: setup must take it for a cancel, roll the install back and say so in its box
+# (exit 1). Last, the display is killed under a setup that is extracting: setup must roll the
+# install back itself (exit 1) and leave nothing for the next run to settle. Every wait is bounded.
 #     .ci/play_setup.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +18,7 @@ source .ci/play_common.sh
 BUILD=$(cd "${1:-build}" && pwd)
 SHOTS=${SHOTS:-$BUILD/ci-shots/setup}
 RELEASE="$BUILD/release"
-for tool in Xvfb openbox xdotool import convert; do
+for tool in Xvfb openbox xdotool import convert strace; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 cmake --build "$BUILD" --target release >/dev/null
@@ -77,40 +80,78 @@ shot_and_enter() {
     echo "$PLAY_NAME: $1.png: \"$(xdotool getwindowname "$DIALOG")\""
     xdotool windowfocus --sync "$DIALOG" key Return
 }
-# The row of the install dialog's bar that the text never reaches, from its layout in dialog units
-# (the bar at 7,46, 270 x 12 of a 284 x 65 dialog) scaled by the dialog's size.
+# A row inside the install dialog's bar, from its layout in dialog units (the bar at 7,46, 270 x 12
+# of a 284 x 65 dialog) scaled by the dialog's size as the window manager reports it (which may be
+# a few rows off what is drawn).
 bar_row() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
     BAR_X=$((X + WIDTH * 7 / 284 + 3)) BAR_Y=$((Y + HEIGHT * 46 / 65 + 3)) BAR_W=$((WIDTH * 270 / 284 - 6))
 }
-# How many pixels of that row a screenshot shows in the theme's selection colour.
-filled() { colour_count "$1" "$BAR_X" "$BAR_Y" "$BAR_W" 1 "#3584E4"; }
+FILL="#0A246A"
+FILL_RGB=$(printf '%d,%d,%d' "0x${FILL:1:2}" "0x${FILL:3:2}" "0x${FILL:5:2}")
+# How many pixels of that row a screenshot shows in the bar's fill colour.
+filled() { colour_count "$1" "$BAR_X" "$BAR_Y" "$BAR_W" 1 "$FILL"; }
+# fill_rows SHOT: FILL_TOP and FILL_ROWS, the rows of the bar's inside, found in the screenshot as the
+# run of fill-coloured pixels down the bar's first column (the window's reported place may be a few
+# rows off what is drawn).
+fill_rows() {
+    read -r FILL_TOP FILL_ROWS < <(convert "$SHOTS/$1.png" -crop "1x80+${BAR_X}+$((BAR_Y - 40))" +repage \
+        -depth 8 txt:- | awk -v y0=$((BAR_Y - 40)) -v fill="$FILL" '
+            /^#/ { next }
+            index($0, fill) { split($1, at, ","); y = at[2] + 0; if (top == "") top = y; if (y == last + 1 || y == top) last = y }
+            END { print y0 + top, last - top + 1 }')
+}
+# text_contrast SHOT WIDTH: the contrast (WCAG, N:1) of the bar's text against the fill, from the
+# pixels of the bar's inside over its first WIDTH columns: the text's pixel that stands out most
+# from the fill (one it covers whole). 0 when no pixel there differs from the fill.
+text_contrast() {
+    convert "$SHOTS/$1.png" -crop "${2}x${FILL_ROWS}+${BAR_X}+${FILL_TOP}" +repage -depth 8 txt:- |
+        awk -v fill="$FILL_RGB" '
+            function lin(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
+            function lum(rgb, v) { split(rgb, v, ","); return 0.2126 * lin(v[1]) + 0.7152 * lin(v[2]) + 0.0722 * lin(v[3]) }
+            BEGIN { best = 0; f = lum(fill) }
+            /^#/ { next }
+            {
+                rgb = $0; sub(/^[^(]*\(/, "", rgb); sub(/\).*/, "", rgb)
+                if (rgb == fill) next
+                l = lum(rgb); c = (l > f) ? (l + 0.05) / (f + 0.05) : (f + 0.05) / (l + 0.05)
+                if (c > best) best = c
+            }
+            END { printf "%.2f\n", best }'
+}
 
 # (1) setup: language, licence, folder, the bar, the final box; Enter in each (German, the first
 # language listed).
+# The extraction is slowed (each sync of a file or of the journal takes 60 ms longer), so that the
+# bar stays at each percent long enough for a screenshot to catch it.
 START=$(date +%s)
-start_tool "$RELEASE" ./setup
+start_tool "$RELEASE" strace -f -qq -o /dev/null -e trace=fsync,fdatasync \
+    -e inject=fsync,fdatasync:delay_exit=60000 ./setup
 dialog "Set language" && shot_and_enter 1-language
 dialog "Lizenzvereinbarung" && shot_and_enter 2-licence
 dialog "Wohin soll Vondrel"
 bar_row
 shot_and_enter 3-install
-# While the worker extracts, the bar stands part filled: the process is held for each screenshot
-# (its windows stay as last painted) until one shows it so.
+# While the worker extracts, the bar fills: screenshots until one shows it past half full, its
+# percent over the fill by then.
 FILLED=0
-for _ in $(seq 200); do
-    kill -STOP "$TOOL_PID"
+for _ in $(seq 400); do
     import -window root "$SHOTS/4-install-bar.png"
     FILLED=$(filled 4-install-bar)
-    kill -CONT "$TOOL_PID"
-    [ "$FILLED" -gt 0 ] && [ "$FILLED" -lt "$BAR_W" ] && break
+    [ "$FILLED" -gt $((BAR_W / 2)) ] && [ "$FILLED" -lt "$BAR_W" ] && break
     xdotool search --onlyvisible --name "Vondrel-Installation" >/dev/null 2>&1 &&
-        fail "the install ended before a screenshot showed its bar part filled"
-    sleep 0.03
+        fail "the install ended before a screenshot showed its bar past half full"
 done
-[ "$FILLED" -gt 0 ] && [ "$FILLED" -lt "$BAR_W" ] || fail "4-install-bar.png: the bar is not part filled"
-echo "$PLAY_NAME: 4-install-bar.png: the bar filled $FILLED of $BAR_W pixels of its row"
+[ "$FILLED" -gt $((BAR_W / 2)) ] && [ "$FILLED" -lt "$BAR_W" ] ||
+    fail "4-install-bar.png: the bar is not past half full"
+# Counted again on the inside's top row, which the text never reaches.
+fill_rows 4-install-bar
+FILLED=$(colour_count 4-install-bar "$BAR_X" "$FILL_TOP" "$BAR_W" 1 "$FILL")
+CONTRAST=$(text_contrast 4-install-bar "$FILLED")
+awk -v c="$CONTRAST" 'BEGIN { exit !(c >= 4.5) }' ||
+    fail "4-install-bar.png: the percent stands out from the fill at $CONTRAST:1 only"
+echo "$PLAY_NAME: 4-install-bar.png: the bar filled $FILLED of $BAR_W pixels of its top row (rows $FILL_TOP-$((FILL_TOP + FILL_ROWS - 1))); its percent reads at $CONTRAST:1 against the fill"
 dialog "Vondrel-Installation" && shot_and_enter 5-installed
 tool_ends 0
 for file in uninst.lst Language.LCFG main.fd Vondrel Tonvik uninstall; do
@@ -140,7 +181,33 @@ LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$LEFT" = "./.config ./.local ./.local/share ./.local/share/applications " ] || fail "uninstall left: $LEFT"
 echo "$PLAY_NAME: setup, Tonvik and uninstall went through their dialogs by Enter in $(($(date +%s) - START)) s"
 
-# (3) The display goes away while setup extracts: it rolls back itself and ends with 1, saying why;
+# (3) Another client destroys the install dialog's window while setup extracts (as a desktop's
+# "close window" that does not ask may): setup takes it for a cancel, rolls the install back and
+# says so in its box, then ends with 1; nothing is left. Once with the process held at its first
+# entry when the window goes, once while it runs.
+for held in yes no; do
+    start_tool "$RELEASE" ./setup --lang 1 --accept-license --dir "$GAME_DIR"
+    dialog "Where shall Vondrel go"
+    for _ in $(seq 500); do
+        grep -q "^Extracting " "$WORK/tool.out" && break
+        sleep 0.01
+    done
+    [ "$held" = no ] || kill -STOP "$TOOL_PID"
+    [ "$held" = no ] || sleep 0.2
+    xdotool windowclose "$DIALOG"
+    [ "$held" = no ] || kill -CONT "$TOOL_PID"
+    dialog "Setup not completed"
+    shot_and_enter "10-window-closed-$held"
+    tool_ends 1
+    grep -q "went away\|reported an error" "$WORK/tool.out" &&
+        fail "setup took the window closed for a failed display: $(cat "$WORK/tool.out")"
+    [ ! -e "$GAME_DIR" ] && [ ! -e "$HOME_DIR/.config/Dorn/Vondrel/setup.journal" ] &&
+        [ ! -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] ||
+        fail "setup left the install when its window was destroyed: $(cd "$HOME_DIR" && find . | sort | tr '\n' ' ')"
+done
+echo "$PLAY_NAME: the install dialog destroyed by another client while setup extracted: a cancel, rolled back, told in its box"
+
+# (4) The display goes away while setup extracts: it rolls back itself and ends with 1, saying why;
 # no journal is left, and the next setup and uninstall find nothing to settle.
 # The display goes while the process is held at the first entry it names, so that most of the
 # copying is still to come when it finds out.

@@ -182,19 +182,22 @@ class Installer {
         job.Start(folder, archive, {folderError_, listError_, words_}, language_);
         WatchInstall(job);
         job.Join();
-        for (const std::string& error : job.Errors()) ui_.ShowError(errorCaption_, texts_.Error(error));
-        if (!job.Completed()) return NotCompleted();
+        if (!job.Completed()) {
+            for (const std::string& error : job.Errors()) ui_.ShowError(errorCaption_, texts_.Error(error));
+            return NotCompleted();
+        }
         // The game is installed and recorded by now; a menu entry is a way to start it, not a part of it.
         std::vector<std::string> notMade;
         for (const DesktopEntry& entry : MenuEntries(folder, texts_, words_)) {
             if (!s_.desktop.Add(entry)) notMade.push_back(entry.fileName);
         }
-        if (notMade.empty()) {
-            ui_.Tell(doneCaption_, doneText_);
-        } else {
-            ui_.Tell(doneCaption_, words_.Say(Text::InstalledWithoutMenu,
-                                              {folder, JoinNames(notMade), s_.desktop.Location()}));
-        }
+        std::string told = notMade.empty() ? doneText_
+                                           : words_.Say(Text::InstalledWithoutMenu,
+                                                        {folder, JoinNames(notMade), s_.desktop.Location()});
+        // What could not be tidied up after the install was recorded: the install stands, and the
+        // next run finishes the rest; the ending says it, not an error.
+        for (const std::string& error : job.Errors()) told += " " + texts_.Error(error);
+        ui_.Tell(doneCaption_, told);
         return 0;
     }
 

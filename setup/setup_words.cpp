@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "setup/language_choice.h"
 
@@ -69,6 +70,22 @@ std::optional<Text> UninstallMessage(uint32_t number) {
     };
     for (const auto& [shown, text] : kShown) {
         if (shown == number) return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> LocaleLanguage() {
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = std::getenv(name);
+        if (locale != nullptr && *locale != '\0') break;
+    }
+    if (locale == nullptr) return std::nullopt;
+    // language[_territory][.codeset][@modifier]
+    const std::string_view named(locale);
+    const std::string_view code = named.substr(0, named.find_first_of("_.@"));
+    for (int32_t language : CarriedLanguages()) {
+        if (code == RawText(Text::LocaleCode, language)) return language;
     }
     return std::nullopt;
 }

@@ -16,6 +16,8 @@
 // id, English (language 1), Deutsch (language 2). English keeps the fixed texts the tools were
 // given as they are.
 #define VONDREL_SETUP_WORDS(X)                                                                                  \
+    /* The language's code in a locale's name ("de" in "de_DE.UTF-8"). */                                       \
+    X(LocaleCode, "en", "de")                                                                                   \
     X(ErrorCaption, "Error", "Fehler")                                                                          \
     X(SetupCaption, "Setup", "Installation")                                                                    \
     X(UninstallCaption, "Uninstall", "Deinstallation")                                                          \
@@ -49,6 +51,8 @@
     X(SelectDirectory, "Select directory", "Verzeichnis auswählen")                                             \
     X(DisplayLost, "The display {1} went away: the dialogs cannot go on.",                                      \
       "Die Anzeige {1} ist nicht mehr erreichbar: Die Dialoge können nicht fortgesetzt werden.")                \
+    X(DisplayFailed, "The display {1} reported an error ({2}): the dialogs cannot go on.",                      \
+      "Die Anzeige {1} meldete einen Fehler ({2}): Die Dialoge können nicht fortgesetzt werden.")               \
     /* The installer. */                                                                                        \
     X(NotInstalled, "Vondrel has not been installed.", "Vondrel wurde nicht installiert.")                      \
     X(StandsAsItWas, "This setup did not finish; the install of Vondrel in {1} stands as it was.",              \
@@ -254,6 +258,10 @@ const std::vector<Text>& AllTexts();
 const char* RawText(Text text, int32_t language);
 // The built-in text for a number of "uninstall.mes" the uninstaller shows; nothing for another.
 std::optional<Text> UninstallMessage(uint32_t number);
+// The carried language that the user's locale names: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set and not empty, as the C library takes them ("de_DE.UTF-8" names Deutsch). Nothing
+// when that names another language or none.
+std::optional<int32_t> LocaleLanguage();
 
 class Words {
   public:

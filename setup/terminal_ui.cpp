@@ -31,13 +31,14 @@ std::string ProgressLine(int32_t percent) {
 }
 
 TerminalUi::TerminalUi(const SetupOptions& options, std::istream& input, std::ostream& output,
-                       std::ostream& errors, int inputFd, int interruptFd)
+                       std::ostream& errors, int inputFd, int interruptFd, bool outputIsTerminal)
     : options_(options),
       input_(input),
       output_(output),
       errors_(errors),
       inputFd_(inputFd),
-      interruptFd_(interruptFd) {}
+      interruptFd_(interruptFd),
+      outputIsTerminal_(outputIsTerminal) {}
 
 std::optional<std::string> TerminalUi::ReadLine() {
     std::string line;
@@ -172,15 +173,23 @@ void TerminalUi::ShowWorking(const std::string& title, const std::string& text) 
 }
 
 void TerminalUi::ShowProgress(int32_t percent, const std::string& entry) {
+    const bool canCancel = inputFd_ >= 0 && !options_.yes;
+    std::string line = ProgressLine(percent);
+    if (canCancel) line += "  " + words_.Say(Text::ProgressHint);
+    if (!outputIsTerminal_) {
+        // A file or a pipe keeps every character: no line is drawn over another.
+        if (!entry.empty()) output_ << words_.Say(Text::Extracting, {entry}) << "\n";
+        if (percent != percentWritten_) output_ << line << "\n";
+        output_ << std::flush;
+        percentWritten_ = percent;
+        return;
+    }
     if (!entry.empty()) {
         // Each entry keeps a line of its own; the bar is drawn again below it.
         if (progressShown_) output_ << "\r" << std::string(progressWidth_, ' ') << "\r";
         output_ << words_.Say(Text::Extracting, {entry}) << "\n";
         progressWidth_ = 0;
     }
-    const bool canCancel = inputFd_ >= 0 && !options_.yes;
-    std::string line = ProgressLine(percent);
-    if (canCancel) line += "  " + words_.Say(Text::ProgressHint);
     const size_t width = line.size();
     if (width < progressWidth_) line.append(progressWidth_ - width, ' ');
     output_ << "\r" << line << std::flush;
@@ -192,6 +201,7 @@ void TerminalUi::EndProgress() {
     if (progressShown_) output_ << "\n";
     progressShown_ = false;
     progressWidth_ = 0;
+    percentWritten_ = -1;
 }
 
 CancelRequest TerminalUi::WaitForCancel(std::chrono::milliseconds wait) {

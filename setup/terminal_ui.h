@@ -1,6 +1,7 @@
 // The setup tools' terminal front-end: numbered choices, prompts with defaults, the licence shown
 // a page at a time, and "Extracting <entry>" for each archive entry above a progress line redrawn
-// in place, all in the language set. Every question takes the language's yes and no words and the
+// in place (on a terminal; elsewhere, a file or a pipe, each percent on a line of its own), all in
+// the language set. Every question takes the language's yes and no words and the
 // same cancel words. Unattended answers come from the command line.
 #pragma once
 
@@ -14,9 +15,10 @@ class TerminalUi final : public SetupUi {
   public:
     // input is the terminal when inputFd is a terminal; -1 means no cancelling with Enter while a
     // worker runs. interruptFd is an InterruptWatch's (-1: none): an interrupt cancels a running
-    // install at once and leaves a question unanswered.
+    // install at once and leaves a question unanswered. outputIsTerminal: output shows a line drawn
+    // again in place.
     TerminalUi(const SetupOptions& options, std::istream& input, std::ostream& output, std::ostream& errors,
-               int inputFd, int interruptFd = -1);
+               int inputFd, int interruptFd = -1, bool outputIsTerminal = false);
 
     // The answers' words and hints from now on.
     void SetLanguage(int32_t language) override;
@@ -61,10 +63,12 @@ class TerminalUi final : public SetupUi {
     std::ostream& errors_;
     int inputFd_;
     int interruptFd_;
+    bool outputIsTerminal_;
     Words words_;
     bool folderAsked_ = false;
     bool progressShown_ = false;
-    size_t progressWidth_ = 0;  // of the line shown, so that a shorter one covers it
+    size_t progressWidth_ = 0;     // of the line shown, so that a shorter one covers it
+    int32_t percentWritten_ = -1;  // on the last line of its own
 };
 
 // "[#####     ] 50%": ten cells, one per ten percent.

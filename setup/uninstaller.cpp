@@ -37,11 +37,13 @@ const char* const kLanguageFile = "Language.LCFG";
 // "Language.LCFG", stays while the player's own files do.
 const char* const kOwnFiles[] = {"fps.txt", "vondrel.log", "Screen.SCRS", "Sound.SNDS"};
 
-// The language of the recorded install's "Language.LCFG"; language 1 without a record, without the
-// file, or when it cannot be read.
+// The language of the recorded install's "Language.LCFG"; language 1 without the file, or when it
+// cannot be read. With nothing recorded there is no file: the user's locale says it, where the
+// release carries its language.
 int32_t RecordedLanguage(InstallStore& store) {
     const std::optional<InstallRecord> record = store.Read();
-    if (!record || record->path.empty() || record->path[0] != '/') return 1;
+    if (!record) return LocaleLanguage().value_or(1);
+    if (record->path.empty() || record->path[0] != '/') return 1;
     // The engine reads files by their names in the working folder.
     try {
         EnteredFolder inFolder(record->path);

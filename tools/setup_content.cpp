@@ -186,7 +186,7 @@ Erste Ausgabe für Linux
   während setup entfernt, was bis dahin kopiert war.
 )";
 
-// ASCII only: setup shows it in the game's code page, the desktop's viewer opens it as UTF-8.
+// Written in the game's code page, as setup reads every licence.
 const char* const kLicensePlaceholder = R"(PLACEHOLDER - THIS IS NOT A LICENCE
 
 The Vondrel project has no licence file yet. This text stands in its place
@@ -195,7 +195,7 @@ until there is one; a release then carries that file's text here.
 PLATZHALTER - DIES IST KEINE LIZENZ
 
 Das Projekt Vondrel hat noch keine Lizenzdatei. Dieser Text steht an ihrer
-Stelle, bis es eine gibt; eine Ausgabe enthaelt dann hier deren Text.
+Stelle, bis es eine gibt; eine Ausgabe enthält dann hier deren Text.
 )";
 
 // A message file: one section a language, "<number> <text>@" a message.
@@ -227,7 +227,7 @@ std::string UninstallMessagesText() {
 }
 
 std::string LicenseText() {
-    return kLicensePlaceholder;
+    return CodePageConverter().FromUtf8(kLicensePlaceholder);
 }
 
 std::vector<ContentFile> GameDocuments() {

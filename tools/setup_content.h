@@ -1,7 +1,8 @@
 // The texts the setup tools ship with: the messages of "setup.mes" and "uninstall.mes" in English
 // and Deutsch, the language list "Language.lng", the game's read-me and what's-new documents in
-// both languages, and the licence text. Message files and the language list are in the game's
-// code page (Windows-1252); the documents are UTF-8, for the desktop's text viewer.
+// both languages, and the licence text. Message files, the language list and the licence, which
+// setup shows, are in the game's code page (Windows-1252); the other documents are UTF-8, for the
+// desktop's text viewer.
 //
 // Where each file goes in a release:
 //   beside setup:           "Language.lng", the licence (setup.mes 22: "License.txt")
@@ -25,7 +26,8 @@ inline constexpr const char* kLicenseFile = "License.txt";
 std::string LanguageListText();
 std::string SetupMessagesText();
 std::string UninstallMessagesText();
-// Stands in for the project's licence file, which the project does not have yet.
+// Stands in for the project's licence file, which the project does not have yet; in the game's
+// code page.
 std::string LicenseText();
 // The read-me and what's-new documents of both languages and the licence, under the names
 // "setup.mes" gives them.

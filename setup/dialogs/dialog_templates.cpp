@@ -54,7 +54,8 @@ const DialogTemplate& UninstallProgressDialog() {
         153,
         47,
         true,
-        {{kIdStatic, ControlKind::Static, "Uninstalling", 60, 17, 36, 8},
+        // The text stands in the middle, as its place does, however long it is in the language shown.
+        {{kIdStatic, ControlKind::CentredStatic, "Uninstalling", 60, 17, 36, 8},
          // Held, as the setup tools' dialogs hold their bar, though the uninstaller never shows it.
          {kIdBar, ControlKind::ProgressBar, "Custom1", 7, 33, 139, 7, true}}};
     return dialog;

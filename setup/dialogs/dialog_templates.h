@@ -7,6 +7,7 @@
 
 enum class ControlKind {
     Static,         // a line of text
+    CentredStatic,  // a line of text centred on the dialog's width, at the template's height
     Edit,           // a one-line text box
     Button,         // a push button
     DefaultButton,  // the push button Enter presses

@@ -35,7 +35,7 @@ DialogUi::DialogUi(DialogSet dialogs, const SetupOptions& options, int interrupt
     : dialogs_(dialogs), options_(options), interruptFd_(interruptFd), output_(output), errors_(errors) {}
 
 DialogUi::~DialogUi() {
-    if (box_ != nullptr) gtk_widget_destroy(box_);
+    if (GtkWidget* box = std::exchange(box_, nullptr)) gtk_widget_destroy(box);
     if (closingSource_ != 0) g_source_remove(closingSource_);
     closing_.clear();
 }
@@ -140,8 +140,10 @@ void DialogUi::PrintLine(std::ostream& stream, const std::string& caption, const
 
 void DialogUi::TellLoss() {
     if (lossTold_.exchange(true)) return;
-    errors_ << words_.Say(Text::ErrorCaption) << ": " << words_.Say(Text::DisplayLost, {displayName_}) << "\n"
-            << std::flush;
+    const std::string told = lossReason_.empty()
+                                 ? words_.Say(Text::DisplayLost, {displayName_})
+                                 : words_.Say(Text::DisplayFailed, {displayName_, lossReason_});
+    errors_ << words_.Say(Text::ErrorCaption) << ": " << told << "\n" << std::flush;
 }
 
 void DialogUi::SetLanguage(int32_t language) {
@@ -166,8 +168,8 @@ std::optional<size_t> DialogUi::ChooseLanguage(const std::string& title, const s
     const auto reply = Await([=, this] {
         dialog_ = std::make_unique<DialogWindow>(layout, [this, list](int id) {
             if (id == kIdOk) Give({kIdOk, dialog_->Selected(list), {}});
-            if (id == kIdCancel) Give({kIdCancel, -1, {}});
-            if (id == kIdOk || id == kIdCancel) CloseDialogs();
+            if (id == kIdCancel || id == DialogWindow::kDestroyed) Give({kIdCancel, -1, {}});
+            if (id == kIdOk || id == kIdCancel || id == DialogWindow::kDestroyed) CloseDialogs();
         });
         dialog_->SetTitle(title);
         dialog_->SetText(kIdStatic, prompt);
@@ -185,8 +187,8 @@ bool DialogUi::ShowLicense(const std::string& caption, const std::string& text, 
     if (options_.acceptLicense) return true;
     const auto reply = Await([=, this] {
         dialog_ = std::make_unique<DialogWindow>(SetupLicenseDialog(), [this](int id) {
-            if (id != kIdOk && id != kIdCancel) return;
-            Give({id, -1, {}});
+            if (id != kIdOk && id != kIdCancel && id != DialogWindow::kDestroyed) return;
+            Give({id == kIdOk ? kIdOk : kIdCancel, -1, {}});
             CloseDialogs();
         });
         dialog_->SetTitle(caption);
@@ -210,6 +212,10 @@ std::optional<std::string> DialogUi::AskFolder(const FolderQuestion& question,
         return options_.folder;
     }
     const auto reply = Await([=, this] {
+        if (installGone_) {
+            Give({kIdCancel, -1, {}});
+            return;
+        }
         if (!install_) MakeInstallDialog(question, defaultFolder, chooser);
         phase_ = Phase::Asking;
         install_->Ask();
@@ -279,8 +285,8 @@ void DialogUi::EndProgress() {
 
 CancelRequest DialogUi::WaitForCancel(std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, wait, [this] { return cancelAsked_ || interrupted_ || lost_; });
-    if (interrupted_ || lost_) return CancelRequest::Now;
+    changed_.wait_for(lock, wait, [this] { return cancelAsked_ || interrupted_ || lost_ || installGone_; });
+    if (interrupted_ || lost_ || installGone_) return CancelRequest::Now;
     return std::exchange(cancelAsked_, false) ? CancelRequest::Ask : CancelRequest::None;
 }
 
@@ -299,6 +305,8 @@ void DialogUi::Give(Reply reply) {
 void DialogUi::OpenBox(BoxKind kind, GtkWindow* owner, const std::string& caption, const std::string& text,
                        const std::vector<BoxButton>& buttons) {
     box_ = OpenMessageBox(owner, kind, caption, text, buttons, [this](int response) {
+        // A box closed by CloseAll is left unanswered.
+        if (box_ == nullptr) return;
         box_ = nullptr;
         Give({response, -1, {}});
     });
@@ -306,7 +314,7 @@ void DialogUi::OpenBox(BoxKind kind, GtkWindow* owner, const std::string& captio
 
 GtkWindow* DialogUi::Owner() const {
     if (install_) return install_->Window();
-    return dialog_ ? dialog_->Window() : nullptr;
+    return dialog_ && !dialog_->Destroyed() ? dialog_->Window() : nullptr;
 }
 
 void DialogUi::MakeInstallDialog(const FolderQuestion& question, const std::string& folder,
@@ -318,7 +326,7 @@ void DialogUi::MakeInstallDialog(const FolderQuestion& question, const std::stri
             phase_ = Phase::Taken;
             Give({kIdInstall, -1, typed});
         },
-        [this] { CancelPressed(); });
+        [this](bool windowGone) { windowGone ? InstallWindowGone() : CancelPressed(); });
 }
 
 void DialogUi::CancelPressed() {
@@ -332,15 +340,25 @@ void DialogUi::CancelPressed() {
     }
 }
 
+void DialogUi::InstallWindowGone() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        installGone_ = true;
+        changed_.notify_all();
+    }
+    if (phase_ == Phase::Asking) Give({kIdCancel, -1, {}});
+    CloseDialogs();
+}
+
 void DialogUi::CloseDialogs() {
     // A dialog may be closed from inside its own button's handler: it goes once that is over.
     if (install_) {
         install_->Stopped();
-        gtk_widget_hide(GTK_WIDGET(install_->Window()));
+        install_->Hide();
         closing_.push_back(std::move(install_));
     }
     if (dialog_) {
-        gtk_widget_hide(GTK_WIDGET(dialog_->Window()));
+        dialog_->Hide();
         closing_.push_back(std::move(dialog_));
     }
     phase_ = Phase::None;
@@ -355,8 +373,7 @@ gboolean DialogUi::OnClosing(gpointer self) {
 }
 
 void DialogUi::CloseAll() {
-    if (box_ != nullptr) gtk_widget_destroy(box_);
-    box_ = nullptr;
+    if (GtkWidget* box = std::exchange(box_, nullptr)) gtk_widget_destroy(box);
     CloseDialogs();
 }
 
@@ -372,9 +389,10 @@ gboolean DialogUi::OnInterrupt(gint fd, GIOCondition, gpointer self) {
     return G_SOURCE_CONTINUE;
 }
 
-void DialogUi::LoseDisplay() {
+void DialogUi::LoseDisplay(const std::string& reason) {
     std::unique_lock<std::mutex> lock(mutex_);
     lost_ = true;
+    lossReason_ = reason;
     if (finished_) {
         lock.unlock();
         EndProcess(status_);
@@ -382,10 +400,10 @@ void DialogUi::LoseDisplay() {
     changed_.notify_all();
 }
 
-void DialogUi::OnDisplayLost() {
+void DialogUi::OnDisplayLost(const std::string& reason) {
     // The main thread stays in the handler while the logic thread ends the tool (rolling an
     // install back) and then the process.
-    if (DialogUi* ui = running.load()) ui->LoseDisplay();
+    if (DialogUi* ui = running.load()) ui->LoseDisplay(reason);
 }
 
 void DialogUi::EndProcess(int status) {

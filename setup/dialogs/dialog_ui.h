@@ -3,9 +3,11 @@
 // every window. Each call of the logic posts what it shows to the main loop and waits there for the
 // answer, so the windows stay live whatever the logic waits for; the extraction worker never meets
 // a window: the install dialog's timer reads its percent. An interrupt (Ctrl-C, SIGTERM, SIGHUP)
-// leaves the question open unanswered and closes the windows; a display that goes away does the
-// same. Either way the tool ends as an interrupted tool ends on a terminal (an install rolled
-// back), telling the rest on standard output and errors.
+// leaves the question open unanswered and closes the windows; a display that goes away, or reports
+// an error the toolkit did not expect, does the same. Either way the tool ends as an interrupted
+// tool ends on a terminal (an install rolled back), telling the rest on standard output and errors.
+// A dialog window that another client destroys is cancelled: the install dialog's without the
+// question, whatever it was doing.
 #pragma once
 
 #include <condition_variable>
@@ -68,7 +70,7 @@ class DialogUi final : public SetupUi {
     void ShowProgress(int32_t percent, const std::string& entry) override;
     void EndProgress() override;
     // Cancel, Escape or the close button of the install dialog while the install runs asks; an
-    // interrupt, or the display gone, cancels at once.
+    // interrupt, the display gone, or the install dialog destroyed, cancels at once.
     CancelRequest WaitForCancel(std::chrono::milliseconds wait) override;
 
   private:
@@ -106,14 +108,18 @@ class DialogUi final : public SetupUi {
     void MakeInstallDialog(const FolderQuestion& question, const std::string& folder,
                            const ChooserWords& chooser);
     void CancelPressed();
+    // Another client destroyed the install dialog: the install is cancelled, and nothing asks for a
+    // folder again.
+    void InstallWindowGone();
     // Closes every window (a box at once; dialogs once the call that may be inside them is over).
     void CloseAll();
     void CloseDialogs();
     static gboolean OnClosing(gpointer self);
     static gboolean OnInterrupt(gint fd, GIOCondition condition, gpointer self);
-    // The display is gone: every wait ends, and the logic thread ends the process.
-    void LoseDisplay();
-    static void OnDisplayLost();
+    // The display is gone (reason empty) or failed: every wait ends, and the logic thread ends the
+    // process.
+    void LoseDisplay(const std::string& reason);
+    static void OnDisplayLost(const std::string& reason);
     // Tells that the display went away and ends the process with status.
     [[noreturn]] void EndProcess(int status);
 
@@ -135,6 +141,8 @@ class DialogUi final : public SetupUi {
     bool cancelAsked_ = false;
     bool interrupted_ = false;
     bool lost_ = false;
+    std::string lossReason_;    // the display's error; empty when it went away
+    bool installGone_ = false;  // the install dialog destroyed by another client
     bool finished_ = false;
     int status_ = 1;
 

@@ -32,6 +32,12 @@ GtkWidget* MakeControl(const ControlTemplate& control, ProgressBar* bar) {
             gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
             return label;
         }
+        case ControlKind::CentredStatic: {
+            GtkWidget* label = gtk_label_new(control.text);
+            gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+            gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+            return label;
+        }
         case ControlKind::Edit:
             return gtk_entry_new();
         case ControlKind::Button:
@@ -91,9 +97,13 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, Command command)
         if (control.kind == ControlKind::ProgressBar)
             bar = (bars_[control.id] = std::make_unique<ProgressBar>()).get();
         GtkWidget* widget = MakeControl(control, bar);
-        // A drop-down list is as high as its font needs; the template's height is its list's.
+        // A drop-down list is as high as its font needs; the template's height is its list's. A
+        // centred text spans the dialog, so that it stays in the middle when it is longer than its
+        // place.
+        const bool across = control.kind == ControlKind::CentredStatic;
         const GdkRectangle place = {
-            PixelsAcross(control.x, base_), PixelsDown(control.y, base_), PixelsAcross(control.width, base_),
+            across ? 0 : PixelsAcross(control.x, base_), PixelsDown(control.y, base_),
+            PixelsAcross(across ? layout.width : control.width, base_),
             control.kind == ControlKind::DropDownList ? -1 : PixelsDown(control.height, base_)};
         gtk_widget_set_size_request(widget, place.width, place.height);
         gtk_fixed_put(GTK_FIXED(fixed_), widget, place.x, place.y);
@@ -119,6 +129,7 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, Command command)
     }
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnClose), this);
+    g_signal_connect(window_, "destroy-event", G_CALLBACK(OnDestroyed), this);
     g_signal_connect(fixed_, "focus", G_CALLBACK(OnFocus), this);
 }
 
@@ -207,8 +218,14 @@ void DialogWindow::Show(int id, bool shown) {
 }
 
 void DialogWindow::Present() {
+    if (destroyed_) return;
     gtk_widget_show_all(window_);
     gtk_window_present(Window());
+}
+
+void DialogWindow::Hide() {
+    // A window destroyed is hidden already; the toolkit cannot unmap what is gone.
+    if (!destroyed_) gtk_widget_hide(window_);
 }
 
 void DialogWindow::FitButton(int id) {
@@ -253,6 +270,16 @@ gboolean DialogWindow::OnKey(GtkWidget* widget, GdkEventKey* event, gpointer sel
 gboolean DialogWindow::OnClose(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<DialogWindow*>(self)->Press(kIdCancel);
     return TRUE;  // the window stays until its owner ends it
+}
+
+// Only a destruction the toolkit did not ask for comes here. The widgets stay, with nowhere to draw,
+// until the owner destroys the dialog: nothing that holds them is left dangling.
+gboolean DialogWindow::OnDestroyed(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* dialog = static_cast<DialogWindow*>(self);
+    if (dialog->destroyed_) return TRUE;
+    dialog->destroyed_ = true;
+    dialog->command_(kDestroyed);
+    return TRUE;
 }
 
 void DialogWindow::OnClicked(GtkButton* button, gpointer self) {

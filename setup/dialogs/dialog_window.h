@@ -2,9 +2,9 @@
 // puts them, converted from dialog units through the window's font. Enter presses the default
 // button (or the focused push button), Escape and the window's close button press Cancel when the
 // dialog has one; every press reaches the owner as the control's id. Tab and Shift+Tab go through
-// the controls in the template's order. Made, used and destroyed on
-// the thread that runs the dialogs; controls are named after their ids ("1003"), so that tests find
-// them.
+// the controls in the template's order. A window that another client destroys reaches the owner as
+// kDestroyed. Made, used and destroyed on the thread that runs the dialogs; controls are named after
+// their ids ("1003"), so that tests find them.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -22,6 +22,9 @@
 class DialogWindow {
   public:
     using Command = std::function<void(int id)>;
+    // The command when another client has destroyed the window: it shows nothing from then on, and
+    // its owner ends the dialog as its Cancel would, without asking anything over it.
+    static constexpr int kDestroyed = -2;
 
     DialogWindow(const DialogTemplate& layout, Command command);
     // Destroys the window and its controls.
@@ -49,10 +52,14 @@ class DialogWindow {
     void Show(int id, bool shown);
     // Shows the window (the controls the template hides stay hidden) and raises it.
     void Present();
+    void Hide();
+    // True once another client has destroyed the window.
+    bool Destroyed() const { return destroyed_; }
 
   private:
     static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnClose(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean OnDestroyed(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void OnClicked(GtkButton* button, gpointer self);
     static gboolean OnFocus(GtkWidget* fixed, GtkDirectionType direction, gpointer self);
     // Presses the control when the dialog has it and it is enabled.
@@ -71,4 +78,5 @@ class DialogWindow {
     std::vector<GtkWidget*> tabOrder_;    // every control, in the template's order
     std::map<int, std::unique_ptr<ProgressBar>> bars_;
     std::vector<GtkWidget*> hidden_;  // by the template
+    bool destroyed_ = false;
 };

@@ -1,14 +1,21 @@
-// A display that goes away in the middle of a run. The toolkit's own handler ends the process at
-// once, wherever the tool is (an install half-extracted, left for the journal to undo by the next
-// run); ours lets the tool end as an interrupted tool ends, rolling an install back first.
+// A display that goes away in the middle of a run, or refuses a request of the dialogs. The
+// toolkit's own handlers end the process at once, wherever the tool is (an install half-extracted,
+// left for the journal to undo by the next run); ours let the tool end as an interrupted tool ends,
+// rolling an install back first.
 #pragma once
 
+#include <string>
+
 // While the object lives, a lost connection to the default display (an X11 one; another keeps the
-// toolkit's handler) calls lost on the thread that found it; that thread then never returns to the
-// toolkit (returning would end the process): lost must see that the process ends.
+// toolkit's handlers) calls lost with an empty reason, and an X protocol error the toolkit did not
+// expect (one outside its error traps, which it would end the process for) calls lost with the
+// display's text for the error. Either way lost is called on the thread that found it, which then
+// never returns to the toolkit: lost must see that the process ends. Errors the toolkit traps stay
+// its own; errors that only say a window of ours is not there (another client destroyed it, and the
+// toolkit drew in it before it read so) come to nothing: the window's dialog sees its destruction.
 class DisplayLossWatch {
   public:
-    explicit DisplayLossWatch(void (*lost)());
+    explicit DisplayLossWatch(void (*lost)(const std::string& reason));
     ~DisplayLossWatch();
     DisplayLossWatch(const DisplayLossWatch&) = delete;
     DisplayLossWatch& operator=(const DisplayLossWatch&) = delete;

@@ -12,7 +12,13 @@
 // first, so that the root gives "/Vondrel").
 std::string BrowsedFolder(const std::string& chosen);
 
-// Opens a modal folder chooser over owner, titled title, with buttons cancel and choose. chosen gets
-// the folder chosen (in the system's encoding); cancelling calls nothing.
-void OpenFolderChooser(GtkWindow* owner, const std::string& title, const std::string& cancel,
-                       const std::string& choose, std::function<void(const std::string& folder)> chosen);
+// The folder a chooser opens on for the text of the folder box: the folder it names ("~" standing
+// for home, as setup takes it), or the nearest folder above it that exists; home for a text that
+// names no full path.
+std::string ChooserStart(const std::string& typed, const std::string& home);
+
+// Opens a modal folder chooser over owner on the folder start, titled title, with buttons cancel
+// and choose. chosen gets the folder chosen (in the system's encoding); cancelling calls nothing.
+void OpenFolderChooser(GtkWindow* owner, const std::string& start, const std::string& title,
+                       const std::string& cancel, const std::string& choose,
+                       std::function<void(const std::string& folder)> chosen);

@@ -1,5 +1,6 @@
 #include "setup/dialogs/install_dialog.h"
 
+#include "platform/xdg_paths.h"
 #include "setup/dialogs/folder_chooser.h"
 
 namespace {
@@ -9,7 +10,8 @@ constexpr guint kRepaintMilliseconds = 100;
 }  // namespace
 
 InstallDialog::InstallDialog(const FolderQuestion& question, const std::string& folder, ChooserWords chooser,
-                             std::function<void(const std::string&)> install, std::function<void()> cancel)
+                             std::function<void(const std::string&)> install,
+                             std::function<void(bool)> cancel)
     : window_(SetupInstallDialog(), [this](int id) { Command(id); }),
       chooser_(std::move(chooser)),
       install_(std::move(install)),
@@ -68,12 +70,16 @@ void InstallDialog::Command(int id) {
             install_(window_.Text(kIdFolder));
             break;
         case kIdBrowse:
-            OpenFolderChooser(
-                Window(), chooser_.title, chooser_.cancel, chooser_.choose,
-                [this](const std::string& folder) { window_.SetText(kIdFolder, BrowsedFolder(folder)); });
+            OpenFolderChooser(Window(), ChooserStart(window_.Text(kIdFolder), HomeFolder()), chooser_.title,
+                              chooser_.cancel, chooser_.choose, [this](const std::string& folder) {
+                                  window_.SetText(kIdFolder, BrowsedFolder(folder));
+                              });
             break;
         case kIdCancel:
-            cancel_();
+            cancel_(false);
+            break;
+        case DialogWindow::kDestroyed:
+            cancel_(true);
             break;
         default:
             break;

@@ -22,9 +22,11 @@ struct ChooserWords {
 class InstallDialog {
   public:
     // install gets the folder typed when Install is pressed; cancel is called when Cancel, Escape or
-    // the close button is pressed, whatever the dialog is doing.
+    // the close button is pressed, whatever the dialog is doing, and with windowGone once another
+    // client has destroyed the window.
     InstallDialog(const FolderQuestion& question, const std::string& folder, ChooserWords chooser,
-                  std::function<void(const std::string& folder)> install, std::function<void()> cancel);
+                  std::function<void(const std::string& folder)> install,
+                  std::function<void(bool windowGone)> cancel);
     ~InstallDialog();
     InstallDialog(const InstallDialog&) = delete;
     InstallDialog& operator=(const InstallDialog&) = delete;
@@ -38,6 +40,7 @@ class InstallDialog {
     void Installing(const std::atomic<int32_t>& percent);
     // The worker has ended: the bar shows the last percent and is no longer read.
     void Stopped();
+    void Hide() { window_.Hide(); }
 
   private:
     static gboolean OnTimer(gpointer self);
@@ -47,7 +50,7 @@ class InstallDialog {
     DialogWindow window_;
     ChooserWords chooser_;
     std::function<void(const std::string&)> install_;
-    std::function<void()> cancel_;
+    std::function<void(bool)> cancel_;
     const std::atomic<int32_t>* percent_ = nullptr;
     guint timer_ = 0;
 };

@@ -18,6 +18,15 @@ void OnResponse(GtkDialog* box, int response, gpointer data) {
     if (answer) answer(response);
 }
 
+// A box destroyed unanswered (by another client, or with the dialog it stands over) answers as its
+// close button does, so that nothing waits for it for ever.
+void OnDestroy(GtkWidget*, gpointer data) {
+    auto* pending = static_cast<Pending*>(data);
+    const std::function<void(int)> answer = std::move(pending->answer);
+    pending->answer = nullptr;
+    if (answer) answer(pending->closed);
+}
+
 void Forget(gpointer data, GClosure*) {
     delete static_cast<Pending*>(data);
 }
@@ -56,6 +65,7 @@ GtkWidget* OpenMessageBox(GtkWindow* owner, BoxKind kind, const std::string& cap
     auto* pending =
         new Pending{std::move(answer), buttons.empty() ? GTK_RESPONSE_CLOSE : buttons.back().response};
     g_signal_connect_data(box, "response", G_CALLBACK(OnResponse), pending, Forget, GConnectFlags(0));
+    g_signal_connect(box, "destroy", G_CALLBACK(OnDestroy), pending);
     gtk_widget_show_all(box);
     gtk_window_present(GTK_WINDOW(box));
     return box;

@@ -23,6 +23,7 @@ struct BoxButton {
     int response;  // what answer is given
 };
 
-// Opens the box and returns its window; answer gets the response of the button pressed, once.
+// Opens the box and returns its window; answer gets the response of the button pressed, once. A box
+// destroyed before it is answered answers as its close button does.
 GtkWidget* OpenMessageBox(GtkWindow* owner, BoxKind kind, const std::string& caption, const std::string& text,
                           const std::vector<BoxButton>& buttons, std::function<void(int response)> answer);

@@ -35,14 +35,6 @@ BarColours ClassicBarColours() {
             Rgb(0xFF, 0xFF, 0xFF), Rgb(0x40, 0x40, 0x40), Rgb(0xD4, 0xD0, 0xC8)};
 }
 
-BarColours ThemeBarColours(GtkWidget* widget) {
-    BarColours colours = ClassicBarColours();
-    GtkStyleContext* style = gtk_widget_get_style_context(widget);
-    gtk_style_context_lookup_color(style, "theme_bg_color", &colours.face);
-    gtk_style_context_lookup_color(style, "theme_selected_bg_color", &colours.fill);
-    return colours;
-}
-
 void PaintProgressBar(cairo_t* cr, int width, int height, int32_t percent, const BarColours& colours,
                       const PangoFontDescription* font) {
     const int32_t shown = std::clamp(percent, 0, 100);
@@ -84,6 +76,6 @@ gboolean ProgressBar::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
     const PangoFontDescription* font =
         pango_context_get_font_description(gtk_widget_get_pango_context(widget));
     PaintProgressBar(cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget),
-                     static_cast<ProgressBar*>(self)->percent_, ThemeBarColours(widget), font);
+                     static_cast<ProgressBar*>(self)->percent_, ClassicBarColours(), font);
     return TRUE;
 }

@@ -1,7 +1,8 @@
 // DProgressBar: the setup tools' percent bar, painted by our own code. Inside a sunken edge the
-// face colour, the done part in the selection colour, and the percent ("%i%%") centred on the
-// whole width with its baseline two pixels above the bottom, drawn inverted so that it reads over
-// both parts.
+// face colour, the done part in the fill colour, and the percent ("%i%%") centred on the whole
+// width with its baseline two pixels above the bottom, drawn inverted so that it reads over both
+// parts. The colours are the classic ones whatever the theme: a theme's selection colour may be one
+// that the text inverted over it cannot be read on.
 #pragma once
 
 #include <cairo.h>
@@ -19,11 +20,9 @@ struct BarColours {
     GdkRGBA light;       // the edge's inner line, bottom and right
 };
 
-// The classic system colours: grey face, dark blue fill, the classic sunken edge.
+// The classic system colours: grey face, dark blue fill, the classic sunken edge. The percent
+// inverted over the face and over the fill reads at a contrast above 8 to 1 on each.
 BarColours ClassicBarColours();
-// The face and the fill of the widget's theme (its window background and selection colours); the
-// edge keeps the classic colours, which read on any light face.
-BarColours ThemeBarColours(GtkWidget* widget);
 
 // Paints the bar into cr over (0, 0, width, height), in device pixels:
 //  1. a two-pixel sunken edge on all four sides: the outer line shadow at the top and left,

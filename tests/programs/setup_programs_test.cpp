@@ -25,15 +25,16 @@ using std::chrono::steady_clock;
 // Far above what a run needs.
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
-// A tool started in a folder with HOME and the XDG folders below home; its input is a pipe kept
-// open (so only a signal ends a question), its output and errors one pipe.
+// A tool started in a folder with HOME and the XDG folders below home, and the variables of more;
+// its input is a pipe kept open (so only a signal ends a question), its output and errors one pipe.
 class Tool {
   public:
     Tool(const std::string& program, const std::vector<std::string>& words, const fs::path& folder,
-         const fs::path& home) {
+         const fs::path& home, const std::vector<std::string>& more = {}) {
         std::vector<std::string> env = {
             "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local/share").string(),
             "XDG_CONFIG_HOME=" + (home / ".config").string(), "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), more.begin(), more.end());
         std::vector<std::string> args = {program};
         args.insert(args.end(), words.begin(), words.end());
         std::vector<char*> envp, argv;
@@ -184,4 +185,34 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
     EXPECT_FALSE(fs::exists(source / "Language.LCFG"));
     EXPECT_TRUE(fs::exists(home / ".config/Dorn/Vondrel/install.ini"));
     EXPECT_TRUE(fs::exists(installed + "main.fd"));
+}
+
+// On the terminal the system's reasons come in the user's language, as the dialogs show them, and in
+// UTF-8 whatever character set the locale has. (Only the C locales are generated here: LANGUAGE
+// chooses the messages' language then.)
+TEST(SetupPrograms, TheSystemsReasonsComeInTheUsersLanguage) {
+    ASSERT_TRUE(fs::exists("/usr/share/locale/de/LC_MESSAGES/libc.mo"))
+        << "the system's translations are missing: scripts/setup.sh installs libc-l10n";
+    TempDir temp;
+    const fs::path source = temp.Absolute() / "source";
+    const fs::path home = temp.Absolute() / "home";
+    WriteSetupFolder(source);
+    fs::create_directories(home);
+    // Where Tonvik writes the language, a folder stands.
+    fs::create_directories(source / "Language.LCFG/in the way");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Is a directory"},
+        {"de", "Ist ein Verzeichnis"},
+        {"cs",
+         "je adres\xC3\xA1\xC5\x99"
+         "em"},
+    };
+    for (const auto& [language, reason] : cases) {
+        SCOPED_TRACE(language);
+        Tool tonvik(TONVIK_PROGRAM, {"--yes", "--lang", "1"}, source, home,
+                    {"LANG=C.UTF-8", std::string("LANGUAGE=") + language});
+        EXPECT_EQ(tonvik.Wait(), 1) << tonvik.Output();
+        EXPECT_NE(tonvik.Output().find("Language.LCFG\": " + std::string(reason) + "\n"), std::string::npos)
+            << tonvik.Output();
+    }
 }

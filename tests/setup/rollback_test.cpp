@@ -274,6 +274,31 @@ TEST_F(Rollback, TidyingUpThatFailsAfterTheInstallWasRecordedSaysTheInstallStand
     EXPECT_EQ(Uninstall(remove), 0);
 }
 
+// A setup whose own tidying up fails once it has recorded the install ends as an install does, with
+// the status and the caption of one: the game stands, and the next run finishes the rest.
+TEST_F(Rollback, TidyingUpThatFailsInTheRunThatRecordedTheInstallEndsAsAnInstall) {
+    const std::filesystem::path copy = std::filesystem::path(store.Folder()) / "installed.lst";
+    ScriptedSetupUi setup;
+    setup.choice = 1;
+    EXPECT_EQ(Install(setup, {},
+                      [&](size_t, const JournalEntry& entry) {
+                          // Something not the setup's stands where the room's copy of the list goes.
+                          if (entry.step == Step::Committed) std::filesystem::create_directories(copy / "x");
+                      }),
+              0);
+    EXPECT_TRUE(setup.errors.empty()) << setup.errors[0];
+    ASSERT_EQ(setup.told.size(), 1u);
+    EXPECT_EQ(setup.told[0].rfind("setup 1 en|setup 3 en Vondrel is installed in " + installed.string() +
+                                      "/, but setup could not tidy up: ",
+                                  0),
+              0u)
+        << setup.told[0];
+    std::filesystem::remove_all(copy);
+    EXPECT_NE(Settle().at(0).find("installed Vondrel in"), std::string::npos);
+    ScriptedSetupUi remove;
+    EXPECT_EQ(Uninstall(remove), 0);
+}
+
 // What the undoing cannot put back is named, with where the file is now, and the journal stays for
 // the next run, which puts it back once it can.
 TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {

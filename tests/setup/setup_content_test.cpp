@@ -7,6 +7,7 @@
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/fd_file.h"
+#include "platform/code_page.h"
 #include "script/message_manager.h"
 #include "setup/language_choice.h"
 #include "setup/language_list.h"
@@ -112,11 +113,14 @@ TEST(SetupContent, WrittenFolderHoldsEveryFileTheMessagesName) {
         for (uint32_t document : {20u, 21u, 22u, 27u})
             EXPECT_TRUE(std::filesystem::is_regular_file(dir.Absolute() / setup.at(document))) << document;
     }
-    // Documents are UTF-8 for the desktop's viewer; the licence is ASCII, as setup shows it in the
-    // game's code page.
+    // Documents are UTF-8 for the desktop's viewer; the licence is in the game's code page, in which
+    // setup reads it.
     EXPECT_NE(dir.Read(MessagesOf(SetupMessagesText(), kDeutsch).at(21)).find("k\xC3\xA4mpfen"),
               std::string::npos);
-    EXPECT_TRUE(IsAscii(LicenseText()));
+    const std::string license = dir.Read(kLicenseFile);
+    EXPECT_NE(license.find("enth\xE4lt"), std::string::npos);
+    EXPECT_NE(CodePageConverter().ToUtf8(license).find("eine Ausgabe enth\xC3\xA4lt dann"), std::string::npos)
+        << CodePageConverter().ToUtf8(license);
 
     const auto blocked = dir.Write("blocked", "a file, not a folder");
     EXPECT_EQ(ErrorMessage([&] { WriteSetupTexts(blocked.string()); }),

@@ -24,6 +24,8 @@ SetupHome::SetupHome()
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    // The user's locale names no language: a test that wants one sets it.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
 }
 
 SetupHome::~SetupHome() {

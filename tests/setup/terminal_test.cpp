@@ -16,19 +16,30 @@ TEST(ProgressLine, TenCellsAndThePercent) {
     for (const auto& [percent, line] : cases) EXPECT_EQ(ProgressLine(percent), line) << percent;
 }
 
-// Each entry gets a line of its own where the bar stood, and the bar is drawn again below it.
+// Each entry gets a line of its own. On a terminal it stands where the bar stood, and the bar is
+// drawn again below it; a file or a pipe gets plain lines, the bar's only when its percent changed.
 TEST(ProgressLine, EachEntryIsNamedOnItsOwnLineAboveTheBar) {
-    std::istringstream input;
-    std::ostringstream output, errors;
-    TerminalUi ui({}, input, output, errors, -1);
-    ui.ShowProgress(0, "Misc\\Long.dat");
-    ui.ShowProgress(25, "a");
-    ui.ShowProgress(50, "");
-    ui.ShowProgress(100, "");
-    ui.EndProgress();
     const std::string cleared = "\r" + std::string(15, ' ') + "\r";
-    EXPECT_EQ(output.str(), "Extracting Misc\\Long.dat\n\r[          ] 0%" + cleared +
-                                "Extracting a\n\r[##        ] 25%\r[#####     ] 50%\r[##########] 100%\n");
+    const std::pair<bool, std::string> cases[] = {
+        {true,
+         "Extracting Misc\\Long.dat\n\r[          ] 0%" + cleared +
+             "Extracting a\n\r[##        ] 25%\r[##        ] 25%\r[#####     ] 50%\r[##########] 100%\n"},
+        {false,
+         "Extracting Misc\\Long.dat\n[          ] 0%\nExtracting a\n[##        ] 25%\n[#####     ] 50%\n"
+         "[##########] 100%\n"},
+    };
+    for (const auto& [terminal, shown] : cases) {
+        std::istringstream input;
+        std::ostringstream output, errors;
+        TerminalUi ui({}, input, output, errors, -1, -1, terminal);
+        ui.ShowProgress(0, "Misc\\Long.dat");
+        ui.ShowProgress(25, "a");
+        ui.ShowProgress(25, "");
+        ui.ShowProgress(50, "");
+        ui.ShowProgress(100, "");
+        ui.EndProgress();
+        EXPECT_EQ(output.str(), shown) << terminal;
+    }
 }
 
 TEST(SetupOptions, FlagsAndTheirErrors) {

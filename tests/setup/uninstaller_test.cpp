@@ -1,5 +1,7 @@
 #include "setup/uninstaller.h"
 
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -105,6 +107,64 @@ TEST_F(Uninstaller, WithoutLanguageFileTextsComeInLanguageOne) {
     ui.answers = {Answer::No};
     EXPECT_EQ(Uninstall(ui), 1);
     EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 en|uninstall 28 en"}));
+}
+
+// With nothing installed, or after a first install was undone, there is no "Language.LCFG" to
+// read: the user's locale gives the language where the release carries it, else language 1.
+TEST_F(Uninstaller, WithNothingInstalledTheLocaleGivesTheLanguage) {
+    const std::string german = "Fehler|Vondrel ist auf Ihrem Computer nicht installiert";
+    const std::string english = "Error|Vondrel not installed on your computer";
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const std::string& said;
+    } cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", german},
+        {nullptr, nullptr, "de", german},
+        {nullptr, "de_AT@euro", "en_GB.UTF-8", german},
+        {"en_US.UTF-8", "de_DE", "de_DE", english},
+        {"", "", "de_CH", german},
+        {nullptr, nullptr, "fr_FR.UTF-8", english},
+        {nullptr, nullptr, "des_XX", english},
+        {nullptr, nullptr, "C.UTF-8", english},
+        {nullptr, nullptr, nullptr, english},
+    };
+    const auto set = [](const char* name, const char* value) {
+        if (value != nullptr) setenv(name, value, 1);
+        if (value == nullptr) unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+                     << (c.lang ? c.lang : "-"));
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", c.lcMessages);
+        set("LANG", c.lang);
+        ScriptedSetupUi ui;
+        EXPECT_EQ(Uninstall(ui), 1);
+        EXPECT_EQ(ui.errors, std::vector<std::string>{c.said});
+    }
+    // A first install killed half-way: the uninstall undoes it, and says so and the rest in German.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+    EXPECT_EXIT(
+        {
+            ScriptedSetupUi killed;
+            Install(killed, [](uint32_t index, const InstallControl&) {
+                if (index == 2) raise(SIGKILL);
+            });
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    set("LANG", "de_DE.UTF-8");
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Uninstall(ui), 1);
+    EXPECT_EQ(ui.told, (std::vector<std::string>{"Deinstallation|Eine nicht abgeschlossene Installation von "
+                                                 "Vondrel wurde rückgängig gemacht: " +
+                                                 installed.string() +
+                                                 "/ ist wieder so, wie jene Installation "
+                                                 "es vorfand."}));
+    EXPECT_EQ(ui.errors, std::vector<std::string>{german});
 }
 
 // Nothing the player may have damaged or deleted keeps the game from being removed: a text

@@ -153,3 +153,27 @@ gboolean DialogDriver::OnMap(GSignalInvocationHint*, guint, const GValue* values
     static_cast<DialogDriver*>(self)->shown_.push_back(shown);
     return TRUE;
 }
+
+DrawnWidget::DrawnWidget(GtkWidget* widget, const GdkRGBA* under)
+    : width_(gtk_widget_get_allocated_width(widget)),
+      height_(gtk_widget_get_allocated_height(widget)),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)) {
+    cairo_t* cr = cairo_create(surface_);
+    if (under != nullptr) {
+        gdk_cairo_set_source_rgba(cr, under);
+        cairo_paint(cr);
+    }
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+}
+
+DrawnWidget::~DrawnWidget() {
+    cairo_surface_destroy(surface_);
+}
+
+uint32_t DrawnWidget::At(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+}

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,3 +66,23 @@ std::string EntryText(GtkWindow* window, int id);
 std::string BoxText(GtkWindow* window);
 bool Enabled(GtkWindow* window, int id);
 bool Visible(GtkWindow* window, int id);
+
+// A widget drawn into an image as it is laid out, over under when it is given (a widget with no
+// background of its own shows what its window paints under it).
+class DrawnWidget {
+  public:
+    explicit DrawnWidget(GtkWidget* widget, const GdkRGBA* under = nullptr);
+    ~DrawnWidget();
+    DrawnWidget(const DrawnWidget&) = delete;
+    DrawnWidget& operator=(const DrawnWidget&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The pixel as 0xRRGGBB.
+    uint32_t At(int x, int y) const;
+
+  private:
+    int width_;
+    int height_;
+    cairo_surface_t* surface_;
+};

@@ -11,8 +11,8 @@
 #include "tests/setup/dialogs/dialog_driver.h"
 #include "tests/setup/setup_fixture.h"
 
-// The argument that makes the test program the child of DialogSetup.DisplayLost... (it loses its
-// display in the middle of an install; see there).
+// The argument that makes the test program the child of DialogSetup.DisplayLost... (its display
+// goes away or fails in the middle of an install; see there).
 constexpr const char* kDisplayLostChild = "--lose-the-display-while-installing";
 int RunDisplayLostChild(int argc, char** argv);
 

@@ -7,6 +7,7 @@
 #include "setup/dialogs/folder_chooser.h"
 #include "setup/dialogs/valid_text.h"
 #include "tests/setup/dialogs/dialog_fixture.h"
+#include "tests/support/temp_dir.h"
 
 TEST(DialogUnits, QuarterAndEighthOfTheFontRounded) {
     const DialogBase base{7, 17};
@@ -53,10 +54,14 @@ TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
             SCOPED_TRACE(control.id);
             GtkAllocation at;
             gtk_widget_get_allocation(dialog.Control(control.id), &at);
-            EXPECT_EQ(at.x, PixelsAcross(control.x, base));
+            // A centred text spans the dialog.
+            const bool across = control.kind == ControlKind::CentredStatic;
+            EXPECT_EQ(at.x, across ? 0 : PixelsAcross(control.x, base));
             EXPECT_EQ(at.y, PixelsDown(control.y, base));
             // A static is never narrower than its text.
-            if (control.kind == ControlKind::Static) {
+            if (across) {
+                EXPECT_EQ(at.width, window.width);
+            } else if (control.kind == ControlKind::Static) {
                 EXPECT_GE(at.width, PixelsAcross(control.width, base));
             } else {
                 EXPECT_EQ(at.width, PixelsAcross(control.width, base));
@@ -65,6 +70,35 @@ TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
                 EXPECT_EQ(at.height, PixelsDown(control.height, base));
             }
         }
+    }
+}
+
+// The uninstall progress text stands in the middle of its dialog, however long it is in the
+// language shown: its margins, counted in the pixels drawn, differ by a pixel at most.
+TEST_F(DialogSetup, TheUninstallTextStandsInTheMiddle) {
+    for (const char* text :
+         {"Uninstalling", "Wird deinstalliert", "Vondrel wird von diesem Computer entfernt"}) {
+        SCOPED_TRACE(text);
+        DialogWindow dialog(UninstallProgressDialog(), [](int) {});
+        dialog.SetText(kIdStatic, text);
+        dialog.Present();
+        while (gtk_events_pending()) gtk_main_iteration();
+        // Over the window's background, as the window paints it under its child.
+        GdkRGBA background;
+        gtk_style_context_lookup_color(gtk_widget_get_style_context(GTK_WIDGET(dialog.Window())),
+                                       "theme_bg_color", &background);
+        const DrawnWidget drawn(gtk_bin_get_child(GTK_BIN(dialog.Window())), &background);
+        const int width = drawn.Width();
+        int left = width, right = -1;
+        for (int y = 0; y < drawn.Height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (drawn.At(x, y) == drawn.At(0, 0)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        ASSERT_LE(left, right) << "no text drawn";
+        EXPECT_NEAR(left, width - 1 - right, 1) << "left " << left << ", right " << width - 1 - right;
     }
 }
 
@@ -139,6 +173,32 @@ TEST(BrowsedFolder, VondrelIsAppendedUnlessThePathNamesIt) {
         {"/opt/vondrel", "/opt/vondrel/Vondrel"},  // case-sensitive
     };
     for (const auto& [chosen, folder] : cases) EXPECT_EQ(BrowsedFolder(chosen), folder) << chosen;
+}
+
+TEST(ChooserStart, TheFolderInTheBoxOrTheNearestAboveIt) {
+    TempDir temp;
+    const std::filesystem::path root = temp.Absolute();
+    std::filesystem::create_directories(root / "home/Games/Space");
+    temp.Write("home/file", "not a folder");
+    const std::string home = (root / "home").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {home + "/Games/Space", home + "/Games/Space"},
+        {home + "/Games/Space/", home + "/Games/Space"},
+        {home + "/Games/Space/Vondrel", home + "/Games/Space"},
+        {home + "/Games/Spac", home + "/Games"},  // never the folder whose name begins alike
+        {home + "/Games/Space2/Vondrel", home + "/Games"},
+        {home + "/file/Vondrel", home},
+        {home + "//Games///", home + "//Games"},
+        {"~", home},
+        {"~/Games/Space/Vondrel", home + "/Games/Space"},
+        {"~user/Games", home},
+        {"Games", home},
+        {"", home},
+        {"/", "/"},
+        {"/no such folder/Vondrel", "/"},
+    };
+    for (const auto& [typed, start] : cases) EXPECT_EQ(ChooserStart(typed, home), start) << typed;
+    EXPECT_EQ(ChooserStart("Games", ""), "/");
 }
 
 TEST(ValidUtf8, BrokenSequencesAndNulAreReplaced) {

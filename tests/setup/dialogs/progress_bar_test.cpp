@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <string>
+
+#include "setup/dialogs/dialog_window.h"
+#include "tests/setup/dialogs/dialog_fixture.h"
 
 namespace {
 
@@ -53,6 +58,20 @@ int InkWidth(const std::string& text) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return ink.width;
+}
+
+// The relative luminance of a pixel, as the accessibility guidelines compute it.
+double Luminance(uint32_t rgb) {
+    const auto linear = [](uint32_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+}
+
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace
@@ -122,5 +141,44 @@ TEST(ProgressBarPaint, PercentCentredOnTheWholeWidthAndInverted) {
         EXPECT_GT(top, 2);
         EXPECT_EQ(invertedFace, percent < 100);
         EXPECT_EQ(invertedFill, percent >= 50);
+    }
+}
+
+// The bar as the install dialog shows it: its percent, inverted over the face and over the fill,
+// reads at 4.5 to 1 at least on each. Measured on the text's pixels most unlike what is under them
+// (the ones it covers whole).
+TEST_F(DialogSetup, ThePercentReadsOverTheFaceAndOverTheFill) {
+    DialogWindow dialog(SetupInstallDialog(), [](int) {});
+    dialog.Show(kIdBar, true);
+    dialog.Present();
+    while (gtk_events_pending()) gtk_main_iteration();
+    GtkWidget* widget = dialog.Control(kIdBar);
+    const std::pair<int32_t, std::pair<bool, bool>> cases[] = {
+        {0, {true, false}}, {50, {true, true}}, {100, {false, true}}};  // text over the face, the fill
+    for (const auto& [percent, over] : cases) {
+        SCOPED_TRACE(percent);
+        dialog.Bar(kIdBar)->SetPercent(percent);
+        const DrawnWidget bar(widget);
+        const int width = bar.Width();
+        ASSERT_GT(width, 40);
+        const int filledRight = 2 + (width - 4) * percent / 100;
+        // The row just inside the edge, which the text never reaches, shows what is under it.
+        const uint32_t face = bar.At(width - 3, 2), fill = bar.At(2, 2);
+        double onFace = 0, onFill = 0;
+        for (int y = 2; y < bar.Height() - 2; ++y) {
+            for (int x = 2; x < width - 2; ++x) {
+                const bool filled = x < filledRight;
+                const double contrast = Contrast(bar.At(x, y), filled ? fill : face);
+                (filled ? onFill : onFace) = std::max(filled ? onFill : onFace, contrast);
+            }
+        }
+        std::cout << percent << "%: the text reads at " << onFace << ":1 on the face, " << onFill
+                  << ":1 on the fill\n";
+        if (over.first) {
+            EXPECT_GE(onFace, 4.5);
+        }
+        if (over.second) {
+            EXPECT_GE(onFill, 4.5);
+        }
     }
 }

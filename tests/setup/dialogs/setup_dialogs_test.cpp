@@ -5,12 +5,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "setup/dialogs/dialog_templates.h"
 #include "setup/dialogs/message_box.h"
 #include "setup/dialogs/progress_bar.h"
 #include "setup/install_control.h"
 #include "tests/setup/dialogs/dialog_fixture.h"
+
+// Last: the X headers define names (None, Status) that others use.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -29,21 +33,24 @@ std::string LicenseShown(GtkWindow* window) {
 
 // The columns of the bar's inside that its last paint filled, counted on a row above the text.
 int FilledColumns(GtkWidget* bar) {
-    const int width = gtk_widget_get_allocated_width(bar), height = gtk_widget_get_allocated_height(bar);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(bar, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const GdkRGBA fill = ThemeBarColours(bar).fill;
+    const DrawnWidget drawn(bar);
+    const GdkRGBA fill = ClassicBarColours().fill;
     const uint32_t want = (uint32_t(fill.red * 255 + 0.5) << 16) | (uint32_t(fill.green * 255 + 0.5) << 8) |
                           uint32_t(fill.blue * 255 + 0.5);
-    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                        3 * cairo_image_surface_get_stride(surface));
     int filled = 0;
-    for (int x = 0; x < width; ++x) filled += (row[x] & 0xFFFFFF) == want;
-    cairo_surface_destroy(surface);
+    for (int x = 0; x < drawn.Width(); ++x) filled += drawn.At(x, 3) == want;
     return filled;
+}
+
+// Destroys the window as another client would: through a connection of its own, once the requests
+// the toolkit has made so far are done (so that none of them meets the window gone).
+void DestroyFromAnotherClient(GtkWindow* window) {
+    gdk_display_sync(gdk_display_get_default());
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(window))));
+    XSync(other, False);
+    XCloseDisplay(other);
 }
 
 }  // namespace
@@ -237,6 +244,105 @@ TEST_F(DialogSetup, ALicenceIsShownWholeWhateverItHolds) {
         EXPECT_EQ(LicenseShown(w), lines + "End: \xC3\xA4\xEF\xBF\xBDx\n");
         PressKey(w, GDK_KEY_Escape);
     });
+    driver.Then("setup 4 de", [](GtkWindow* w) { Click(w, kBoxOk); });
+    EXPECT_EQ(InstallWithDialogs(), 1);
+    EXPECT_TRUE(driver.Done());
+}
+
+// A dialog window another client destroys is cancelled: setup ends as a cancel ends it, told in a
+// box of its own (a box destroyed is answered as its close button answers it). The install
+// dialog's, while the worker extracts, cancels without the question: the install is rolled back in
+// the process. An X error the toolkit traps meanwhile stays its own.
+TEST_F(DialogSetup, ADialogDestroyedByAnotherClientIsCancelled) {
+    struct Case {
+        const char* destroyed;
+        int answered;  // dialogs answered by Enter before it
+        bool extracting;
+        const char* endCaption;
+        const char* endText;
+        bool endDestroyed;  // the last box destroyed too, not answered
+    } cases[] = {
+        {"Set language", 0, false, "Setup", "Vondrel has not been installed.", false},
+        {"setup 23 de", 1, false, "setup 4 de", "setup 2 de", false},
+        {"setup 18 de", 2, false, "setup 4 de", "setup 2 de", true},
+        {"setup 18 de", 3, true, "setup 4 de", "setup 2 de", false},
+    };
+    const char* const titles[] = {"Set language", "setup 23 de", "setup 18 de"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.destroyed << (c.extracting ? ", extracting" : ""));
+        std::atomic<bool> held{false};
+        // The worker waits after its third entry until the install is aborted.
+        const WorkerHook hold = [&](uint32_t index, const InstallControl& control) {
+            if (index != 2) return;
+            held = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (control.State() != InstallState::Aborting && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        DialogDriver steps(interrupt.write);
+        for (int i = 0; i < c.answered; ++i)
+            steps.Then(titles[i], [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+        steps.Then(
+            c.destroyed,
+            [](GtkWindow* w) {
+                GdkDisplay* display = gdk_display_get_default();
+                gdk_x11_display_error_trap_push(display);
+                XDrawPoint(GDK_DISPLAY_XDISPLAY(display), XAllocID(GDK_DISPLAY_XDISPLAY(display)),
+                           DefaultGC(GDK_DISPLAY_XDISPLAY(display), 0), 0, 0);
+                EXPECT_EQ(gdk_x11_display_error_trap_pop(display), BadDrawable);
+                DestroyFromAnotherClient(w);
+            },
+            [&](GtkWindow* w) { return !c.extracting || (held && Visible(w, kIdBar)); });
+        steps.Then(c.endCaption, [&](GtkWindow* w) {
+            EXPECT_EQ(BoxText(w), c.endText);
+            if (c.endDestroyed) DestroyFromAnotherClient(w);
+            if (!c.endDestroyed) Click(w, kBoxOk);
+        });
+        EXPECT_EQ(InstallWithDialogs({}, hold), 1) << errors.str();
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(held, c.extracting);
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_FALSE(store.Read());
+        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
+    }
+}
+
+// "..." opens the chooser on the folder in the box, or on the nearest folder above it that exists.
+TEST_F(DialogSetup, TheChooserOpensOnTheFolderInTheBox) {
+    std::filesystem::create_directories(home / "Games/Space");
+    const std::pair<std::string, std::filesystem::path> cases[] = {
+        {(home / "Games/Space").string(), home / "Games/Space"},
+        {(home / "Games/Space/Vondrel").string(), home / "Games/Space"},
+        {(home / "Games/Spac").string(), home / "Games"},
+        {"~/Games", home / "Games"},
+        {"Games", home},
+    };
+    driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    driver.Then("setup 23 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
+    for (const auto& [typed, opened] : cases) {
+        driver.Then(
+            "setup 18 de",
+            [&](GtkWindow* w) {
+                TypeInto(w, kIdFolder, typed);
+                Click(w, kIdBrowse);
+            },
+            [](GtkWindow* w) { return Enabled(w, kIdBrowse); });
+        // Once the chooser has gone to a folder (it reads folders as it goes).
+        driver.Then(
+            "Verzeichnis auswählen",
+            [&](GtkWindow* w) {
+                gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w));
+                EXPECT_EQ(std::string(folder), opened.string()) << typed;
+                g_free(folder);
+                Click(w, GTK_RESPONSE_CANCEL);
+            },
+            [](GtkWindow* w) {
+                gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w));
+                g_free(folder);
+                return folder != nullptr;
+            });
+    }
+    driver.Then("setup 18 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Escape); });
     driver.Then("setup 4 de", [](GtkWindow* w) { Click(w, kBoxOk); });
     EXPECT_EQ(InstallWithDialogs(), 1);
     EXPECT_TRUE(driver.Done());
