@@ -232,6 +232,34 @@ std::map<uint32_t, Words> ItemTexts(const UsedClasses& used, uint32_t number) {
     return {{3, name.Finish()}, {4, description.Finish()}};
 }
 
+// The ship's places, in pixels from its middle: the gun at the nose, the cell and the engine either
+// side of the tail. The ship window spreads them out over the ship's picture, so that each page shows
+// its places apart. With the new ship on top: the Ship natives 35 and up give a group's slot by index,
+// the Slot natives 4 and 5 the addresses of its offsets.
+Words ShipPlaces(const UsedClasses& used) {
+    struct Place {
+        uint32_t groupMethod;
+        int32_t index, x, y;
+    };
+    constexpr Place kPlaces[] = {{35, 0, 0, -3}, {36, 0, -5, 3}, {37, 0, 5, 3}};
+    DemoScript s(used);
+    for (const Place& place : kPlaces) {
+        s.Op(Op::Dup);
+        s.Int(place.index);
+        s.Op(Op::Swap);
+        s.Call(place.groupMethod, "Ship");
+        for (const auto& [method, value] : {std::pair<uint32_t, int32_t>{4, place.x}, {5, place.y}}) {
+            s.Op(Op::Dup);
+            s.Call(method, "Slot");
+            s.Int(value);
+            s.Op(Op::Swap);
+            s.Op(Op::Store);
+        }
+        s.Op(Op::Drop);
+    }
+    return s.Finish();
+}
+
 std::vector<ScriptSubclass> Classes() {
     // EnergyWeapon pops picture, x, y, direction x and y, value D, consumption, alternative picture,
     // interval, value J, kind B, kind A, needs ammunition, value F, base value, energy per shot, shot
@@ -248,6 +276,7 @@ std::vector<ScriptSubclass> Classes() {
                                                 "StarsSky"};
     // The items take their pictures through class 2 and their texts through class 3.
     const UsedClasses itemUses("", {"ImageManager", "MessageManager"});
+    const UsedClasses shipUses("Ship", {"ImageManager", "MessageManager", "Slot"});
     return {
         // Ship pops picture, damage, protection, the slot counts from the last group to the first,
         // values A, B and C, mass, base consumption: one weapon, one energy source, one engine and a
@@ -255,13 +284,14 @@ std::vector<ScriptSubclass> Classes() {
         // is used up at once instead of hitting it again on every step it takes through the hull.
         {.name = kDemoShipClass,
          .base = "Ship",
-         .virtuals = ItemTexts(itemUses, 7),
+         .virtuals = ItemTexts(shipUses, 7),
          // The fire and equipment steps are called as the ship's own methods: they pass to the base's.
          .methods = {{41, {BaseCallWord(41)}}, {42, {BaseCallWord(42)}}},
-         .uses = itemUses.Names(),
+         .uses = shipUses.Names(),
          .createValues = {0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 2, 0},
          .createCode =
-             Join({PushUnderClass(TablePush(10, 1)), PushUnderClass(PushPictureWords("Demo\\Ship.dpf", 2))})},
+             Join({PushUnderClass(TablePush(10, 1)), PushUnderClass(PushPictureWords("Demo\\Ship.dpf", 2))}),
+         .afterCreate = ShipPlaces(shipUses)},
         // Akb pops picture, capacity, value F, base value; Engine picture, thrust, consumption and two
         // values. The cell's charge is also the fuel of travel between the stars.
         {.name = "DemoCell",
