@@ -1,7 +1,7 @@
 // What the demo game's content holds for the screens that draw it: a glyph for every character of its
 // texts and word spaces that read as spaces, interface pictures with the frames each screen draws and
-// none of them a flat placeholder box, the ship's places apart on its picture, and a music module that
-// sounds and loops.
+// none of them a flat placeholder box, the ship's places apart on its picture, the all-items shop's
+// fields clear of its buttons, and a music module that sounds and loops.
 #include "tools/content/demo_content.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,12 @@
 #include "graphics/frame.h"
 #include "graphics/image.h"
 #include "graphics/text_layout.h"
+#include "platform/key_table.h"
 #include "platform/module_decoder.h"
 #include "screens/equipment_window.h"
 #include "screens/slot_control.h"
 #include "screens/slot_layout.h"
+#include "shell/game_hooks.h"
 #include "tests/support/game_harness.h"
 #include "tools/content/demo_sound.h"
 #include "ui/dialog_window.h"
@@ -191,6 +193,30 @@ TEST_F(DemoContentTest, EachPageOfTheShipWindowShowsTheShipsPlacesApartOverItsPi
             EXPECT_TRUE(onShip) << x << ", " << y;
         }
     }
+}
+
+// The player set-up's all-items shop for the demo's default pilot: between the last button of its
+// column ("Second ship") and the star system's field under it a few rows of the screen stay dark.
+TEST_F(DemoContentTest, TheAllItemsShopsStarSystemStandsClearOfTheButtonsAboveIt) {
+    std::vector<uint8_t> shown;
+    const uint32_t t = game.Now();
+    game.At(t + 300, [this, &shown] { shown = game.Host().Video().LastFrame(); });
+    game.At(t + 400, [this] { game.TypeChar(VK_ESCAPE); });
+    game.At(t + 800, [this] { game.TypeChar(VK_ESCAPE); });
+    Hooks().newGameSetup();
+    constexpr size_t kWidth = 640;
+    ASSERT_EQ(shown.size(), kWidth * 480 * 2);
+    const auto lit = [&](size_t x, size_t y) {
+        return (shown[2 * (y * kWidth + x)] | shown[2 * (y * kWidth + x) + 1]) != 0;
+    };
+    const auto litIn = [&](size_t top, size_t bottom) {
+        int n = 0;
+        for (size_t y = top; y < bottom; ++y)
+            for (size_t x = 540; x < kWidth; ++x) n += lit(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(litIn(185, 197), 0) << "no button drawn above the fields";
+    EXPECT_EQ(litIn(197, 202), 0);
 }
 
 TEST(DemoMusicTest, TheModuleSoundsPlaysOnceForAHalfMinuteAndLoopsWhenAsked) {
