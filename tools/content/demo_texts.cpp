@@ -136,8 +136,11 @@ std::vector<DemoText> SystemTexts() {
         {507, "Four players", "Vier Spieler"},
         {510, "Scenario", "Szenario"},
         {511, "Save the players?", "Die Spieler speichern?"},
-        {512, "The number of players must be a whole number from 1, and the starting money a whole number",
-         "Die Zahl der Spieler muss eine ganze Zahl ab 1 sein und das Startgeld eine ganze Zahl"},
+        {512,
+         "The number of players must be a whole number from 1, and the starting money a whole number from 0 "
+         "to 214748364.",
+         "Die Zahl der Spieler muss eine ganze Zahl ab 1 sein und das Startgeld eine ganze Zahl von 0 bis "
+         "214748364."},
         // Options and input settings
         {314, "Input settings", "Tasten"},
         {315, "Screen options", "Bildschirm"},
