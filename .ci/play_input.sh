@@ -188,6 +188,9 @@ player_screen_tabs() {
         tab_shown "$shown" "$x" || fail "$shown: its tab is not the one shown"
         if [ "$page" = 0 ]; then
             info_lines "$shown" || fail "$shown: no pilot's lines on the information page"
+        elif [ "$name" = skills ]; then
+            # The pilot's skills are listed where the information page has its lines.
+            info_lines "$shown" || fail "$shown: no skills listed on the skills page"
         else
             info_lines "$shown" && fail "$shown: the information page's lines on another page"
         fi

@@ -313,6 +313,12 @@ std::vector<ScriptSubclass> Classes() {
          .methods = {{32, {BaseCallWord(32)}}},
          .uses = itemUses.Names(),
          .createCode = gun},
+        // The pilots' skills: gunnery and rocketry add to the impact and the blast (damage kinds 0 and
+        // 6) of their weapons' shots; trading and piloting act through the slots they stand in.
+        {.name = "DemoGunnery", .base = "WeaponSkill", .createValues = {0}},
+        {.name = "DemoRocketry", .base = "WeaponSkill", .createValues = {6}},
+        {.name = "DemoTrading", .base = "CommerceSkill"},
+        {.name = "DemoPiloting", .base = "SwitchSkill"},
         {.name = kDemoEnemyClass,
          .base = "Actor",
          .virtuals = {{2, EnemyStep()}},
@@ -340,11 +346,44 @@ std::vector<ScriptSubclass> Classes() {
 
 // --- players ---
 
+// The pilots' skills, each in its slot, at level 1: a weapon's skill in the slot its weapons name (the
+// gun names 0), trading and piloting in the slots the shop's prices and the refit delays read. The
+// slot is also the number of the skill's name and description in their message files.
+struct DemoSkill {
+    int32_t slot;
+    const char* cls;
+    const char* name;
+    const char* germanName;
+    const char* description;
+    const char* germanDescription;
+};
+const DemoSkill kDemoSkills[] = {
+    {0, "DemoGunnery", "Gunnery", "Geschütz",
+     "Gunnery: each level adds one to the impact of every shot your guns fire.",
+     "Geschütz: Jede Stufe verstärkt den Aufprall jedes Schusses deiner Kanonen um eins."},
+    {1, "DemoRocketry", "Rocketry", "Raketen",
+     "Rocketry: each level adds one to the blast of every rocket you fire.",
+     "Raketen: Jede Stufe verstärkt die Explosion jeder deiner Raketen um eins."},
+    {51, "DemoTrading", "Trading", "Handel",
+     "Trading: each level takes a tenth off what the shops keep for themselves, when you buy and when you "
+     "sell.",
+     "Handel: Jede Stufe nimmt ein Zehntel von dem, was die Läden für sich behalten, beim Kaufen wie beim "
+     "Verkaufen."},
+    {52, "DemoPiloting", "Piloting", "Fliegen",
+     "Piloting: each level makes refitting the ship and turning the guns' aim a twentieth quicker.",
+     "Fliegen: Jede Stufe macht das Umrüsten des Schiffs und das Drehen der Kanonen um ein Zwanzigstel "
+     "schneller."},
+};
+// Free skill points a new pilot has to spend.
+constexpr int32_t kDemoSkillPoints = 2;
+
 std::string Pilot(const std::string& name, const std::string& scratch) {
     PlayerConfig config;
     config.SetName(name);
-    config.SetFields(10000, 0, 1, 0);
+    config.SetFields(10000, 0, 1, kDemoSkillPoints);
     config.SetLocation(kDemoStarSystemName, kDemoShopPlanetName);
+    for (const DemoSkill& skill : kDemoSkills)
+        config.Skills().push_back(std::make_unique<PsklBlock>(skill.slot, 1, skill.cls));
     auto ship = std::make_unique<ShipConfig>();
     ship->SetClassName(kDemoShipClass);
     ship->Slots().Items().push_back(std::make_unique<SsltBlock>(kSlotWeapon, 1, 0, "DemoGun"));
@@ -395,15 +434,24 @@ std::vector<FdEntry> Players() {
 }
 
 std::vector<FdEntry> ItemFiles() {
+    std::vector<DemoText> names;
+    std::vector<DemoText> descriptions;
+    for (const DemoSkill& skill : kDemoSkills) {
+        const auto number = static_cast<uint32_t>(skill.slot);
+        names.push_back({number, skill.name, skill.germanName});
+        descriptions.push_back({number, skill.description, skill.germanDescription});
+    }
     return {
+        {"Skills.mes", TwoLanguageMessages(names)},
+        {"SkillsDesc.mes", TwoLanguageMessages(descriptions)},
         {kItemTexts,
          TwoLanguageMessages({
              {1, "Energy cell", "Energiezelle"},
              {2,
-              "Holds the energy of the guns and engines, and the fuel for travel between the stars. The "
-              "shop on Kessa fills it.",
+              "Holds the energy of the guns and engines, and the fuel for travel between the stars. Every "
+              "shop fills it.",
               "Speichert die Energie der Waffen und Antriebe und den Treibstoff für Reisen zwischen den "
-              "Sternen. Der Laden auf Kessa füllt sie."},
+              "Sternen. Jeder Laden füllt sie."},
              {3, "Ion engine", "Ionenantrieb"},
              {4, "Pushes the ship about the field: the stronger the engine, the faster the ship.",
               "Treibt das Schiff über das Feld: Je stärker der Antrieb, desto schneller das Schiff."},
