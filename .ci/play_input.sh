@@ -91,16 +91,6 @@ game_menu() { [ "$(white_in "$1" 260 168 120 24)" -ge 30 ]; }
 save_screen() { [ $(($(white_in "$1" 560 86 40 14) + $(colour_count "$1" 560 86 40 14 "$YELLOW"))) -ge 16 ]; }
 name_entry() { [ "$(white_in "$1" 280 112 80 14)" -ge 30 ]; }
 
-# Takes screenshots until the check passes, for at most the seconds given.
-wait_for() {
-    local name=$1 seconds=$2 check=$3 step
-    for step in $(seq $((seconds * 2))); do
-        sleep 0.5
-        shot "$name"
-        "$check" "$name" && return 0
-    done
-    fail "$name: $check did not pass within $seconds s"
-}
 # Types the text as a keyboard does, with the pointer resting at (x, y), after taking back what the
 # field held (BackSpace, the given number of times).
 type_at() {
