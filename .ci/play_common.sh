@@ -154,6 +154,17 @@ click() {
     xdotool mousemove --window "$WINDOW" 20 400 2>/dev/null || true
     sleep "$CLICK_SETTLE"
 }
+# Takes screenshots (named as given) until the check passes on one, for at most the seconds given.
+# A play may have its own.
+wait_for() {
+    local name=$1 seconds=$2 check=$3 step
+    for step in $(seq $((seconds * 2))); do
+        sleep 0.5
+        shot "$name"
+        "$check" "$name" && return 0
+    done
+    fail "$name: $check did not pass within $seconds s"
+}
 # Clicks (x, y) until the named check passes on a fresh screenshot, taken half a second after the
 # click; at most three times.
 click_until() {

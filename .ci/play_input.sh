@@ -94,16 +94,6 @@ game_menu() { [ "$(white_in "$1" 260 168 120 24)" -ge 30 ]; }
 save_screen() { [ $(($(white_in "$1" 560 86 40 14) + $(colour_count "$1" 560 86 40 14 "$YELLOW"))) -ge 16 ]; }
 name_entry() { [ "$(white_in "$1" 280 112 80 14)" -ge 30 ]; }
 
-# Takes screenshots until the check passes, for at most the seconds given.
-wait_for() {
-    local name=$1 seconds=$2 check=$3 step
-    for step in $(seq $((seconds * 2))); do
-        sleep 0.5
-        shot "$name"
-        "$check" "$name" && return 0
-    done
-    fail "$name: $check did not pass within $seconds s"
-}
 # Types the text as a keyboard does, with the pointer resting at (x, y), after taking back what the
 # field held (BackSpace, the given number of times).
 type_at() {
@@ -191,6 +181,9 @@ player_screen_tabs() {
         tab_shown "$shown" "$x" || fail "$shown: its tab is not the one shown"
         if [ "$page" = 0 ]; then
             info_lines "$shown" || fail "$shown: no pilot's lines on the information page"
+        elif [ "$name" = skills ]; then
+            # The pilot's skills are listed where the information page has its lines.
+            info_lines "$shown" || fail "$shown: no skills listed on the skills page"
         else
             info_lines "$shown" && fail "$shown: the information page's lines on another page"
         fi

@@ -1,5 +1,6 @@
 #include "screens/all_items_shop.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -130,6 +131,12 @@ void AllItemsShopObject::SetFieldText(int32_t id, std::string_view text) {
     const size_t n = std::min<size_t>(text.size(), kFields[i].capacity - 1);
     std::memcpy(texts_[i].get(), text.data(), n);
     texts_[i].get()[n] = '\0';
+}
+
+bool AllItemsShopObject::FieldTyped(int32_t id) const {
+    const std::string text = FieldText(id);
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+    return !blank && text != kFields[FieldIndex(id)].initial && text != kEditEmptyText;
 }
 
 uint32_t AllItemsShopObject::FieldBuffer(int32_t id) const {

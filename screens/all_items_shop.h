@@ -29,6 +29,9 @@ class AllItemsShopObject : public ShopDialogObject {
     // The text of field id (kStarSystemFieldId ...) as typed, at most its capacity less one.
     std::string FieldText(int32_t id) const;
     void SetFieldText(int32_t id, std::string_view text);
+    // Whether the field holds a text the user typed: not its first text, not what an emptied field
+    // is filled with, not blanks alone.
+    bool FieldTyped(int32_t id) const;
     // The buffer the field's Edit control edits in place, and the characters the field takes (30 for
     // the names, 9 for the numbers).
     uint32_t FieldBuffer(int32_t id) const;

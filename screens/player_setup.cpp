@@ -1,22 +1,21 @@
 #include "screens/player_setup.h"
 
-#include <algorithm>
 #include <cctype>
-#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "campaign/player_files.h"
+#include "campaign/star_systems.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
-#include "foundation/saturating.h"
 #include "screens/all_items_shop.h"
 #include "screens/screen_helpers.h"
 #include "script/object_manager.h"
 #include "script/object_walk.h"
 #include "script/processor.h"
+#include "script/sspl_block.h"
 #include "script/weak_object.h"
 #include "shell/game_ids.h"
 #include "ui/message_box.h"
@@ -43,8 +42,8 @@ std::unique_ptr<AllItemsShopObject, ObjectDiscarder> MakeShop(Processor& process
     return std::unique_ptr<AllItemsShopObject, ObjectDiscarder>(shop);
 }
 
-// The count and the starting value typed into the shop; none unless both are numbers and the count
-// is at least 1, as a players file without players starts nothing.
+// The count and the starting value typed into the shop; none unless both are numbers in their ranges
+// (a count of at least 1, as a players file without players starts nothing).
 struct TypedFigures {
     int32_t count;
     int32_t startValue;
@@ -56,13 +55,28 @@ std::optional<TypedFigures> ReadFigures(const AllItemsShopObject& shop) {
     return TypedFigures{*count, *startValue};
 }
 
+// The names of the place the players start at. A field that still holds no name typed (its first
+// text, what an emptied field is filled with, blanks) names no place there is: the place the default
+// players were read with (the current location, object 26) is kept for it.
+struct StartPlace {
+    std::string system;
+    std::string planet;
+};
+StartPlace TypedPlace(Processor& processor, const AllItemsShopObject& shop) {
+    const SSPLBlock* kept = CurrentLocationBlock(processor);
+    const auto name = [&shop](int32_t field, std::string_view keptName) {
+        return shop.FieldTyped(field) ? shop.FieldText(field) : std::string(keptName);
+    };
+    return {name(kStarSystemFieldId, kept != nullptr ? kept->First() : std::string_view()),
+            name(kPlanetFieldId, kept != nullptr ? kept->Second() : std::string_view())};
+}
+
 // Every record is made before the file is touched: storing runs the items' scripts. The file is
 // written whole, and not at all when no player is left to write.
 void WritePlayers(Processor& processor, const AllItemsShopObject& shop, const TypedFigures& figures) {
     const int32_t count = figures.count;
     const int32_t startValue = figures.startValue;
-    const std::string system = shop.FieldText(kStarSystemFieldId);
-    const std::string planet = shop.FieldText(kPlanetFieldId);
+    const auto [system, planet] = TypedPlace(processor, shop);
     std::vector<std::unique_ptr<PlayerConfig>> records;
     auto* list = PlayerList(processor);
     // Storing a player runs its items' scripts, which may change the list: the walk goes over the
@@ -102,15 +116,17 @@ std::optional<int32_t> TypedNumber(std::string_view text) {
     int64_t value = 0;
     for (const char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{INT32_MAX} + 1);
+        value = value * 10 + (c - '0');
+        // Past the 32-bit range the number typed cannot be kept: it is refused, never cut.
+        if (value > int64_t{INT32_MAX} + (negative ? 1 : 0)) return std::nullopt;
     }
-    return SaturateInt32(negative ? -value : value);
+    return static_cast<int32_t>(negative ? -value : value);
 }
 
 std::optional<int32_t> StartingValue(std::string_view text) {
     const std::optional<int32_t> typed = TypedNumber(text);
-    if (!typed) return std::nullopt;
-    return SaturateInt32(int64_t{*typed} * 10);
+    if (!typed || *typed < 0 || *typed > kMostStartingValue) return std::nullopt;
+    return *typed * 10;
 }
 
 void PlayerSetup(Processor& processor) {

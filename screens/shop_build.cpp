@@ -32,9 +32,11 @@
 namespace {
 
 constexpr int32_t kButtonStep = 25;
-// The rows below the tool buttons are closer, so that a column with one customer ends above y 200,
-// where the all-items shop puts its fields.
+// The rows below the tool buttons are closer, and the first of them a little closer still, so that
+// the text of a column with one customer ends a few pixels above y 200, where the all-items shop
+// puts its fields.
 constexpr int32_t kRowStep = 20;
+constexpr int32_t kFirstRowStep = 21;
 constexpr int32_t kMaxCustomers = kShopLastCustomerId - kShopFirstCustomerId + 1;
 
 struct ButtonText {
@@ -184,6 +186,7 @@ void ShopDialog::Build(ShopDialogObject& shop) {
         MessageControl(shop, "TextButton", button, column, y);
         y += kButtonStep;
     }
+    y += kFirstRowStep - kButtonStep;
     MessageControl(shop, shop.Page() == 0 ? "StaticText" : "TextButton", kShipItems, column, y);
     y += kRowStep;
     MessageControl(shop, shop.Page() == 1 ? "StaticText" : "TextButton", kPlayerItems, column, y);

@@ -79,7 +79,8 @@ void PlaceBottomRow(DialogWindow& window, ShipWindowState& state, int32_t& id, i
     }
 }
 
-// The slots of the ship's groups placed over the ship's picture, each at its item's place.
+// The slots of the ship's groups placed over the ship's picture, each at its item's place spread out
+// by the layout step, so that places a few pixels apart on the ship stand apart in the window.
 void PlaceGroups(DialogWindow& window, ShipWindowState& state, int32_t& id,
                  std::initializer_list<uint32_t> groups, int32_t mode, int32_t h) {
     ShipObject* ship = StateShip(state);
@@ -90,8 +91,10 @@ void PlaceGroups(DialogWindow& window, ShipWindowState& state, int32_t& id,
         for (uint32_t i = 0; i < ship->SlotCount(group); ++i) {
             SlotObject* slot = ship->SlotAt(group, static_cast<int32_t>(i));
             if (slot == nullptr) continue;
-            AddSlotControl(window, state, id, *slot, SaturateInt32(int64_t{centreX} + slot->OffsetX()),
-                           SaturateInt32(int64_t{centreY} + slot->OffsetY()), mode);
+            AddSlotControl(window, state, id, *slot,
+                           SaturateInt32(int64_t{centreX} + int64_t{slot->OffsetX()} * kSlotLayoutStep),
+                           SaturateInt32(int64_t{centreY} + int64_t{slot->OffsetY()} * kSlotLayoutStep),
+                           mode);
         }
     }
 }

@@ -30,7 +30,7 @@ constexpr int32_t kCargoView = 0;
 constexpr int32_t kStockView = 1;
 
 constexpr int32_t kFirstSlotControlId = 100;
-// Pixels per unit of a slot's place on the ship.
+// Window pixels per pixel of a slot's offset from the ship's middle: the pages spread the places out.
 constexpr int32_t kSlotLayoutStep = 4;
 // The slot kind of the stock slots, which the take-and-put tool leaves alone.
 constexpr int32_t kStockSlotKind = 11;
@@ -90,7 +90,8 @@ const Frame* SlotFrame(const ShipWindowState& state);
 ShipObject* StateShip(const ShipWindowState& state);
 
 // Adds the slot controls of the page and slot view to window: the cargo row or the stock row along
-// the bottom, then the page's lists placed from the middle of the screen. Identifiers count from
+// the bottom, then the page's lists placed from the middle of the screen, each at its offset times
+// kSlotLayoutStep. Identifiers count from
 // kFirstSlotControlId. Sets the window's help entry of the page. Slots that are gone, empty
 // entries and a ship without slots add nothing.
 void PlaceSlotControls(DialogWindow& window, ShipWindowState& state);

@@ -292,8 +292,6 @@ void MultiLineButtonObject::Draw(ScreenBuffer& buffer) {
 
 namespace {
 
-constexpr std::string_view kUnnamed = "Unnamed";
-
 // The buffer's bytes; FatalExep when they are not (or no longer) script memory.
 char* BufferBytes(uint32_t buffer, int32_t capacity) {
     return reinterpret_cast<char*>(ScriptWritable(buffer, static_cast<uint32_t>(capacity)));
@@ -353,9 +351,9 @@ void EditControlObject::Backspace() {
 void EditControlObject::SetActive(bool active) {
     SetInt(kEditActive, active ? 1 : 0);
     if (active || capacity_ == 0 || BufferLength() != 0) return;
-    const size_t n = std::min(kUnnamed.size(), static_cast<size_t>(capacity_) - 1);
+    const size_t n = std::min(kEditEmptyText.size(), static_cast<size_t>(capacity_) - 1);
     char* bytes = BufferBytes(buffer_, capacity_);
-    std::memcpy(bytes, kUnnamed.data(), n);
+    std::memcpy(bytes, kEditEmptyText.data(), n);
     bytes[n] = 0;
     SetInt(kEditChanged, 1);
 }

@@ -130,6 +130,9 @@ class MultiLineButtonObject : public MultiLineControlObject {
     void Draw(ScreenBuffer& buffer) override;
 };
 
+// What an edit field holds once it is switched off empty.
+constexpr std::string_view kEditEmptyText = "Unnamed";
+
 class EditControlObject : public StaticTextObject {
   public:
     // buffer: script address of capacity bytes that the field edits in place (the script owns
@@ -142,7 +145,8 @@ class EditControlObject : public StaticTextObject {
     void AddChar(uint8_t c);
     // Removes the last character, if any; marks the field changed in any case.
     void Backspace();
-    // Switches keyboard input; switching off an empty field fills in "Unnamed" (cut to the capacity).
+    // Switches keyboard input; switching off an empty field fills in kEditEmptyText (cut to the
+    // capacity).
     void SetActive(bool active);
     bool Active() const { return Int(kEditActive) != 0; }
     bool Changed() const { return Int(kEditChanged) != 0; }

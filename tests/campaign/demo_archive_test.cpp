@@ -171,7 +171,7 @@ TEST(DemoArchiveStartTest, StartUpFindsEveryFontPictureAndTextAndTheScreensAreCa
             const char* second;
         } texts[] = {{"system.mes", 195, "New game", "Neues Spiel"},
                      {"system.mes", 343, "Quit the game?", "Spiel beenden?"},
-                     {"system.mes", 186, "There is no room for it", "Daf\xFCr ist kein Platz"},
+                     {"system.mes", 186, "There is no room for it.", "Daf\xFCr ist kein Platz."},
                      {"system.mes", 198, "Demo", "Vorf\xFChrung"},
                      // The input settings' button reads the keys last saved again.
                      {"system.mes", 329, "Reload", "Neu laden"},
@@ -481,8 +481,9 @@ constexpr int32_t kStockX = 150, kStockY = 70;
 constexpr int32_t kHoldX = kStockX, kHoldY = 70 + 3 * 32 + 20;
 constexpr int32_t kCommandX = 614, kSellY = 17, kCloseY = 92;
 constexpr int32_t kSellYesX = 373, kBuyYesX = 441, kAnswerY = 267;
-// The gun's base price is 100 and the cell's 50; the shop's margin is 30 percent.
-constexpr int32_t kGunPriceTenths = 1300, kCellPriceTenths = 350;
+// The gun's base price is 100 and the cell's 50; the shop's margin is 30 percent, of which the
+// pilot's first level of trading takes a tenth.
+constexpr int32_t kGunPriceTenths = 1270, kCellPriceTenths = 360;
 
 // In the shop the pilot sells the spare cell from the hold and buys a gun into its place; the game
 // menu saves the game, with the star system and the planet the pilot is at and the game date, and

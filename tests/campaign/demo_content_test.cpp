@@ -1,7 +1,8 @@
 // What the demo game's content holds for the screens that draw it: a glyph for every character of its
 // texts and word spaces that read as spaces, interface pictures with the frames each screen draws and
-// none of them a flat placeholder box, a music module that sounds and loops, and a CD whose music
-// tracks loop without a seam.
+// none of them a flat placeholder box, the ship's places apart on its picture, the all-items shop's
+// fields clear of its buttons, a music module that sounds and loops, and a CD whose music tracks
+// loop without a seam.
 #include "tools/content/demo_content.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,20 @@
 #include "graphics/image.h"
 #include "graphics/text_layout.h"
 #include "platform/cdio_disc.h"
+#include "platform/key_table.h"
 #include "platform/module_decoder.h"
+#include "screens/equipment_window.h"
+#include "screens/slot_control.h"
+#include "screens/slot_layout.h"
+#include "shell/game_hooks.h"
 #include "tests/support/cd_audio.h"
 #include "tests/support/game_harness.h"
 #include "tools/content/demo_sound.h"
+#include "ui/dialog_window.h"
+#include "ui/visual.h"
+#include "ui/window_services.h"
+#include "world/ship.h"
+#include "world/slot.h"
 
 namespace {
 
@@ -122,6 +133,96 @@ TEST_F(DemoContentTest, TheInterfacePicturesHaveTheFramesTheScreensDrawAndNoneIs
     Image* horn = game.Picture("Misc\\Horn.dpf");
     EXPECT_EQ(horn->GetFrame(0)->OriginX(), 0);
     EXPECT_EQ(horn->GetFrame(1)->OriginX(), static_cast<int32_t>(horn->GetFrame(1)->Width()));
+}
+
+// The square a place takes on the screen: its slot frame round the point it stands at.
+struct Square {
+    int32_t left, top, right, bottom;
+    bool Meets(const Square& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+// The demo ship's places on each page of the ship window, built as the game builds the page: none
+// covers another, each lies on the ship's picture (over some of its pixels), and all stand on the
+// screen above the line over the bottom row.
+TEST_F(DemoContentTest, EachPageOfTheShipWindowShowsTheShipsPlacesApartOverItsPicture) {
+    GameObject made = game.New(kDemoShipClass);
+    auto& ship = ShipObject::Of(made.get());
+    const Frame& slotFrame = *game.Picture("Misc\\Slots.dpf")->GetFrame(0);
+    const auto w = static_cast<int32_t>(slotFrame.Width());
+    const auto h = static_cast<int32_t>(slotFrame.Height());
+    const struct {
+        int32_t page;
+        std::vector<uint32_t> groups;
+    } pages[] = {{kShipPage, {kWeaponGroup}},
+                 {kEquipmentPage, {kEnergyGroup, kEngineGroup, kProtectionGroup, kGrabberGroup}},
+                 {kGuidePage, {kWeaponGroup}}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        DialogWindow window(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
+        ShipWindowState state;
+        state.ship = WeakObject(&ship);
+        state.page = p.page;
+        state.slotPictures = WeakObject(game.Picture("Misc\\Slots.dpf"));
+        BuildEquipmentWindow(window, state);
+        ControlObject* picture = nullptr;
+        std::vector<const SlotControlObject*> places;
+        for (uint32_t i = 0; i < window.ControlCount(); ++i) {
+            ControlObject* control = window.ControlAt(i);
+            if (const SlotControlObject* place = SlotControlObject::As(control)) {
+                if (place->Slot()->Kind() != kSlotHold) places.push_back(place);
+            } else if (control->Own(kVisualPicture) == ship.Own(kVisualPicture)) {
+                picture = control;
+            }
+        }
+        ASSERT_NE(picture, nullptr);
+        size_t slots = 0;
+        for (uint32_t group : p.groups) slots += ship.SlotCount(group);
+        EXPECT_GE(slots, 1u);
+        ASSERT_EQ(places.size(), slots);
+        std::vector<Square> squares;
+        for (const SlotControlObject* place : places) {
+            const int32_t x = place->Int(kVisualX);
+            const int32_t y = place->Int(kVisualY);
+            const Square square{x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+            EXPECT_GE(square.left, 0);
+            EXPECT_GE(square.top, 0);
+            EXPECT_LE(square.right, 640);
+            EXPECT_LE(square.bottom, 480 - h - 20);
+            for (const Square& other : squares) EXPECT_FALSE(square.Meets(other)) << x << ", " << y;
+            squares.push_back(square);
+            bool onShip = false;
+            for (int32_t py = square.top; py < square.bottom && !onShip; ++py)
+                for (int32_t px = square.left; px < square.right && !onShip; ++px)
+                    onShip = picture->HitTest(px, py);
+            EXPECT_TRUE(onShip) << x << ", " << y;
+        }
+    }
+}
+
+// The player set-up's all-items shop for the demo's default pilot: between the last button of its
+// column ("Second ship") and the star system's field under it a few rows of the screen stay dark.
+TEST_F(DemoContentTest, TheAllItemsShopsStarSystemStandsClearOfTheButtonsAboveIt) {
+    std::vector<uint8_t> shown;
+    const uint32_t t = game.Now();
+    game.At(t + 300, [this, &shown] { shown = game.Host().Video().LastFrame(); });
+    game.At(t + 400, [this] { game.TypeChar(VK_ESCAPE); });
+    game.At(t + 800, [this] { game.TypeChar(VK_ESCAPE); });
+    Hooks().newGameSetup();
+    constexpr size_t kWidth = 640;
+    ASSERT_EQ(shown.size(), kWidth * 480 * 2);
+    const auto lit = [&](size_t x, size_t y) {
+        return (shown[2 * (y * kWidth + x)] | shown[2 * (y * kWidth + x) + 1]) != 0;
+    };
+    const auto litIn = [&](size_t top, size_t bottom) {
+        int n = 0;
+        for (size_t y = top; y < bottom; ++y)
+            for (size_t x = 540; x < kWidth; ++x) n += lit(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(litIn(185, 197), 0) << "no button drawn above the fields";
+    EXPECT_EQ(litIn(197, 202), 0);
 }
 
 TEST(DemoMusicTest, TheModuleSoundsPlaysOnceForAHalfMinuteAndLoopsWhenAsked) {

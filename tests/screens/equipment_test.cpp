@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tests/support/slot_screen_fixture.h"
 #include "ui/dialog_window.h"
 #include "ui/text_controls.h"
+#include "ui/visual.h"
 #include "world/event_manager.h"
 #include "world/option.h"
 #include "world/player.h"
@@ -240,6 +242,46 @@ TEST_F(EquipmentTest, TheSlotLayoutShowsThePagesListsAndTheBottomRow) {
         state.page = page;
         PlaceSlotControls(*window, state);
         EXPECT_EQ(SlotControls(*window), 0);
+    }
+}
+
+// A page's places stand at the middle of the screen (above the bottom row) plus their offsets spread
+// by the layout step; offsets beyond the screen are held at its numbers' ends.
+TEST_F(EquipmentTest, EachPlaceStandsAtItsOffsetSpreadByTheLayoutStep) {
+    struct Case {
+        uint32_t group;
+        int32_t page;
+        int32_t offsetX, offsetY;
+        int32_t x, y;
+    };
+    constexpr int32_t kMiddleY = (480 - kSlotPictureHeight - 20) / 2;
+    const Case cases[] = {
+        {kWeaponGroup, kShipPage, 0, 0, 320, kMiddleY},
+        {kWeaponGroup, kGuidePage, -5, 3, 300, kMiddleY + 12},
+        {kEnergyGroup, kEquipmentPage, 7, -2, 348, kMiddleY - 8},
+        {kGrabberGroup, kEquipmentPage, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.group << ": " << c.offsetX << ", " << c.offsetY);
+        GameObject rig = fixture.Rig();
+        auto& ship = ShipObject::Of(rig.get());
+        SlotObject* place = ship.SlotAt(c.group, 0);
+        place->SetInt(kSlotOffsetX, c.offsetX);
+        place->SetInt(kSlotOffsetY, c.offsetY);
+        std::unique_ptr<DialogWindow> window = fixture.Window();
+        ShipWindowState state;
+        state.ship = WeakObject(&ship);
+        state.page = c.page;
+        state.slotPictures = WeakObject(fixture.SlotPictures());
+        PlaceSlotControls(*window, state);
+        const SlotControlObject* shown = nullptr;
+        for (uint32_t i = 0; i < window->ControlCount(); ++i) {
+            const SlotControlObject* control = SlotControlObject::As(window->ControlAt(i));
+            if (control != nullptr && control->Slot() == place) shown = control;
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Int(kVisualX), c.x);
+        EXPECT_EQ(shown->Int(kVisualY), c.y);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "campaign/player_files.h"
@@ -72,6 +73,8 @@ class PlayerSetupTest : public ::testing::Test {
         EXPECT_EQ(ErrorMessage([] { Hooks().newGameSetup(); }), "no error");
     }
 
+    static constexpr int32_t kSystemY = 203;
+    static constexpr int32_t kPlanetY = 223;
     static constexpr int32_t kCountY = 243;
     static constexpr int32_t kValueY = 263;
 
@@ -92,15 +95,12 @@ TEST_F(PlayerSetupTest, YesWritesTheFirstPlayersWithTheTypedPlaceAndValueTimesTe
     for (size_t i = 0; i < written.size(); ++i) {
         EXPECT_EQ(written[i]->Name(), names[i]);
         EXPECT_EQ(written[i]->Money(), 1000);
-        const auto* place = reinterpret_cast<const char*>(written[i]->Location().Payload());
-        EXPECT_STREQ(place, "Star system");
-        EXPECT_STREQ(place + std::strlen(place) + 1, "Planet");
     }
-    // A starting value typed after the default "100" is rubbed out is stored times ten. The field
-    // takes nine digits; a value too large to be stored times ten is held at the largest there is.
-    for (const auto& [typed, stored] : {std::pair<std::string, int32_t>{"\b\b\b25", 250},
-                                        std::pair<std::string, int32_t>{"\b\b\b99999999", 999999990},
-                                        std::pair<std::string, int32_t>{"\b\b\b9999999999", INT32_MAX}}) {
+    // A starting value typed after the default "100" is rubbed out is stored times ten, up to the
+    // largest whose tenfold a record holds.
+    for (const auto& [typed, stored] :
+         {std::pair<std::string, int32_t>{"\b\b\b25", 250}, std::pair<std::string, int32_t>{"\b\b\b0", 0},
+          std::pair<std::string, int32_t>{"\b\b\b214748364", 2147483640}}) {
         RunTool(kYesX, typed);
         const std::vector<std::unique_ptr<PlayerConfig>> again = Written();
         ASSERT_EQ(again.size(), 2u);
@@ -108,6 +108,45 @@ TEST_F(PlayerSetupTest, YesWritesTheFirstPlayersWithTheTypedPlaceAndValueTimesTe
     }
     // The campaign starts from it as from any players file.
     EXPECT_EQ(ReplacePlayers(game.Cpu(), Written()).size(), 2u);
+}
+
+// The place written is the one typed; a place field left as it came, emptied (which fills it with
+// "Unnamed") or blank names no place, and the default players' own place is written for it.
+TEST_F(PlayerSetupTest, ThePlaceWrittenIsTheOneTypedOrTheDefaultPlayersOwn) {
+    Begin(Pilot("Ann"));
+    struct Case {
+        const char* system;  // typed into the field after its text is rubbed out; null: untouched
+        const char* planet;
+        const char* writtenSystem;
+        const char* writtenPlanet;
+    };
+    const Case cases[] = {{nullptr, nullptr, "Sol", "Earth"},
+                          {"Vega", "Rhea", "Vega", "Rhea"},
+                          {"", nullptr, "Sol", "Earth"},
+                          {"   ", "Titan", "Sol", "Titan"},
+                          {"Star system", "Planet", "Sol", "Earth"},
+                          {"Unnamed", "Mars", "Sol", "Mars"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.system ? c.system : "-") << "/" << (c.planet ? c.planet : "-"));
+        uint32_t t = game.Now();
+        for (const auto& [text, y, rubbed] : {std::tuple{c.system, kSystemY, std::strlen("Star system")},
+                                              std::tuple{c.planet, kPlanetY, std::strlen("Planet")}}) {
+            if (text == nullptr) continue;
+            ClickAt(game, t += 200, 617, y);
+            ClickAt(game, t += 120, 617, y);
+            game.At(t += 200, [this, text, rubbed] {
+                for (size_t i = 0; i < rubbed; ++i) game.TypeChar('\b');
+                for (const char* p = text; *p != '\0'; ++p) game.TypeChar(static_cast<uint8_t>(*p));
+            });
+        }
+        UseShop(t, kYesX);
+        EXPECT_EQ(ErrorMessage([] { Hooks().newGameSetup(); }), "no error");
+        const std::vector<std::unique_ptr<PlayerConfig>> written = Written();
+        ASSERT_EQ(written.size(), 1u);
+        const auto* place = reinterpret_cast<const char*>(written[0]->Location().Payload());
+        EXPECT_STREQ(place, c.writtenSystem);
+        EXPECT_STREQ(place + std::strlen(place) + 1, c.writtenPlanet);
+    }
 }
 
 // The fields' texts ("Star system" the longest) end inside the screen: nothing is drawn right of
@@ -134,9 +173,10 @@ TEST_F(PlayerSetupTest, NoLeavesThePlayersFileAsItWas) {
     EXPECT_EQ(FileText("Players.PCFG"), "old");
 }
 
-// A count or a starting value that is no number (or a count below 1) is refused with a word and the
-// shop opens again, the players file as it was; answered No then, nothing is written.
-TEST_F(PlayerSetupTest, TypedFiguresThatAreNoNumbersAreRefusedAndTheFileKept) {
+// A count or a starting value that is no number, a count below 1 and a starting value below 0 or too
+// large to be stored times ten are refused with a word and the shop opens again, the players file as
+// it was; answered No then, nothing is written.
+TEST_F(PlayerSetupTest, TypedFiguresThatAreNoNumbersOrOutOfRangeAreRefusedAndTheFileKept) {
     game.AddMessages("system.mes", {{512, "Not a number"}});
     Begin(Pilot("Ann") + Pilot("Bob"));
     struct Case {
@@ -144,7 +184,8 @@ TEST_F(PlayerSetupTest, TypedFiguresThatAreNoNumbersAreRefusedAndTheFileKept) {
         int32_t fieldY;
     };
     for (const Case& c : {Case{"\bx9q", kCountY}, Case{"\b0", kCountY}, Case{"\b\b\b1o0", kValueY},
-                          Case{"\b\b\b", kValueY}}) {
+                          Case{"\b\b\b", kValueY}, Case{"\b\b\b-500", kValueY},
+                          Case{"\b\b\b214748365", kValueY}, Case{"\b\b\b99999999999", kValueY}}) {
         SCOPED_TRACE(c.typed);
         {
             std::ofstream old("Players.PCFG", std::ios::binary);
@@ -203,7 +244,7 @@ TEST_F(PlayerSetupTest, AnItemWhoseSaveDeletesItsPlayerLeavesTheOthersWritten) {
     EXPECT_EQ(written[1]->Name(), "Cy");
 }
 
-TEST(TypedNumberTest, ReadsAWholeDecimalNumberAndSaturates) {
+TEST(TypedNumberTest, ReadsAWholeDecimalNumberInRangeAndRefusesAnyOther) {
     struct Case {
         const char* text;
         std::optional<int32_t> value;
@@ -213,11 +254,17 @@ TEST(TypedNumberTest, ReadsAWholeDecimalNumberAndSaturates) {
                           {"2", 2, 20},
                           {" 42 ", 42, 420},
                           {"+5", 5, 50},
-                          {"-7", -7, -70},
+                          {"-7", -7, std::nullopt},
                           {"0", 0, 0},
-                          {"999999999", 999999999, INT32_MAX},
-                          {"99999999999", INT32_MAX, INT32_MAX},
-                          {"-99999999999", INT32_MIN, INT32_MIN},
+                          {"-0", 0, 0},
+                          {"214748364", 214748364, 2147483640},
+                          {"214748365", 214748365, std::nullopt},
+                          {"999999999", 999999999, std::nullopt},
+                          {"2147483647", INT32_MAX, std::nullopt},
+                          {"2147483648", std::nullopt, std::nullopt},
+                          {"-2147483648", INT32_MIN, std::nullopt},
+                          {"-2147483649", std::nullopt, std::nullopt},
+                          {"99999999999999999999", std::nullopt, std::nullopt},
                           {"abc", std::nullopt, std::nullopt},
                           {"x9q", std::nullopt, std::nullopt},
                           {" 42x", std::nullopt, std::nullopt},

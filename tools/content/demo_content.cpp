@@ -232,6 +232,34 @@ std::map<uint32_t, Words> ItemTexts(const UsedClasses& used, uint32_t number) {
     return {{3, name.Finish()}, {4, description.Finish()}};
 }
 
+// The ship's places, in pixels from its middle: the gun at the nose, the cell and the engine either
+// side of the tail. The ship window spreads them out over the ship's picture, so that each page shows
+// its places apart. With the new ship on top: the Ship natives 35 and up give a group's slot by index,
+// the Slot natives 4 and 5 the addresses of its offsets.
+Words ShipPlaces(const UsedClasses& used) {
+    struct Place {
+        uint32_t groupMethod;
+        int32_t index, x, y;
+    };
+    constexpr Place kPlaces[] = {{35, 0, 0, -3}, {36, 0, -5, 3}, {37, 0, 5, 3}};
+    DemoScript s(used);
+    for (const Place& place : kPlaces) {
+        s.Op(Op::Dup);
+        s.Int(place.index);
+        s.Op(Op::Swap);
+        s.Call(place.groupMethod, "Ship");
+        for (const auto& [method, value] : {std::pair<uint32_t, int32_t>{4, place.x}, {5, place.y}}) {
+            s.Op(Op::Dup);
+            s.Call(method, "Slot");
+            s.Int(value);
+            s.Op(Op::Swap);
+            s.Op(Op::Store);
+        }
+        s.Op(Op::Drop);
+    }
+    return s.Finish();
+}
+
 std::vector<ScriptSubclass> Classes() {
     // EnergyWeapon pops picture, x, y, direction x and y, value D, consumption, alternative picture,
     // interval, value J, kind B, kind A, needs ammunition, value F, base value, energy per shot, shot
@@ -248,6 +276,7 @@ std::vector<ScriptSubclass> Classes() {
                                                 "StarsSky"};
     // The items take their pictures through class 2 and their texts through class 3.
     const UsedClasses itemUses("", {"ImageManager", "MessageManager"});
+    const UsedClasses shipUses("Ship", {"ImageManager", "MessageManager", "Slot"});
     return {
         // Ship pops picture, damage, protection, the slot counts from the last group to the first,
         // values A, B and C, mass, base consumption: one weapon, one energy source, one engine and a
@@ -255,13 +284,14 @@ std::vector<ScriptSubclass> Classes() {
         // is used up at once instead of hitting it again on every step it takes through the hull.
         {.name = kDemoShipClass,
          .base = "Ship",
-         .virtuals = ItemTexts(itemUses, 7),
+         .virtuals = ItemTexts(shipUses, 7),
          // The fire and equipment steps are called as the ship's own methods: they pass to the base's.
          .methods = {{41, {BaseCallWord(41)}}, {42, {BaseCallWord(42)}}},
-         .uses = itemUses.Names(),
+         .uses = shipUses.Names(),
          .createValues = {0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 2, 0},
          .createCode =
-             Join({PushUnderClass(TablePush(10, 1)), PushUnderClass(PushPictureWords("Demo\\Ship.dpf", 2))})},
+             Join({PushUnderClass(TablePush(10, 1)), PushUnderClass(PushPictureWords("Demo\\Ship.dpf", 2))}),
+         .afterCreate = ShipPlaces(shipUses)},
         // Akb pops picture, capacity, value F, base value; Engine picture, thrust, consumption and two
         // values. The cell's charge is also the fuel of travel between the stars.
         {.name = "DemoCell",
@@ -283,6 +313,12 @@ std::vector<ScriptSubclass> Classes() {
          .methods = {{32, {BaseCallWord(32)}}},
          .uses = itemUses.Names(),
          .createCode = gun},
+        // The pilots' skills: gunnery and rocketry add to the impact and the blast (damage kinds 0 and
+        // 6) of their weapons' shots; trading and piloting act through the slots they stand in.
+        {.name = "DemoGunnery", .base = "WeaponSkill", .createValues = {0}},
+        {.name = "DemoRocketry", .base = "WeaponSkill", .createValues = {6}},
+        {.name = "DemoTrading", .base = "CommerceSkill"},
+        {.name = "DemoPiloting", .base = "SwitchSkill"},
         {.name = kDemoEnemyClass,
          .base = "Actor",
          .virtuals = {{2, EnemyStep()}},
@@ -310,11 +346,44 @@ std::vector<ScriptSubclass> Classes() {
 
 // --- players ---
 
+// The pilots' skills, each in its slot, at level 1: a weapon's skill in the slot its weapons name (the
+// gun names 0), trading and piloting in the slots the shop's prices and the refit delays read. The
+// slot is also the number of the skill's name and description in their message files.
+struct DemoSkill {
+    int32_t slot;
+    const char* cls;
+    const char* name;
+    const char* germanName;
+    const char* description;
+    const char* germanDescription;
+};
+const DemoSkill kDemoSkills[] = {
+    {0, "DemoGunnery", "Gunnery", "Geschütz",
+     "Gunnery: each level adds one to the impact of every shot your guns fire.",
+     "Geschütz: Jede Stufe verstärkt den Aufprall jedes Schusses deiner Kanonen um eins."},
+    {1, "DemoRocketry", "Rocketry", "Raketen",
+     "Rocketry: each level adds one to the blast of every rocket you fire.",
+     "Raketen: Jede Stufe verstärkt die Explosion jeder deiner Raketen um eins."},
+    {51, "DemoTrading", "Trading", "Handel",
+     "Trading: each level takes a tenth off what the shops keep for themselves, when you buy and when you "
+     "sell.",
+     "Handel: Jede Stufe nimmt ein Zehntel von dem, was die Läden für sich behalten, beim Kaufen wie beim "
+     "Verkaufen."},
+    {52, "DemoPiloting", "Piloting", "Fliegen",
+     "Piloting: each level makes refitting the ship and turning the guns' aim a twentieth quicker.",
+     "Fliegen: Jede Stufe macht das Umrüsten des Schiffs und das Drehen der Kanonen um ein Zwanzigstel "
+     "schneller."},
+};
+// Free skill points a new pilot has to spend.
+constexpr int32_t kDemoSkillPoints = 2;
+
 std::string Pilot(const std::string& name, const std::string& scratch) {
     PlayerConfig config;
     config.SetName(name);
-    config.SetFields(10000, 0, 1, 0);
+    config.SetFields(10000, 0, 1, kDemoSkillPoints);
     config.SetLocation(kDemoStarSystemName, kDemoShopPlanetName);
+    for (const DemoSkill& skill : kDemoSkills)
+        config.Skills().push_back(std::make_unique<PsklBlock>(skill.slot, 1, skill.cls));
     auto ship = std::make_unique<ShipConfig>();
     ship->SetClassName(kDemoShipClass);
     ship->Slots().Items().push_back(std::make_unique<SsltBlock>(kSlotWeapon, 1, 0, "DemoGun"));
@@ -365,15 +434,24 @@ std::vector<FdEntry> Players() {
 }
 
 std::vector<FdEntry> ItemFiles() {
+    std::vector<DemoText> names;
+    std::vector<DemoText> descriptions;
+    for (const DemoSkill& skill : kDemoSkills) {
+        const auto number = static_cast<uint32_t>(skill.slot);
+        names.push_back({number, skill.name, skill.germanName});
+        descriptions.push_back({number, skill.description, skill.germanDescription});
+    }
     return {
+        {"Skills.mes", TwoLanguageMessages(names)},
+        {"SkillsDesc.mes", TwoLanguageMessages(descriptions)},
         {kItemTexts,
          TwoLanguageMessages({
              {1, "Energy cell", "Energiezelle"},
              {2,
-              "Holds the energy of the guns and engines, and the fuel for travel between the stars. The "
-              "shop on Kessa fills it.",
+              "Holds the energy of the guns and engines, and the fuel for travel between the stars. Every "
+              "shop fills it.",
               "Speichert die Energie der Waffen und Antriebe und den Treibstoff für Reisen zwischen den "
-              "Sternen. Der Laden auf Kessa füllt sie."},
+              "Sternen. Jeder Laden füllt sie."},
              {3, "Ion engine", "Ionenantrieb"},
              {4, "Pushes the ship about the field: the stronger the engine, the faster the ship.",
               "Treibt das Schiff über das Feld: Je stärker der Antrieb, desto schneller das Schiff."},

@@ -15,7 +15,7 @@ std::vector<DemoText> SystemTexts() {
         {100, "Galaxy", "Galaxie"},
         {190, "Galaxy map", "Sternkarte"},
         {350, "Game menu", "Spielmenü"},
-        {351, "Not enough fuel to fly there", "Zu wenig Treibstoff für den Flug"},
+        {351, "Not enough fuel to fly there.", "Zu wenig Treibstoff für den Flug."},
         {481, "Fly to this place?", "Dorthin fliegen?"},
         {392, "Sign the contract with %s?", "Den Vertrag mit %s schließen?"},
         {395, "Start the flight?", "Den Flug beginnen?"},
@@ -50,7 +50,7 @@ std::vector<DemoText> SystemTexts() {
         {180, "Guides", "Lenkung"},
         {183, "Your ship", "Dein Schiff"},
         {189, "Second ship", "Zweites Schiff"},
-        {354, "This item does not fit this place", "Dieser Gegenstand passt hier nicht"},
+        {354, "This item does not fit this place.", "Dieser Gegenstand passt hier nicht."},
         {360, "Circle", "Kreis"},
         {361, "Angle", "Winkel"},
         {362, "Self-guided", "Selbstgelenkt"},
@@ -85,17 +85,17 @@ std::vector<DemoText> SystemTexts() {
         {359, "Offer", "Anbieten"},
         // Shop
         {182, "Sell", "Verkaufen"},
-        {186, "There is no room for it", "Dafür ist kein Platz"},
+        {186, "There is no room for it.", "Dafür ist kein Platz."},
         {187, "Buy %s for %i cr and fit it to the ship?", "%s für %i Cr kaufen und ins Schiff einbauen?"},
         {188, "Sell this item for %i cr?", "Diesen Gegenstand für %i Cr verkaufen?"},
         {305, "%s, sell your old ship before leaving?", "%s, das alte Schiff vor dem Gehen verkaufen?"},
         {306, "%s, sell your old ship to pay for this one?", "%s, das alte Schiff für dieses verkaufen?"},
         {310, "cr", "Cr"},
-        {340, "You cannot afford it", "Das kannst du nicht bezahlen"},
+        {340, "You cannot afford it.", "Das kannst du nicht bezahlen."},
         {341, "Buy the ship %s for %i cr? Your ship counts for %i cr.",
          "Das Schiff %s für %i Cr kaufen? Dein Schiff zählt %i Cr."},
         {345, "Recharge", "Aufladen"},
-        {346, "Nothing needs recharging", "Nichts muss aufgeladen werden"},
+        {346, "Nothing needs recharging.", "Nichts muss aufgeladen werden."},
         {347, "Recharge everything for %i cr?", "Alles für %i Cr aufladen?"},
         {358, "%s does not fit your ship. Buy it anyway for %i cr?",
          "%s passt nicht ins Schiff. Trotzdem für %i Cr kaufen?"},
@@ -117,7 +117,7 @@ std::vector<DemoText> SystemTexts() {
         {198, "Demo", "Vorführung"},
         {199, "Campaign", "Kampagne"},
         {300, "Arcade", "Arcade"},
-        {309, "No ship can fly", "Kein Schiff kann fliegen"},
+        {309, "No ship can fly.", "Kein Schiff kann fliegen."},
         {311, "Game", "Spiel"},
         {312, "Star system", "Sternsystem"},
         {313, "Planet", "Planet"},
@@ -136,8 +136,11 @@ std::vector<DemoText> SystemTexts() {
         {507, "Four players", "Vier Spieler"},
         {510, "Scenario", "Szenario"},
         {511, "Save the players?", "Die Spieler speichern?"},
-        {512, "The number of players must be a whole number from 1, and the starting money a whole number",
-         "Die Zahl der Spieler muss eine ganze Zahl ab 1 sein und das Startgeld eine ganze Zahl"},
+        {512,
+         "The number of players must be a whole number from 1, and the starting money a whole number from 0 "
+         "to 214748364.",
+         "Die Zahl der Spieler muss eine ganze Zahl ab 1 sein und das Startgeld eine ganze Zahl von 0 bis "
+         "214748364."},
         // Options and input settings
         {314, "Input settings", "Tasten"},
         {315, "Screen options", "Bildschirm"},
@@ -167,7 +170,7 @@ std::vector<DemoText> SystemTexts() {
         {336, "Window", "Fenster"},
         {337, "256 colours", "256 Farben"},
         {338, "High colour", "Hohe Farbtiefe"},
-        {339, "The new colour depth applies after a restart", "Die Farbtiefe gilt nach einem Neustart"},
+        {339, "The new colour depth applies after a restart.", "Die Farbtiefe gilt nach einem Neustart."},
         {356, "Show the stars", "Sterne zeigen"},
         {357, "Show the status", "Status zeigen"},
         {472, "Sound effects", "Soundeffekte"},
@@ -237,10 +240,9 @@ std::vector<DemoText> HelpTexts() {
          "can "
          "raise is a button, with the points its next level costs in brackets; the right button over a skill "
          "tells what it does.",
-         "Fähigkeiten: Setze freie Punkte ein, um besser zu schießen, Raketen zu lenken, zu fliegen und zu "
-         "handeln. Eine Fähigkeit, die du steigern kannst, ist eine Schaltfläche, die Punkte für ihre "
-         "nächste "
-         "Stufe stehen in Klammern; die rechte Taste über einer Fähigkeit sagt, was sie tut."},
+         "Fähigkeiten: Setze freie Punkte ein, um in Geschütz, Raketen, Fliegen und Handel besser zu werden. "
+         "Eine Fähigkeit, die du steigern kannst, ist eine Schaltfläche, die Punkte für ihre nächste Stufe "
+         "stehen in Klammern; die rechte Taste über einer Fähigkeit sagt, was sie tut."},
         {17,
          "The pilots' names. Click a name to see that pilot's pages; double-click it to type a new name. "
          "Close keeps the names typed, Escape leaves them as they were.",
