@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 namespace {
 

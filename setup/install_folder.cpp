@@ -8,6 +8,7 @@
 #include <set>
 
 #include "foundation/disk_path.h"
+#include "platform/whole_file.h"
 #include "setup/entry_name.h"
 
 namespace {
@@ -34,7 +35,7 @@ PlacedPath WalkFolders(const std::string& root, const std::vector<std::string>& 
         if (match.empty()) {
             if (!createFolders) return {PathState::Missing, path};
             if (beforeMake) beforeMake(path);
-            if (mkdir(path.c_str(), 0755) != 0) return {PathState::CannotCreate, path};
+            if (mkdir(path.c_str(), 0755) != 0 || !SyncFolderOf(path)) return {PathState::CannotCreate, path};
         }
         switch (KindOf(path)) {
             case Kind::Folder:

@@ -1,7 +1,7 @@
 #include "setup/install_list.h"
 
+#include "platform/whole_file.h"
 #include "setup/install_folder.h"
-#include "setup/whole_file.h"
 
 namespace {
 

@@ -9,15 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "foundation/exceptions.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
-#include "setup/whole_file.h"
 
 namespace {
 
@@ -108,9 +106,7 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
     // The lock file of a room that another run just emptied may go between the open and the lock:
     // a lock is held only on the file that still stands at the name.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::error_code made;
-        std::filesystem::create_directories(room, made);
-        if (made) return failed(made.value());
+        if (!MakeFolders(room)) return failed(errno);
         const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == ENOENT) continue;

@@ -14,6 +14,7 @@
 #include "foundation/fd_file.h"
 #include "platform/desktop.h"
 #include "platform/install_store.h"
+#include "platform/whole_file.h"
 #include "script/message_manager.h"
 #include "setup/entered_folder.h"
 #include "setup/entry_name.h"
@@ -269,18 +270,10 @@ std::optional<std::string> InstallFolderFor(const std::string& typed, const std:
 }
 
 void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate) {
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-        const std::string path = folder.substr(0, slash);
-        if (path.back() == '/' || IsFolder(path)) continue;  // "//" in the typed path, or there already
-        struct stat st;
-        int error = ENOTDIR;  // something else stands there
-        if (lstat(path.c_str(), &st) != 0) {
-            journal.Append(Step::Made, {path});
-            error = mkdir(path.c_str(), 0755) == 0 ? 0 : errno;
-        }
-        if (error != 0) ThrowFatal("%s%s: %s", cannotCreate.c_str(), path.c_str(), std::strerror(error));
-    }
+    std::string failed;
+    if (!MakeFolders(
+            folder, [&](const std::string& path) { journal.Append(Step::Made, {path}); }, &failed))
+        ThrowFatal("%s%s: %s", cannotCreate.c_str(), failed.c_str(), std::strerror(errno));
 }
 
 int RunSetup(SetupServices& services) {

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "foundation/exceptions.h"
-#include "foundation/fw.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 namespace {
 
