@@ -24,7 +24,6 @@
 namespace {
 
 constexpr uint32_t kCopyBlock = 1024;
-const char* const kListName = "uninst.lst";
 // Files are placed from the working folder, the install folder: the engine takes relative names.
 const std::string kHere;
 

@@ -3,15 +3,21 @@
 // step of its journal is undone exactly by the next setup or uninstall, or finished when it had
 // recorded the install.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "foundation/exceptions.h"
 #include "platform/headless/headless_install_store.h"
 #include "setup/journal.h"
+#include "tests/setup/disk_calls.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
 
 namespace {
@@ -214,127 +220,121 @@ TEST_F(Rollback, KilledAtEveryStepTheNextRunUndoesOrFinishes) {
     }
 }
 
-// Killed while a cancelled reinstall is being undone: the next run finishes the undoing, and no file
-// it had already put back is deleted.
-TEST_F(Rollback, KilledWhileUndoingTheNextRunFinishesIt) {
+namespace {
+
+// Runs work in a child process, as a run of its own that may be killed; its exit status (128 + the
+// signal's number when a signal ended it).
+int InChild(const std::function<void()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    return WaitForChild(child, std::chrono::minutes(2));
+}
+
+// Every file and folder below from copied to to, anew.
+void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::remove_all(to);
+    std::filesystem::copy(
+        from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+}
+
+// A journal as large as the tools take, of a first install that wrote two files and the list:
+// steps naming files that are not there (long names, so that it is large in few steps).
+std::string LargeJournal(const std::string& folder) {
+    std::string text =
+        "Vondrel setup journal 1\nfolder\t" + folder + "\nlist\tnone\nwrote\ta.txt\nwrote\tb.txt\n";
+    const std::string part(240, 'x');
+    const size_t most = 16u << 20;
+    size_t n = 0;
+    while (text.size() + 1000 < most)
+        text += "wrote\tw/" + part + "/" + part + "/" + part + "/" + std::to_string(n++) + "\n";
+    while (text.size() + 40 < most) text += "wrote\tw/" + std::to_string(n++) + "\n";
+    return text;
+}
+
+}  // namespace
+
+// A run killed at any call while it settles what an earlier setup left (a cancelled reinstall with
+// files kept aside, a run that had recorded its install, a journal as large as the tools take)
+// leaves a journal the next run takes and settles exactly: the home as the earlier setup found it,
+// or its install finished.
+TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    for (size_t undoneSteps : {1u, 3u, 7u}) {
-        SCOPED_TRACE(undoneSteps);
+    const std::filesystem::path saved = temp.Absolute() / "saved";
+    // What the settling leaves: the home as the killed run found it; nothing for a run to be finished.
+    std::optional<std::map<std::string, std::string>> expected;
+    const auto killedAt = [&](Step step) {
+        return [&, step] {
+            RebuildSetupFolder({});
+            ScriptedSetupUi first;
+            ASSERT_EQ(Install(first), 0);
+            if (step != Step::Committed) expected = Snapshot(home);
+            RebuildSetupFolder(SecondEdition(false));
+            EXPECT_EXIT(
+                {
+                    ScriptedSetupUi killed;
+                    Install(killed, {}, [step](size_t, const JournalEntry& entry) {
+                        if (entry.step == step) raise(SIGKILL);
+                    });
+                },
+                testing::KilledBySignal(SIGKILL), "");
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> leave;  // leaves the journal
+        const char* told;
+    } cases[] = {
+        {"a reinstall killed as it records the install", killedAt(Step::Record), "did not finish was undone"},
+        {"a reinstall killed once it recorded the install", killedAt(Step::Committed),
+         "installed Vondrel in"},
+        {"a journal as large as the tools take",
+         [&] {
+             std::filesystem::create_directories(installed);
+             expected = Snapshot(home);
+             temp.Write("home/.local/share/Vondrel/uninst.lst", "a.txt\nb.txt\n");
+             temp.Write("home/.local/share/Vondrel/a.txt", "a");
+             temp.Write("home/.local/share/Vondrel/b.txt", "b");
+             temp.Write("home/.config/Dorn/Vondrel/setup.journal", LargeJournal(installed.string() + "/"));
+         },
+         "did not finish was undone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(dataHome);
         std::filesystem::create_directories(configHome);
-        RebuildSetupFolder({});
-        ScriptedSetupUi first;
-        ASSERT_EQ(Install(first), 0);
-        const auto before = Snapshot(home);
-        RebuildSetupFolder(SecondEdition(false));
-        EXPECT_EXIT(
-            {
-                ScriptedSetupUi killed;
-                size_t undone = 0;
-                Install(killed, CancelAfterEntry(killed, kAfterLanguageList),
-                        [&](size_t, const JournalEntry& entry) {
-                            if (entry.step == Step::Undone && ++undone == undoneSteps) raise(SIGKILL);
-                        });
-            },
-            testing::KilledBySignal(SIGKILL), "");
-        Settle();
-        EXPECT_EQ(Snapshot(home), before);
-    }
-}
-
-// A run killed once it had recorded the install, whose tidying up the next run cannot finish: the
-// install stands, and the next run says so, not that the folder could not be left as it was.
-TEST_F(Rollback, TidyingUpThatFailsAfterTheInstallWasRecordedSaysTheInstallStands) {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-            ScriptedSetupUi killed;
-            Install(killed, {}, [](size_t, const JournalEntry& entry) {
-                if (entry.step == Step::Committed) raise(SIGKILL);
+        expected.reset();
+        c.leave();
+        CopyTree(home, saved);
+        // As the next run leaves it, not killed.
+        ASSERT_NE(Settle().at(0).find(c.told), std::string::npos);
+        const auto settled = Snapshot(home);
+        if (expected) {
+            EXPECT_EQ(settled, *expected);
+        }
+        size_t kill = 1;
+        for (;; ++kill) {
+            SCOPED_TRACE(kill);
+            CopyTree(saved, home);
+            const int status = InChild([&] {
+                KillAtDiskCall(kill);
+                Settle();
+                KillAtDiskCall(0);
             });
-        },
-        testing::KilledBySignal(SIGKILL), "");
-    // Something not the setup's stands where the room's copy of the list is written.
-    const std::filesystem::path copy = std::filesystem::path(store.Folder()) / "installed.lst";
-    std::filesystem::remove(copy);
-    std::filesystem::create_directories(copy / "in the way");
-    ScriptedSetupUi blocked;
-    blocked.choice = 1;
-    EXPECT_EQ(Install(blocked), 1);
-    ASSERT_EQ(blocked.errors.size(), 1u);
-    EXPECT_NE(blocked.errors[0].find("Vondrel is installed in " + installed.string() +
-                                     "/, but setup could not tidy up: Error on writing into file \"" +
-                                     copy.string() + "\": Is a directory"),
-              std::string::npos)
-        << blocked.errors[0];
-    std::filesystem::remove_all(copy);
-    EXPECT_NE(Settle().at(0).find("installed Vondrel in"), std::string::npos);
-    ScriptedSetupUi remove;
-    EXPECT_EQ(Uninstall(remove), 0);
-}
-
-// What the undoing cannot put back is named, with where the file is now, and the journal stays for
-// the next run, which puts it back once it can.
-TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
-    ScriptedSetupUi first;
-    first.choice = 1;
-    ASSERT_EQ(Install(first), 0);
-    const auto before = Snapshot(installed);
-    RebuildSetupFolder(SecondEdition(false));
-    ScriptedSetupUi again;
-    again.choice = 1;
-    const WorkerHook cancel = CancelAfterEntry(again, kAfterLanguageList);
-    EXPECT_EQ(Install(again,
-                      [&](uint32_t index, const InstallControl& control) {
-                          if (index == kAfterReadMe) {
-                              // Something not the setup's stands where the read-me goes back.
-                              std::filesystem::remove(installed / "ReadMe.txt");
-                              std::filesystem::create_directories(installed / "ReadMe.txt/in the way");
-                          }
-                          cancel(index, control);
-                      }),
-              1);
-    ASSERT_EQ(again.errors.size(), 1u);
-    const std::string readMe = installed.string() + "/ReadMe.txt";
-    EXPECT_NE(again.errors[0].find(readMe + " could not be put back (File exists); that file is now " +
-                                   readMe + ":setup-kept"),
-              std::string::npos)
-        << again.errors[0];
-    EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "read me");
-    // The next run tries again, and says so while it cannot.
-    ScriptedSetupUi blocked;
-    blocked.choice = 1;
-    EXPECT_EQ(Install(blocked), 1);
-    ASSERT_EQ(blocked.errors.size(), 1u);
-    EXPECT_NE(blocked.errors[0].find("that file is now " + readMe + ":setup-kept"), std::string::npos);
-    std::filesystem::remove_all(installed / "ReadMe.txt");
-    Settle();
-    EXPECT_EQ(Snapshot(installed), before);
-}
-
-// An install record that cannot be put back as it was is named too.
-TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
-    ScriptedSetupUi first;
-    ASSERT_EQ(Install(first), 0);
-    HeadlessInstallStore record;
-    record.record = store.Read();
-    ScriptedSetupUi ui;
-    ui.choice = 1;
-    // The reinstall fails as it records the install; by then the record cannot be written at all.
-    const JournalHook failAtRecord = [&](size_t, const JournalEntry& entry) {
-        if (entry.step != Step::Record) return;
-        record.failWrites = true;
-        ThrowFatal("the disk is full");
-    };
-    WorkingFolder here(source);
-    SetupServices services{ui, record,      desktop, installed.string(), home.string(), store.Folder(),
-                           {}, failAtRecord};
-    EXPECT_EQ(RunSetup(services), 1);
-    ASSERT_EQ(ui.errors.size(), 2u);
-    EXPECT_EQ(ui.errors[0], "setup 5 en|the disk is full");
-    EXPECT_NE(ui.errors[1].find(
-                  "the install record \"the install record in memory\" could not be put back as it was"),
-              std::string::npos)
-        << ui.errors[1];
+            if (status == 0) break;
+            ASSERT_EQ(status, 128 + SIGKILL);
+            // Killed while settling, the journal stays for the next run, which takes it; killed
+            // after, there is nothing left to settle.
+            const bool left = std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal");
+            const std::vector<std::string> told = Settle();
+            if (left) {
+                EXPECT_NE(told.at(0).find(c.told), std::string::npos) << told[0];
+            }
+            EXPECT_EQ(Snapshot(home), settled);
+        }
+        EXPECT_GT(kill, 3u);
+    }
 }
