@@ -577,10 +577,11 @@ TEST_F(Installer, MenuEntriesNotWrittenAreNamedWithHowToStartTheGame) {
     EXPECT_TRUE(record.record);
 }
 
-// A folder setup takes is one its uninstaller can remove: the root folder, the home folder and a
-// folder holding it, however they are typed, are refused at the question, naming why, and the
-// question comes again; nothing is written. Then a folder of its own is taken.
-TEST_F(Installer, FoldersUninstallCouldNotRemoveAreRefusedAtTheQuestion) {
+// A folder setup takes is one its uninstaller can remove and a menu entry can name: the root
+// folder, the home folder and a folder holding it, however they are typed, and a name that is not
+// UTF-8 or holds a line end or a tab, are refused at the question, naming why, and the question
+// comes again; nothing is written. Then a folder of its own is taken.
+TEST_F(Installer, FoldersSetupDoesNotTakeAreRefusedAtTheQuestion) {
     std::filesystem::create_directory_symlink(home, temp.Absolute() / "home-link");
     const std::string homeFolder = home.string() + "/";
     const std::string homeReason = ": it is your home folder, or holds it;";
@@ -596,6 +597,10 @@ TEST_F(Installer, FoldersUninstallCouldNotRemoveAreRefusedAtTheQuestion) {
         {"/", "/: it is the root folder;"},
         {"//", "/: it is the root folder;"},
         {"~/Games/../..", ": it goes up with \"..\""},
+        {"~/Spiele \xE4\xF6/Vondrel", ": its name is not UTF-8 text"},
+        {"~/line\nend/Vondrel", ": its name holds a line end, a tab or another control character"},
+        {"~/tab\there/Vondrel", ": its name holds a line end, a tab or another control character"},
+        {"~/return\rhere/Vondrel", ": its name holds a line end, a tab or another control character"},
     };
     const auto before = Snapshot(temp.Absolute());
     for (const auto& [typed, refusal] : cases) {
@@ -640,8 +645,7 @@ TEST_F(Installer, UsersFilesOfAnotherCaseAreNotInTheWay) {
 
 // A folder name a menu entry can hold is installed with entries the desktop's own validator passes,
 // whose Exec starts the game in that folder and whose Path is the folder; uninstall removes it
-// whole. A name no entry can hold (not UTF-8, a line end, a tab) is refused at the question, naming
-// why, and nothing is written.
+// whole.
 TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
     const char* const held[] = {"My Games",
                                 "it's \"quoted\"",
@@ -667,22 +671,5 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
         ScriptedSetupUi remove;
         EXPECT_EQ(Uninstall(remove), 0);
         EXPECT_FALSE(std::filesystem::exists(home / name));
-    }
-    const std::pair<const char*, const char*> refused[] = {
-        {"Spiele \xE4\xF6", "its name is not UTF-8 text"},
-        {"line\nend", "its name holds a line end, a tab or another control character"},
-        {"tab\there", "its name holds a line end, a tab or another control character"},
-        {"return\rhere", "its name holds a line end, a tab or another control character"},
-    };
-    const auto before = Snapshot(temp.Absolute());
-    for (const auto& [name, why] : refused) {
-        SCOPED_TRACE(name);
-        ScriptedSetupUi ui;
-        ui.choice = 1;
-        ui.folder = (home / name / "Vondrel").string();
-        EXPECT_EQ(Install(ui), 1);
-        ASSERT_EQ(ui.errors.size(), 1u);
-        EXPECT_NE(ui.errors[0].find(": " + std::string(why)), std::string::npos) << ui.errors[0];
-        EXPECT_EQ(Snapshot(temp.Absolute()), before);
     }
 }
