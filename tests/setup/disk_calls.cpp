@@ -73,10 +73,6 @@ void KillAtDiskCall(size_t n) {
     g_killAt = n;
 }
 
-size_t CountedDiskCalls() {
-    return g_counted;
-}
-
 extern "C" {
 
 int mkdir(const char* path, mode_t mode) {

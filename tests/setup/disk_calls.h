@@ -21,7 +21,5 @@ std::vector<SeenCall> TakeDiskLog();
 // The calls logged so far (a mark for a moment the test knows of).
 size_t DiskLogSize();
 
-// Raises SIGKILL as the n-th call from now begins (1: the next one); 0 disarms. Counted returns how
-// many calls began since the last KillAtDiskCall.
+// Raises SIGKILL as the n-th call from now begins (1: the next one); 0 disarms.
 void KillAtDiskCall(size_t n);
-size_t CountedDiskCalls();
