@@ -314,7 +314,51 @@ for damage in list archive language folder users-file; do
 done
 echo "== uninstall removed the game after its list or archive was deleted, its language damaged or its folder deleted, and kept the user's ReadMe.txt:setup-kept"
 
-# (8) Setup started from another folder, as a file manager starts it, finds "data.fd" beside itself.
+# (8) What the tools may touch. The home folder (however it is given) is no install folder, and a
+# name that is not UTF-8 cannot stand in a menu entry: "setup --yes" ends with 1, saying why, and
+# writes nothing.
+HOME_BEFORE=$(files_in "$HOME_DIR")
+for dir in "~" "~/" "$HOME_DIR" "$HOME_DIR/Spiele $(printf '\xe4')/Vondrel"; do
+    (cd "$USER_DIR/release" && expect_status 1 as_home ./setup --yes --lang 1 --dir "$dir") 2>"$USER_DIR/setup.err"
+    grep -q "Setup does not install into" "$USER_DIR/setup.err" ||
+        { cat "$USER_DIR/setup.err"; echo "setup did not say why it refused $dir"; exit 1; }
+    [ "$(files_in "$HOME_DIR")" = "$HOME_BEFORE" ] || { files_in "$HOME_DIR"; echo "setup refused $dir but wrote"; exit 1; }
+done
+# The user's README.TXT beside the game's ReadMe.txt: uninstall deletes the game's alone.
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
+printf mine >"$GAME_DIR/README.TXT" && as_users "$GAME_DIR/README.TXT"
+(cd "$USER_DIR" && expect_status 0 as_home ./uninstall --yes) >/dev/null
+expect_left "$GAME_DIR" "./Language.LCFG ./README.TXT "
+[ "$(cat "$GAME_DIR/README.TXT")" = mine ] || { echo "uninstall changed the user's README.TXT"; exit 1; }
+rm -rf "$GAME_DIR"
+# A journal no setup writes, naming the home folder, a file and an empty folder of the user's:
+# setup and uninstall each report it damaged and keep it, and both of the user's stay.
+ROOM="$HOME_DIR/.config/Dorn/Vondrel"
+mkdir -p "$ROOM" "$HOME_DIR/Empty" && printf mine >"$HOME_DIR/notes.txt"
+printf 'Vondrel setup journal 1\nfolder\t%s/\nwrote\tnotes.txt\nmade\t%s/Empty\n' "$HOME_DIR" "$HOME_DIR" >"$ROOM/setup.journal"
+as_users -R "$HOME_DIR/.config" "$HOME_DIR/Empty" "$HOME_DIR/notes.txt"
+JOURNAL_BEFORE=$(md5sum <"$ROOM/setup.journal")
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --yes --lang 1) 2>"$USER_DIR/setup.err"
+(cd "$USER_DIR" && expect_status 1 as_home ./uninstall --yes) 2>>"$USER_DIR/setup.err"
+[ "$(grep -c "cannot be read (its folder is not one setup installs into)" "$USER_DIR/setup.err")" = 2 ] ||
+    { cat "$USER_DIR/setup.err"; echo "a journal naming the home folder was not reported damaged"; exit 1; }
+[ "$(md5sum <"$ROOM/setup.journal")" = "$JOURNAL_BEFORE" ] && [ -d "$HOME_DIR/Empty" ] &&
+    [ "$(cat "$HOME_DIR/notes.txt")" = mine ] || { echo "a damaged journal was obeyed or not kept"; exit 1; }
+rm -rf "$HOME_DIR/.config/Dorn" "$HOME_DIR/Empty" "$HOME_DIR/notes.txt"
+# Folder names with a blank, '%', '$', quotes, a backslash and letters beyond ASCII: installed with
+# menu entries the desktop's validator passes, and removed whole.
+for name in "My Games" "100% sure %f" 'cost $5 `now`' "it's \"quoted\"" 'back\slash' "Spiele äöü"; do
+    dir="$HOME_DIR/$name/Vondrel"
+    (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1 --dir "$dir") >/dev/null
+    as_user desktop-file-validate "$HOME_DIR/.local/share/applications"/*.desktop ||
+        { echo "the menu entries of an install into $dir are not valid"; exit 1; }
+    (cd "$USER_DIR" && expect_status 0 as_home ./uninstall --yes) >/dev/null
+    expect_gone "$HOME_DIR/$name"
+done
+expect_left "$HOME_DIR" "./.config ./.local ./.local/share ./.local/share/applications "
+echo "== the home folder and a name no menu entry holds were refused, the user's README.TXT stayed, a journal naming the home folder was kept and obeyed in nothing, and odd folder names installed with valid menu entries"
+
+# (9) Setup started from another folder, as a file manager starts it, finds "data.fd" beside itself.
 (cd "$HOME_DIR" && expect_status 0 as_home "$USER_DIR/release/setup" --yes --lang 1)
 (cd "$USER_DIR" && expect_status 0 as_home ./uninstall --yes)
 rm -rf "$USER_DIR"

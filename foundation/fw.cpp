@@ -12,6 +12,7 @@
 #include "foundation/byte_order.h"
 #include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -98,18 +99,6 @@ std::FILE* OpenTemporary(const std::string& target, std::string& path, const cha
 }
 
 }  // namespace
-
-bool SyncFolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return ok;
-}
 
 FW::~FW() {
     CloseOnDestroy();

@@ -11,10 +11,6 @@
 
 #include "foundation/engine_string.h"
 
-// Makes the folder of path durable on the disk: a file just made or renamed there keeps its name
-// after a power cut. errno says why when it fails.
-bool SyncFolderOf(const std::string& path);
-
 class FW {
   public:
     FW() = default;

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -15,14 +15,17 @@ bool HasControl(const std::string& text) {
     return false;
 }
 
-// A string value: the format's own escape for the backslash.
+// A string value: the format's own escapes for the backslash, and for a blank at either end, which
+// a reader would take for the space around the '='.
 std::string StringValue(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        if (c == '\\')
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\')
             out += "\\\\";
+        else if (text[i] == ' ' && (i == 0 || i + 1 == text.size()))
+            out += "\\s";
         else
-            out.push_back(c);
+            out.push_back(text[i]);
     }
     return out;
 }

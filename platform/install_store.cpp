@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 namespace {
 
 // A record is a few hundred bytes; anything far larger is not ours.
-constexpr std::streamsize kMaxRecordBytes = 64 * 1024;
+constexpr size_t kMaxRecordBytes = 64 * 1024;
 
 // Values are kept on one line each; a line end inside one would forge further keys.
 bool FitsOnOneLine(const std::string& value) {
@@ -23,18 +22,14 @@ IniInstallStore::IniInstallStore(std::string configHome)
     : folder_(std::move(configHome) + "/Dorn/Vondrel"), file_(folder_ + "/install.ini") {}
 
 std::optional<InstallRecord> IniInstallStore::Read() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content(static_cast<size_t>(kMaxRecordBytes) + 1, '\0');
-    in.read(content.data(), kMaxRecordBytes + 1);
-    content.resize(static_cast<size_t>(in.gcount()));
+    const std::optional<std::string> content = ReadWholeFile(file_, kMaxRecordBytes);
     InstallRecord record;
-    if (content.size() > static_cast<size_t>(kMaxRecordBytes)) return record;
+    if (!content) return errno == EFBIG ? std::optional<InstallRecord>(record) : std::nullopt;
     size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
+    while (start < content->size()) {
+        size_t end = content->find('\n', start);
+        if (end == std::string::npos) end = content->size();
+        std::string line = content->substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t equals = line.find('=');

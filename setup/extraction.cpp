@@ -14,7 +14,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "platform/code_page.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
@@ -24,7 +24,6 @@
 namespace {
 
 constexpr uint32_t kCopyBlock = 1024;
-const char* const kListName = "uninst.lst";
 // Files are placed from the working folder, the install folder: the engine takes relative names.
 const std::string kHere;
 
@@ -101,6 +100,7 @@ class Extraction {
             EntryBlockReader entry(&archive);
             entry.Open(name);
             const bool again = !TakeOver(path);
+            folders_.insert(path.substr(0, path.rfind('/') + 1));
             OutFile out(path, folder_ + path, IsProgram(entries[i]) ? 0755 : 0644, again, texts_.words);
             uint8_t block[kCopyBlock];
             for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
@@ -111,6 +111,12 @@ class Extraction {
             if (control_.AbortRequested()) return false;
         }
         CloseList();
+        // Every file written, and every file kept aside, keeps its name after a power cut once the
+        // install is recorded.
+        for (const std::string& folder : folders_) {
+            if (!SyncFolderOf(folder.empty() ? "./" : folder))
+                Throw(texts_.words.Say(Text::CannotWrite, {folder_ + folder, std::strerror(errno)}));
+        }
         if (commit) {
             commit([this](const std::string& name, std::string_view bytes) { PlaceUnlisted(name, bytes); });
         }
@@ -172,6 +178,8 @@ class Extraction {
         OutFile out(path, folder_ + path, 0644, again, texts_.words);
         out.Write(bytes);
         out.Close();
+        if (!SyncFolderOf(path))
+            Throw(texts_.words.Say(Text::CannotWrite, {folder_ + path, std::strerror(errno)}));
     }
 
     [[noreturn]] void ListFailed(const std::string& reason) {
@@ -196,10 +204,12 @@ class Extraction {
         if (!WriteAll(list_, line)) ListFailed(std::strerror(errno));
     }
 
+    // On the disk, whole and by its name, before the install is recorded.
     void CloseList() {
         const int fd = list_;
         list_ = -1;
-        if (close(fd) != 0) ListFailed(std::strerror(errno));
+        const bool synced = fsync(fd) == 0;
+        if (close(fd) != 0 || !synced || !SyncFolderOf(listPath_)) ListFailed(std::strerror(errno));
     }
 
     std::string folder_;
@@ -209,7 +219,8 @@ class Extraction {
     CodePageConverter codePage_;
     int list_ = -1;
     std::string listPath_;
-    std::set<std::string> ours_;  // the paths this run wrote
+    std::set<std::string> ours_;     // the paths this run wrote
+    std::set<std::string> folders_;  // the folders it wrote them into, "" or ending with '/'
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ void InstallJob::Work(std::string folder, BlockReader* archive, ExtractionTexts 
         if (afterEntry) hook = [this](uint32_t index) { afterEntry(index, control_); };
         ExtractArchive(folder, *archive, control_, texts, *room_.Running(), hook,
                        [&](const PlaceStep& place) {
-                           place("Language.LCFG", LanguageFileBytes(language));
+                           place(kLanguageFileName, LanguageFileBytes(language));
                            room_.Commit({folder, "Vondrel", folder + "uninstall"});
                        });
     } catch (const DExep& e) {

@@ -1,7 +1,7 @@
 #include "setup/install_list.h"
 
+#include "platform/whole_file.h"
 #include "setup/install_folder.h"
-#include "setup/whole_file.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<std::string> InstallListLines(std::string_view content) {
 }
 
 std::optional<std::vector<std::string>> ReadInstallList(const std::string& folder) {
-    PlacedPath list = PlaceFile(folder, {"uninst.lst"}, false);
+    PlacedPath list = PlaceFile(folder, {kListName}, false);
     if (list.state == PathState::Missing) return std::vector<std::string>{};
     if (list.state != PathState::Found) return std::nullopt;
     const std::optional<std::string> content = ReadWholeFile(list.path, kMaxListBytes);

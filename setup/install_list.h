@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// The list's name in the install folder.
+inline constexpr const char* kListName = "uninst.lst";
+
 // The game's programs in its folder. The uninstaller is the last, and an uninstall deletes it last
 // of all the game's files.
 inline constexpr std::array<const char*, 3> kGamePrograms = {"Vondrel", "Tonvik", "uninstall"};

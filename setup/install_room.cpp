@@ -9,15 +9,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <unordered_set>
 
 #include "foundation/exceptions.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
-#include "setup/whole_file.h"
 
 namespace {
 
@@ -32,36 +31,16 @@ bool SameFile(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
-std::string RealPath(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-// The components of a path the journal holds below the install folder; nothing for one that would
-// leave it.
-std::optional<std::vector<std::string>> BelowFolder(const std::string& relative) {
-    std::vector<std::string> parts(1);
-    for (char c : relative) {
-        if (c == '/')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    }
-    for (const std::string& part : parts) {
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
-    }
-    return parts;
-}
-
-// The file the journal names below folder, reached without following links.
+// The file the journal names below folder, reached by its exact name without following links.
 PlacedPath Placed(const std::string& folder, const std::string& relative) {
-    auto parts = BelowFolder(relative);
+    auto parts = BelowComponents(relative);
     if (!parts) return {PathState::Refused, folder + relative};
     return PlaceFile(folder, *parts, false);
 }
 
-void AddOnce(std::vector<std::string>& to, const std::string& value) {
-    if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
+// Adds what is not there yet, keeping the order.
+void AddNew(std::vector<std::string>& to, std::unordered_set<std::string>& there, const std::string& value) {
+    if (there.insert(value).second) to.push_back(value);
 }
 
 }  // namespace
@@ -96,7 +75,8 @@ std::optional<InstalledCopy> ParseInstalledCopy(const std::string& text) {
     return copy;
 }
 
-InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& store, const Words& words) {
+InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& store, const Words& words,
+                                       const std::string& homeFolder) {
     const std::string room = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
     const std::string lock = room + kLockName;
     Opening opening;
@@ -105,12 +85,11 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
         return std::move(opening);
     };
     if (folder.empty() || folder[0] != '/') return failed(ENOENT);
+    std::vector<std::string> made;
     // The lock file of a room that another run just emptied may go between the open and the lock:
     // a lock is held only on the file that still stands at the name.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::error_code made;
-        std::filesystem::create_directories(room, made);
-        if (made) return failed(made.value());
+        if (!MakeFolders(room, [&](const std::string& path) { made.push_back(path); })) return failed(errno);
         const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == ENOENT) continue;
@@ -124,7 +103,8 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
             return opening;
         }
         if (SameFile(fd, lock)) {
-            opening.room = std::make_unique<InstallRoom>(Key{}, room, store, words, fd);
+            opening.room =
+                std::make_unique<InstallRoom>(Key{}, room, store, words, homeFolder, fd, std::move(made));
             return opening;
         }
         close(fd);
@@ -132,8 +112,14 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
     return failed(EAGAIN);
 }
 
-InstallRoom::InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, int lockFd)
-    : folder_(std::move(folder)), store_(store), words_(words), lockFd_(lockFd) {}
+InstallRoom::InstallRoom(Key, std::string folder, InstallStore& store, const Words& words,
+                         std::string homeFolder, int lockFd, std::vector<std::string> made)
+    : folder_(std::move(folder)),
+      store_(store),
+      words_(words),
+      home_(std::move(homeFolder)),
+      lockFd_(lockFd),
+      made_(std::move(made)) {}
 
 InstallRoom::~InstallRoom() {
     running_.reset();
@@ -145,6 +131,7 @@ InstallRoom::~InstallRoom() {
         unlink((folder_ + kLockName).c_str());
         const std::string room = folder_.substr(0, folder_.size() - 1);
         if (rmdir(room.c_str()) == 0) rmdir(room.substr(0, room.rfind('/')).c_str());
+        for (auto path = made_.rbegin(); path != made_.rend(); ++path) rmdir(path->c_str());
     }
     close(lockFd_);
 }
@@ -154,7 +141,7 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
     if (lstat(JournalPath().c_str(), &st) != 0) return std::nullopt;
     std::unique_ptr<Journal> journal;
     try {
-        journal = std::make_unique<Journal>(JournalPath(), words_);
+        journal = std::make_unique<Journal>(JournalPath(), words_, home_);
     } catch (const DExep& e) {
         return Report{std::string(e.message.View()), true};
     }
@@ -178,26 +165,24 @@ std::string InstallRoom::Unsettled(Text text, const std::string& folder,
     return words_.Say(text, {folder, joined, JournalPath()});
 }
 
-RecordedInstall InstallRoom::Recorded(const std::string& homeFolder) {
+RecordedInstall InstallRoom::Recorded() {
     const std::optional<InstallRecord> record = store_.Read();
     if (!record || record->path.empty()) return {};
     std::string folder = record->path;
     if (folder.back() != '/') folder.push_back('/');
-    const std::string real = RealPath(folder);
-    if (folder[0] != '/' || folder == "/" || (!real.empty() && real == "/") ||
-        (!homeFolder.empty() && !real.empty() && real == RealPath(homeFolder)))
-        return {Standing::Refused, folder};
+    const FolderCheck check = CheckInstallFolder(folder, home_);
+    if (check.refusal) return {Standing::Refused, folder, check.refusal};
     const auto found = [&](const std::string& name) {
         const auto parts = EntryComponents(name);
         return parts && PlaceFile(folder, *parts, false).state == PathState::Found;
     };
     // With its list, its archive and the room's copy gone, the game's programs still mark it.
-    bool holds = !real.empty() && (found("uninst.lst") || found("main.fd") ||
-                                   std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found));
-    if (const std::optional<InstalledCopy> copy = CopyFor(folder); copy && !real.empty() && !holds) {
+    bool holds = found(kListName) || found("main.fd") ||
+                 std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found);
+    if (const std::optional<InstalledCopy> copy = CopyFor(folder); copy && !holds) {
         holds = std::any_of(copy->files.begin(), copy->files.end(), found);
     }
-    return {holds ? Standing::Stands : Standing::Gone, folder};
+    return {holds ? Standing::Stands : Standing::Gone, folder, std::nullopt};
 }
 
 std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) const {
@@ -216,7 +201,7 @@ bool InstallRoom::Forget() {
 }
 
 Journal& InstallRoom::Begin(const std::string& folder, const JournalHook& hook) {
-    running_ = std::make_unique<Journal>(JournalPath(), words_);
+    running_ = std::make_unique<Journal>(JournalPath(), words_, home_);
     running_->afterAppend = hook;
     running_->Append(Step::Folder, {folder});
     return *running_;
@@ -259,12 +244,14 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
     const std::string folder = journal.Folder();
     std::vector<std::string> failures;
     InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
+    std::unordered_set<std::string> made(copy.made.begin(), copy.made.end()),
+        files(copy.files.begin(), copy.files.end());
     for (const JournalEntry& entry : journal.Entries()) {
-        if (entry.step == Step::Made) AddOnce(copy.made, entry.values[0]);
+        if (entry.step == Step::Made) AddNew(copy.made, made, entry.values[0]);
     }
     // A list that cannot be read adds nothing: the copy keeps what it knew.
     for (const std::string& line : ReadInstallList(folder).value_or(std::vector<std::string>{}))
-        AddOnce(copy.files, line);
+        AddNew(copy.files, files, line);
     if (!ReplaceFile(CopyPath(), InstalledCopyText(copy), 0644))
         failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
     // The files the install replaced are no longer needed.
@@ -279,6 +266,12 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
     return failures;
 }
 
+// Undoing goes in two passes over the steps left to undo, the last first. The files the run wrote
+// are deleted first, and the journal written anew without them, before any file it kept aside is
+// put back: a run killed in between and undone again must not delete a file already put back. The
+// other steps (files put back, folders removed, the list cut back, the record put back) may each be
+// done again after a kill without harm. What could not be undone stays in the journal for the next
+// run; no step is ever marked one by one, so that a journal of any size is settled in a few writes.
 std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::string folder = journal.Folder();
     std::vector<std::string> failures;
@@ -286,21 +279,31 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
         failures.push_back(words_.Say(text, values));
         return false;
     };
-    // Each step undone once: a retry after a kill must not delete a file that was put back.
     const auto undoStep = [&](const JournalEntry& entry) -> bool {
         const std::vector<std::string>& v = entry.values;
         switch (entry.step) {
-            case Step::Made: {
-                // Never made (the run stopped before, or making it failed), a folder that holds
-                // something, or no folder: not this run's to remove.
-                struct stat st;
-                if (lstat(v[0].c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || rmdir(v[0].c_str()) == 0 ||
-                    errno == ENOENT || errno == ENOTEMPTY || errno == EEXIST)
+            case Step::Wrote: {
+                const PlacedPath file = Placed(folder, v[0]);
+                if (file.state != PathState::Found || unlink(file.path.c_str()) == 0 || errno == ENOENT)
                     return true;
-                return fail(Text::NotRemoved, {v[0], std::strerror(errno)});
+                return fail(Text::NotRemoved, {file.path, std::strerror(errno)});
+            }
+            case Step::Kept: {
+                // The kept file and the name it goes back to share their folder, reached once.
+                const PlacedPath kept = Placed(folder, v[1]);
+                if (kept.state != PathState::Found) return true;  // never renamed, or put back already
+                const std::string path =
+                    kept.path.substr(0, kept.path.rfind('/') + 1) + BelowComponents(v[0])->back();
+                if (RenameNoReplace(kept.path, path)) return true;
+                return fail(Text::NotPutBack, {path, std::strerror(errno), kept.path});
+            }
+            case Step::Made: {
+                const auto stays = RemoveEmptyFolders(folder, {v[0]});
+                if (stays.empty()) return true;
+                return fail(Text::NotRemoved, {stays[0].first, std::strerror(stays[0].second)});
             }
             case Step::List: {
-                const PlacedPath list = Placed(folder, "uninst.lst");
+                const PlacedPath list = Placed(folder, kListName);
                 if (list.state != PathState::Found) return true;
                 if (v[0] == "none") {
                     if (unlink(list.path.c_str()) == 0 || errno == ENOENT) return true;
@@ -313,46 +316,35 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 if (truncate(list.path.c_str(), size) == 0) return true;
                 return fail(Text::ListNotCutBack, {list.path, std::strerror(errno)});
             }
-            case Step::Kept: {
-                const PlacedPath kept = Placed(folder, v[1]);
-                if (kept.state != PathState::Found) return true;  // never renamed, or put back already
-                const std::string path = folder + v[0];
-                // Never put back anywhere but below the install folder, whatever the journal says.
-                if (!BelowFolder(v[0]))
-                    return fail(Text::NotPutBack, {path, std::strerror(EINVAL), kept.path});
-                if (RenameNoReplace(kept.path, path)) return true;
-                return fail(Text::NotPutBack, {path, std::strerror(errno), kept.path});
-            }
-            case Step::Wrote: {
-                const PlacedPath file = Placed(folder, v[0]);
-                if (file.state != PathState::Found || unlink(file.path.c_str()) == 0 || errno == ENOENT)
-                    return true;
-                return fail(Text::NotRemoved, {file.path, std::strerror(errno)});
-            }
             case Step::Record:
-                // One value: there was no record.
-                if (v.size() == 1 ? store_.Remove() : store_.Write({v[0], v[1], v[2]})) return true;
+                if (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})) return true;
                 return fail(Text::RecordNotRestored, {store_.Location()});
             default:
                 return true;
         }
     };
-    const std::vector<JournalEntry> entries = journal.Entries();
-    std::vector<bool> undone(entries.size(), false);
-    for (const JournalEntry& entry : entries) {
-        if (entry.step != Step::Undone) continue;
-        const unsigned long long index = std::strtoull(entry.values[0].c_str(), nullptr, 10);
-        if (index < undone.size()) undone[index] = true;
-    }
-    for (size_t i = entries.size(); i-- > 0;) {
-        if (entries[i].step == Step::Undone || undone[i] || !undoStep(entries[i])) continue;
-        try {
-            journal.Append(Step::Undone, {std::to_string(i)});
-        } catch (const DExep& e) {
-            // Unmarked, a further step could not be retried safely: the rest waits for the next run.
-            failures.push_back(std::string(e.message.View()));
-            return failures;
+    // The steps that stay to be undone, in the journal's order, after a pass over steps.
+    const auto pass = [&](const std::vector<JournalEntry>& steps, bool wrote) {
+        std::vector<bool> stays(steps.size(), true);
+        for (size_t i = steps.size(); i-- > 0;) {
+            if ((steps[i].step == Step::Wrote) == wrote) stays[i] = !undoStep(steps[i]);
         }
+        std::vector<JournalEntry> left;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (stays[i]) left.push_back(steps[i]);
+        }
+        return left;
+    };
+    try {
+        const std::vector<JournalEntry> steps = journal.Pending();
+        const std::vector<JournalEntry> afterWrote = pass(steps, true);
+        if (afterWrote.size() != steps.size()) journal.Rewrite(afterWrote);
+        const std::vector<JournalEntry> left = pass(afterWrote, false);
+        if (!left.empty()) journal.Rewrite(left);
+    } catch (const DExep& e) {
+        // The journal stays as it was: the next run undoes from there.
+        failures.push_back(std::string(e.message.View()));
+        return failures;
     }
     if (failures.empty() && !journal.Remove())
         failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));

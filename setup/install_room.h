@@ -35,7 +35,8 @@ enum class Standing {
 
 struct RecordedInstall {
     Standing standing = Standing::None;
-    std::string folder;  // as recorded, ending with '/'
+    std::string folder;           // as recorded, ending with '/'
+    std::optional<Text> refusal;  // Refused: why setup does not install there
 };
 
 class InstallRoom {
@@ -46,9 +47,11 @@ class InstallRoom {
         std::string error;                  // otherwise: why the room cannot be used (UTF-8)
     };
     // Makes the room's folder when missing and takes its lock, held until the room is destroyed.
-    static Opening Open(const std::string& folder, InstallStore& store, const Words& words);
+    // homeFolder: the user's, which no install folder is (CheckInstallFolder).
+    static Opening Open(const std::string& folder, InstallStore& store, const Words& words,
+                        const std::string& homeFolder);
     // Leaves no file of its own behind when nothing is recorded: the lock file and the emptied
-    // folders go with it.
+    // folders go with it, and so do the folders Open made on the way to it.
     ~InstallRoom();
     InstallRoom(const InstallRoom&) = delete;
     InstallRoom& operator=(const InstallRoom&) = delete;
@@ -62,7 +65,7 @@ class InstallRoom {
     std::optional<Report> SettleEarlierRun();
 
     InstallStore& Store() { return store_; }
-    RecordedInstall Recorded(const std::string& homeFolder);
+    RecordedInstall Recorded();
     // The copy of what the install in folder holds; nothing when the room keeps none for it.
     std::optional<InstalledCopy> CopyFor(const std::string& folder) const;
     // Removes the record and the copy; false when the record stays.
@@ -98,7 +101,8 @@ class InstallRoom {
     struct Key {};
 
   public:
-    InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, int lockFd);
+    InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, std::string homeFolder,
+                int lockFd, std::vector<std::string> made);
 
   private:
     std::vector<std::string> Settle(Journal& journal);
@@ -108,7 +112,9 @@ class InstallRoom {
     std::string folder_;  // ends with '/'
     InstallStore& store_;
     Words words_;
+    std::string home_;
     int lockFd_;
+    std::vector<std::string> made_;  // the folders Open made, outermost first
     std::unique_ptr<Journal> running_;
 };
 

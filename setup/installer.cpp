@@ -14,9 +14,10 @@
 #include "foundation/fd_file.h"
 #include "platform/desktop.h"
 #include "platform/install_store.h"
+#include "platform/whole_file.h"
 #include "script/message_manager.h"
 #include "setup/entered_folder.h"
-#include "setup/entry_name.h"
+#include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/install_room.h"
 #include "setup/language_choice.h"
@@ -90,7 +91,7 @@ class Installer {
             return NotCompleted();
         const std::optional<std::string> folder = AskFolder();
         if (!folder) return NotCompleted();
-        const RecordedInstall recorded = room_.Recorded(s_.homeFolder);
+        const RecordedInstall recorded = room_.Recorded();
         std::error_code error;
         if (recorded.standing == Standing::Stands &&
             !std::filesystem::equivalent(*folder, recorded.folder, error)) {
@@ -115,7 +116,7 @@ class Installer {
     }
 
     void ForgetStaleRecord() {
-        const RecordedInstall recorded = room_.Recorded(s_.homeFolder);
+        const RecordedInstall recorded = room_.Recorded();
         if (recorded.standing != Standing::Gone && recorded.standing != Standing::Refused) return;
         const Forgotten forgotten = ForgetStaleInstall(room_, s_.desktop, words_, recorded);
         if (forgotten.whole)
@@ -130,8 +131,12 @@ class Installer {
             const std::optional<std::string> typed = ui_.AskFolder(
                 {texts_.Get(18), texts_.Get(17), texts_.Get(15), texts_.Get(16)}, s_.defaultFolder);
             if (!typed) return std::nullopt;
-            if (auto folder = InstallFolderFor(*typed, s_.homeFolder)) return folder;
-            ui_.ShowError(errorCaption_, texts_.Get(13));
+            const FolderCheck check = InstallFolderFor(*typed, s_.homeFolder);
+            if (!check.refusal) return check.folder;
+            ui_.ShowError(errorCaption_,
+                          *check.refusal == Text::FolderNotAbsolute
+                              ? texts_.Get(13)
+                              : words_.Say(Text::FolderRefused, {check.folder, words_.Say(*check.refusal)}));
         }
     }
 
@@ -242,7 +247,7 @@ class Installer {
 
     // The ending of a setup that did not install: an install that stands says it stands.
     int NotCompleted() {
-        const RecordedInstall recorded = room_.Recorded(s_.homeFolder);
+        const RecordedInstall recorded = room_.Recorded();
         ui_.Tell(notDoneCaption_, recorded.standing == Standing::Stands
                                       ? words_.Say(Text::StandsAsItWas, {recorded.folder})
                                       : notDoneText_);
@@ -262,28 +267,16 @@ class Installer {
 
 }  // namespace
 
-std::optional<std::string> InstallFolderFor(const std::string& typed, const std::string& homeFolder) {
-    std::string folder = typed;
-    if (!homeFolder.empty() && (typed == "~" || typed.rfind("~/", 0) == 0))
-        folder = homeFolder + typed.substr(1);
-    if (folder.empty() || folder[0] != '/' || HasControlCharacter(folder)) return std::nullopt;
-    if (folder.back() != '/') folder.push_back('/');
-    return folder;
+FolderCheck InstallFolderFor(const std::string& typed, const std::string& homeFolder) {
+    const bool fromHome = !homeFolder.empty() && (typed == "~" || typed.rfind("~/", 0) == 0);
+    return CheckInstallFolder(fromHome ? homeFolder + typed.substr(1) : typed, homeFolder);
 }
 
 void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate) {
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-        const std::string path = folder.substr(0, slash);
-        if (path.back() == '/' || IsFolder(path)) continue;  // "//" in the typed path, or there already
-        struct stat st;
-        int error = ENOTDIR;  // something else stands there
-        if (lstat(path.c_str(), &st) != 0) {
-            journal.Append(Step::Made, {path});
-            error = mkdir(path.c_str(), 0755) == 0 ? 0 : errno;
-        }
-        if (error != 0) ThrowFatal("%s%s: %s", cannotCreate.c_str(), path.c_str(), std::strerror(error));
-    }
+    std::string failed;
+    if (!MakeFolders(
+            folder, [&](const std::string& path) { journal.Append(Step::Made, {path}); }, &failed))
+        ThrowFatal("%s%s: %s", cannotCreate.c_str(), failed.c_str(), std::strerror(errno));
 }
 
 int RunSetup(SetupServices& services) {
@@ -310,7 +303,8 @@ int RunSetup(SetupServices& services) {
         for (uint32_t i = 0; i < archive.EntryCount(); ++i) entryNames.emplace_back(archive.EntryAt(i).name);
         MessageManager messages(nullptr, &archive, &language);
         SetupTexts texts(messages, "setup.mes");
-        InstallRoom::Opening opening = InstallRoom::Open(services.roomFolder, services.store, words);
+        InstallRoom::Opening opening =
+            InstallRoom::Open(services.roomFolder, services.store, words, services.homeFolder);
         if (opening.busy) {
             ui.ShowError(words.Say(Text::ErrorCaption), words.Say(Text::Busy));
             return 1;

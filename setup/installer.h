@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "setup/install_folder.h"
 #include "setup/install_job.h"
 #include "setup/journal.h"
 
@@ -35,9 +36,9 @@ struct SetupServices {
 // "Language.LCFG" that cannot be written among them). What it wrote is then undone.
 int RunSetup(SetupServices& services);
 
-// The install folder for a typed path, ending with '/': "~" and "~/..." stand for the home folder.
-// Nothing for a path that is not absolute then, or holds a control character.
-std::optional<std::string> InstallFolderFor(const std::string& typed, const std::string& homeFolder);
+// The install folder for a typed path, "~" and "~/..." standing for the home folder, as
+// CheckInstallFolder takes or refuses it.
+FolderCheck InstallFolderFor(const std::string& typed, const std::string& homeFolder);
 
 // Makes every missing folder along folder (ending with '/'), outermost first, each recorded in
 // the journal before it is made. A folder that cannot be made, or something else in its place,

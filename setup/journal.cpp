@@ -9,14 +9,15 @@
 #include <cstring>
 
 #include "foundation/exceptions.h"
-#include "foundation/fw.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
+#include "setup/install_folder.h"
+#include "setup/kept_files.h"
 
 namespace {
 
 const char* const kHeader = "Vondrel setup journal 1";
 // A run of a few thousand files writes a few hundred kilobytes; anything far larger is not ours.
-constexpr off_t kMaxJournalBytes = 16 << 20;
+constexpr size_t kMaxJournalBytes = 16 << 20;
 
 struct StepName {
     Step step;
@@ -36,6 +37,12 @@ const StepName& NameOf(Step step) {
                          [&](const StepName& s) { return s.step == step; });
 }
 
+std::string LineOf(const JournalEntry& entry) {
+    std::vector<std::string> fields = {NameOf(entry.step).name};
+    fields.insert(fields.end(), entry.values.begin(), entry.values.end());
+    return EncodeLine(fields);
+}
+
 // A count or a size the journal holds: decimal digits, well below what an off_t or an index holds.
 bool IsCount(const std::string& value) {
     return !value.empty() && value.size() <= 15 &&
@@ -51,10 +58,91 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields) {
         if (fields.size() < s.least || fields.size() > s.most) return std::nullopt;
         if (s.step == Step::List && fields[0] != "none" && !IsCount(fields[0])) return std::nullopt;
         if (s.step == Step::Undone && !IsCount(fields[0])) return std::nullopt;
+        // The record as it was, whole, or "none".
+        if (s.step == Step::Record && (fields.size() == 2 || (fields.size() == 1 && fields[0] != "none")))
+            return std::nullopt;
         return JournalEntry{s.step, std::move(fields)};
     }
     return std::nullopt;
 }
+
+// A file's path below the install folder as the tools write it: the archive's names, '/'-separated.
+bool IsToolsName(const std::string& relative) {
+    return BelowComponents(relative) && relative.find_first_of(":\\") == std::string::npos;
+}
+
+// Checks each entry of a journal as it is read against what a run of the tools could have written.
+class StepCheck {
+  public:
+    explicit StepCheck(const std::string& homeFolder) : home_(homeFolder) {}
+
+    // Why entry (the index-th) could not follow the entries before it; nothing when it could.
+    std::optional<Text> Next(const JournalEntry& entry, size_t index) {
+        const std::vector<std::string>& v = entry.values;
+        if (index == 0) {
+            if (entry.step != Step::Folder) return Text::JournalNoFolder;
+            const FolderCheck check = CheckInstallFolder(v[0], home_);
+            if (check.refusal || v[0].back() != '/') return Text::JournalBadFolder;
+            folder_ = v[0];
+            return std::nullopt;
+        }
+        marked_.push_back(false);
+        // Nothing follows committed; once undoing began, only its marks follow.
+        if (committed_ || (undone_ && entry.step != Step::Undone)) return Text::JournalOutOfOrder;
+        switch (entry.step) {
+            case Step::Folder:
+                return Text::JournalOutOfOrder;
+            case Step::Committed:
+                // Only right after the record.
+                if (lastStep_ != Step::Record) return Text::JournalOutOfOrder;
+                committed_ = true;
+                break;
+            case Step::List:
+                if (list_ || record_) return Text::JournalOutOfOrder;
+                list_ = true;
+                break;
+            case Step::Record:
+                if (record_) return Text::JournalOutOfOrder;
+                record_ = true;
+                break;
+            case Step::Undone: {
+                const unsigned long long undone = std::stoull(v[0]);
+                if (undone == 0 || undone >= index || marked_[undone - 1] ||
+                    steps_[undone - 1] == Step::Undone)
+                    return Text::JournalOutOfOrder;
+                marked_[undone - 1] = true;
+                undone_ = true;
+                break;
+            }
+            case Step::Made: {
+                if (record_) return Text::JournalOutOfOrder;
+                const std::optional<MadeFolder> made = MadeFolderOf(folder_, v[0]);
+                if (!made || (made->onTheWay && CheckInstallFolder(v[0], home_).refusal))
+                    return Text::JournalStrayPath;
+                break;
+            }
+            case Step::Kept:
+                if (record_) return Text::JournalOutOfOrder;
+                if (!IsToolsName(v[0]) || !IsKeptPathOf(v[0], v[1])) return Text::JournalStrayPath;
+                break;
+            case Step::Wrote:
+                if (record_) return Text::JournalOutOfOrder;
+                if (!IsToolsName(v[0])) return Text::JournalStrayPath;
+                break;
+        }
+        steps_.push_back(entry.step);
+        lastStep_ = entry.step;
+        return std::nullopt;
+    }
+
+  private:
+    const std::string& home_;
+    std::string folder_;
+    bool list_ = false, record_ = false, committed_ = false, undone_ = false;
+    Step lastStep_ = Step::Folder;
+    std::vector<Step> steps_;   // of the entries after the folder
+    std::vector<bool> marked_;  // each marked undone already
+};
 
 }  // namespace
 
@@ -118,48 +206,57 @@ std::optional<std::vector<std::string>> DecodeLine(std::string_view line) {
     return values;
 }
 
-Journal::Journal(std::string path, const Words& words) : path_(std::move(path)), words_(words) {
-    const auto fail = [&](int error) {
-        const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(error)});
-        if (fd_ >= 0) close(fd_);
-        ThrowFatal("%s", text.c_str());
-    };
+Journal::Journal(std::string path, const Words& words, const std::string& homeFolder)
+    : path_(std::move(path)), words_(words) {
     const auto damaged = [&](Text why) {
         const std::string text = words_.Say(Text::JournalDamaged, {path_, words_.Say(why)});
         close(fd_);
         ThrowFatal("%s", text.c_str());
     };
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) fail(errno);
+    Open();
     struct stat st;
-    if (fstat(fd_, &st) != 0) fail(errno);
+    if (fstat(fd_, &st) != 0) Failed(errno);
     if (!S_ISREG(st.st_mode)) damaged(Text::JournalNotAFile);
-    if (st.st_size > kMaxJournalBytes) damaged(Text::JournalTooLarge);
-    std::string content(static_cast<size_t>(st.st_size), '\0');
-    if (pread(fd_, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) fail(errno);
+    std::optional<std::string> read = ReadWhole(fd_, kMaxJournalBytes);
+    if (!read && errno == EFBIG) damaged(Text::JournalTooLarge);
+    if (!read) Failed(errno);
+    std::string& content = *read;
     // An unfinished last line is a step that never began.
     content.resize(content.rfind('\n') == std::string::npos ? 0 : content.rfind('\n') + 1);
     if (content.empty()) {
         const std::string header = std::string(kHeader) + "\n";
         // A journal a power cut could lose by its name would leave a run nobody settles.
         if (ftruncate(fd_, 0) != 0 || !WriteAll(fd_, header) || fdatasync(fd_) != 0 || !SyncFolderOf(path_))
-            fail(errno);
+            Failed(errno);
         size_ = static_cast<off_t>(header.size());
         return;
     }
     size_t start = content.find('\n') + 1;
     if (content.compare(0, start - 1, kHeader) != 0) damaged(Text::JournalForeign);
+    StepCheck check(homeFolder);
     while (start < content.size()) {
         const size_t end = content.find('\n', start);
         auto fields = DecodeLine(std::string_view(content).substr(start, end - start));
         start = end + 1;
         auto entry = fields ? EntryOf(std::move(*fields)) : std::nullopt;
         if (!entry) damaged(Text::JournalBadLine);
-        if (entries_.empty() != (entry->step == Step::Folder)) damaged(Text::JournalNoFolder);
+        if (const std::optional<Text> why = check.Next(*entry, entries_.size())) damaged(*why);
         entries_.push_back(std::move(*entry));
     }
     size_ = static_cast<off_t>(content.size());
-    if (st.st_size != size_ && ftruncate(fd_, size_) != 0) fail(errno);
+    if (st.st_size != size_ && ftruncate(fd_, size_) != 0) Failed(errno);
+}
+
+void Journal::Open() {
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) Failed(errno);
+}
+
+void Journal::Failed(int error) {
+    const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(error)});
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    ThrowFatal("%s", text.c_str());
 }
 
 Journal::~Journal() {
@@ -176,9 +273,8 @@ bool Journal::Committed() const {
 }
 
 size_t Journal::Append(Step step, std::vector<std::string> values) {
-    std::vector<std::string> fields = {NameOf(step).name};
-    fields.insert(fields.end(), values.begin(), values.end());
-    const std::string line = EncodeLine(fields);
+    JournalEntry entry{step, std::move(values)};
+    const std::string line = LineOf(entry);
     if (!WriteAll(fd_, line) || fdatasync(fd_) != 0) {
         const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
         // A part of the line would join the next one: the journal ends where it ended.
@@ -186,12 +282,41 @@ size_t Journal::Append(Step step, std::vector<std::string> values) {
         ThrowFatal("%s", text.c_str());
     }
     size_ += static_cast<off_t>(line.size());
-    entries_.push_back({step, std::move(values)});
+    entries_.push_back(std::move(entry));
     const size_t index = entries_.size() - 1;
     if (afterAppend) afterAppend(index, entries_.back());
     return index;
 }
 
+std::vector<JournalEntry> Journal::Pending() const {
+    std::vector<bool> undone(entries_.size(), false);
+    for (const JournalEntry& entry : entries_) {
+        if (entry.step == Step::Undone) undone[std::stoull(entry.values[0])] = true;
+    }
+    std::vector<JournalEntry> pending;
+    for (size_t i = 1; i < entries_.size(); ++i) {
+        if (entries_[i].step != Step::Undone && !undone[i]) pending.push_back(entries_[i]);
+    }
+    return pending;
+}
+
+void Journal::Rewrite(const std::vector<JournalEntry>& steps) {
+    std::string text = std::string(kHeader) + "\n" + LineOf(entries_.at(0));
+    for (const JournalEntry& entry : steps) text += LineOf(entry);
+    if (!ReplaceFile(path_, text, 0600)) {
+        const std::string message = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
+        ThrowFatal("%s", message.c_str());
+    }
+    // The old file is gone from the name: appending goes on in the new one.
+    close(fd_);
+    fd_ = -1;
+    Open();
+    entries_.resize(1);
+    entries_.insert(entries_.end(), steps.begin(), steps.end());
+    size_ = static_cast<off_t>(text.size());
+}
+
 bool Journal::Remove() {
+    RemoveLeftoverTemporaries(path_);
     return unlink(path_.c_str()) == 0 || errno == ENOENT;
 }

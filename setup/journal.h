@@ -10,11 +10,13 @@
 //     wrote<TAB>Misc/Colors.dpf              a file is about to be made where none is
 //     record<TAB>none | record<TAB>path<TAB>name<TAB>command   the install record is about to be written: the
 //     one before committed                              the install is recorded: from here on it stands
-//     undone<TAB>5                           the step of entry 5 has been undone
 //
 // Paths after "kept" and "wrote" are below the install folder, '/'-separated, as they are on disk.
 // In every value a backslash, a tab and a line end are written as "\\", "\t", "\n" ("\r" for a
 // carriage return). A last line without its line end was never finished: its step never began.
+// Settling a run that did not record its install writes the journal anew, whole, with the steps
+// still to undo; journals of earlier releases mark each step undone instead ("undone<TAB>5": the
+// step of entry 5 has been undone), and are read as they were written.
 #pragma once
 
 #include <sys/types.h>
@@ -47,9 +49,12 @@ using JournalHook = std::function<void(size_t index, const JournalEntry& entry)>
 class Journal {
   public:
     // Opens the journal at path for appending, made when missing, and reads the entries already
-    // there. FatalExep with the words' text naming the file when it cannot be opened, written or
-    // read as a journal.
-    Journal(std::string path, const Words& words);
+    // there, each checked as it is read against what a run could have written: its shape, its
+    // folder one CheckInstallFolder takes (for homeFolder), its paths within what a run into that
+    // folder touches (made: the folder, one on the way to it or below it; kept and wrote: below it;
+    // a kept name of the tools' own form for its file), its place among the steps. FatalExep with
+    // the words' text naming the file when it cannot be opened, written or read as such a journal.
+    Journal(std::string path, const Words& words, const std::string& homeFolder);
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
@@ -63,12 +68,22 @@ class Journal {
     // Writes the entry and flushes it to the disk; the step it records may begin once this returns.
     // FatalExep naming the journal and the system's reason when it cannot.
     size_t Append(Step step, std::vector<std::string> values = {});
+    // The steps still to settle, in order: every step but the folder, without the marks of steps
+    // undone and the steps they mark.
+    std::vector<JournalEntry> Pending() const;
+    // Writes the journal anew, whole or not at all: the folder and steps (as Pending gives them).
+    // FatalExep naming the journal and the system's reason when it cannot.
+    void Rewrite(const std::vector<JournalEntry>& steps);
     // Deletes the journal: the run it recorded is wholly done or undone. False when it stays.
     bool Remove();
 
     JournalHook afterAppend;
 
   private:
+    // Opens path_ for appending, made when missing.
+    void Open();
+    [[noreturn]] void Failed(int error);
+
     std::string path_;
     Words words_;
     int fd_ = -1;

@@ -11,6 +11,9 @@
 // Empty when none of a hundred is free.
 std::string FreeKeptPath(const std::string& path);
 
+// Whether kept is a name FreeKeptPath gives for path.
+bool IsKeptPathOf(const std::string& path, const std::string& kept);
+
 // Renames from to to, never over something already there: keeps a file aside, and puts it back.
 // False (errno set) when it could not.
 bool RenameNoReplace(const std::string& from, const std::string& to);

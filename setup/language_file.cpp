@@ -5,7 +5,7 @@
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 std::string LanguageFileBytes(int32_t language) {
     LanguageBlock block;

@@ -8,6 +8,9 @@
 
 #include "foundation/engine_string.h"
 
+// The file's name in the game folder.
+inline constexpr const char* kLanguageFileName = "Language.LCFG";
+
 // The file's bytes for a language, as the engine's block writer lays the block out.
 std::string LanguageFileBytes(int32_t language);
 

@@ -6,8 +6,8 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "platform/whole_file.h"
 #include "setup/setup_words.h"
-#include "setup/whole_file.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const kLanguageFile = "Language.LCFG";
-
 // A name as the list holds it, without the blank that followed its number.
 std::string Trimmed(const std::string& name) {
     const size_t first = name.find_first_not_of(' ');
@@ -26,7 +24,7 @@ std::string Trimmed(const std::string& name) {
 
 int RunLanguageSelector(SetupUi& ui) {
     CodePageConverter converter;
-    const std::optional<int32_t> current = StoredLanguage(kLanguageFile);
+    const std::optional<int32_t> current = StoredLanguage(kLanguageFileName);
     const Words words(current.value_or(1));
     ui.SetLanguage(words.Language());
     // Every end without a language written says so on its last line.
@@ -42,10 +40,10 @@ int RunLanguageSelector(SetupUi& ui) {
         return unchanged();
     }
     if (!chosen) return unchanged();
-    if (!WriteLanguageFile(kLanguageFile, chosen->number)) {
+    if (!WriteLanguageFile(kLanguageFileName, chosen->number)) {
         const std::string reason = std::strerror(errno);
         std::error_code error;
-        const std::string path = std::filesystem::absolute(kLanguageFile, error).string();
+        const std::string path = std::filesystem::absolute(kLanguageFileName, error).string();
         ui.ShowError(words.Say(Text::ErrorCaption),
                      words.Say(Text::FileAndReason, {words.Say(Text::LanguageNotWritten), path, reason}));
         return unchanged();

@@ -29,10 +29,6 @@ std::string SetupTexts::Error(std::string_view message) {
     return ErrorText(converter_, message);
 }
 
-namespace {
-
-// Whether text is well-formed UTF-8: no stray or missing continuation bytes, no overlong forms,
-// no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -62,8 +58,6 @@ bool IsUtf8(std::string_view text) {
     }
     return true;
 }
-
-}  // namespace
 
 std::string ErrorText(CodePageConverter& converter, std::string_view message) {
     return IsUtf8(message) ? std::string(message) : converter.ToUtf8(message);

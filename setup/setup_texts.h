@@ -40,6 +40,10 @@ class SetupTexts {
 // (the game's texts are ASCII there), any other is turned from the code page.
 std::string ErrorText(CodePageConverter& converter, std::string_view message);
 
+// Whether text is well-formed UTF-8: no stray or missing continuation bytes, no overlong forms,
+// no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // Names for a message: "a, b, c".
 std::string JoinNames(const std::vector<std::string>& names);
 

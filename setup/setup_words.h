@@ -62,6 +62,24 @@
       "again, or remove it first with {1}uninstall.",                                                           \
       "Vondrel ist bereits in {1} installiert, und es kann nur eine Installation geben: Installieren Sie "      \
       "erneut in diesen Ordner, oder entfernen Sie Vondrel zuerst mit {1}uninstall.")                           \
+    X(FolderRefused, "Setup does not install into {1}: {2}.", "Setup installiert nicht in {1}: {2}.")           \
+    /* Why a folder is not one the tools install into (and so remove from). */                                  \
+    X(FolderNotAbsolute, "it is not a full path that begins with /",                                            \
+      "er ist kein vollständiger Pfad, der mit / beginnt")                                                      \
+    X(FolderNotUtf8, "its name is not UTF-8 text, which the menu entries that start the game must be",          \
+      "sein Name ist kein UTF-8-Text, der er für die Menüeinträge sein muss, die das Spiel starten")            \
+    X(FolderControlCharacter,                                                                                   \
+      "its name holds a line end, a tab or another control character, which no menu entry can hold",            \
+      "sein Name enthält einen Zeilenumbruch, einen Tabulator oder ein anderes Steuerzeichen, das kein "       \
+      "Menüeintrag aufnehmen kann")                                                                             \
+    X(FolderGoesUp, "it goes up with \"..\": type the folder's own path",                                       \
+      "er geht mit „..“ nach oben: Geben Sie den Pfad des Ordners selbst ein")                                  \
+    X(FolderIsRoot, "it is the root folder; the game needs a folder of its own, which uninstall can remove",    \
+      "er ist der Wurzelordner; das Spiel braucht einen eigenen Ordner, den uninstall entfernen kann")          \
+    X(FolderHoldsHome,                                                                                          \
+      "it is your home folder, or holds it; the game needs a folder of its own, which uninstall can remove",    \
+      "er ist Ihr Benutzerordner oder enthält ihn; das Spiel braucht einen eigenen Ordner, den uninstall "     \
+      "entfernen kann")                                                                                         \
     X(UsersFiles,                                                                                               \
       "The folder {1} holds files of the names Vondrel installs that no install of Vondrel made: {2}.",         \
       "Der Ordner {1} enthält Dateien mit Namen, die Vondrel installiert, die aber keine Installation von "    \
@@ -147,6 +165,12 @@
     X(JournalForeign, "not a journal of this setup", "kein Protokoll dieses setup")                             \
     X(JournalNoFolder, "its first step is not the folder", "sein erster Schritt ist nicht der Ordner")          \
     X(JournalBadLine, "a line is not a step", "eine Zeile ist kein Schritt")                                    \
+    X(JournalBadFolder, "its folder is not one setup installs into",                                            \
+      "sein Ordner ist keiner, in den setup installiert")                                                       \
+    X(JournalStrayPath, "a step names a path its setup could not have touched",                                 \
+      "ein Schritt nennt einen Pfad, den seine Installation nicht berührt haben kann")                          \
+    X(JournalOutOfOrder, "its steps are not in the order setup writes them",                                    \
+      "seine Schritte stehen nicht in der Reihenfolge, in der setup sie schreibt")                              \
     X(RunUndone, "A setup of Vondrel that did not finish was undone: {1} is again as that setup found it.",     \
       "Eine nicht abgeschlossene Installation von Vondrel wurde rückgängig gemacht: {1} ist wieder so, wie "  \
       "jene Installation es vorfand.")                                                                          \
@@ -179,6 +203,11 @@
       "{1} enthält keine Installation von Vondrel mehr: Ihr Installationseintrag und ihre Menüeinträge "     \
       "wurden "                                                                                                 \
       "entfernt.")                                                                                              \
+    X(RecordRefused,                                                                                            \
+      "The install record names {1}, where setup does not install ({2}): the record and its menu entries "      \
+      "were removed, and nothing in that folder was touched.",                                                  \
+      "Der Installationseintrag nennt {1}, wo setup nicht installiert ({2}): Der Eintrag und seine "            \
+      "Menüeinträge wurden entfernt, und in diesem Ordner wurde nichts verändert.")                             \
     /* The uninstaller. */                                                                                      \
     X(NothingRemoved, "Nothing was removed; Vondrel stays installed in {1}.",                                   \
       "Es wurde nichts entfernt; Vondrel bleibt in {1} installiert.")                                           \

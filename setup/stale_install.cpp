@@ -10,7 +10,10 @@ Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& w
                              const RecordedInstall& recorded) {
     const std::vector<std::string> left = RemoveMenuEntries(desktop);
     const bool forgotten = room.Forget();
-    Forgotten result{words.Say(Text::StaleRecord, {recorded.folder}), left.empty() && forgotten};
+    const std::string what =
+        recorded.refusal ? words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal)})
+                         : words.Say(Text::StaleRecord, {recorded.folder});
+    Forgotten result{what, left.empty() && forgotten};
     if (!left.empty())
         result.text += " " + words.Say(Text::MenuEntriesLeft, {desktop.Location(), JoinNames(left)});
     if (!forgotten) result.text += " " + words.Say(Text::RecordLeft, {room.Store().Location()});

@@ -1,6 +1,7 @@
-// A record whose folder no longer holds an install (deleted by hand, or never one a setup would
-// make) stands for nothing an uninstaller could remove: setup and uninstall both forget it, and the
-// menu entries that would start nothing with it.
+// A record whose folder no longer holds an install (deleted by hand), or names a folder setup does
+// not install into (an older setup's), stands for nothing an uninstaller could remove: setup and
+// uninstall both forget it, and the menu entries that would start nothing with it, saying which it
+// was.
 #pragma once
 
 #include <string>

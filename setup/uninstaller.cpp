@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "foundation/block_reader.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-const char* const kListName = "uninst.lst";
-const char* const kLanguageFile = "Language.LCFG";
 // What the game writes into the folder besides the listed files. The language chosen,
 // "Language.LCFG", stays while the player's own files do.
 const char* const kOwnFiles[] = {"fps.txt", "vondrel.log", "Screen.SCRS", "Sound.SNDS"};
@@ -47,7 +46,7 @@ int32_t RecordedLanguage(InstallStore& store) {
     // The engine reads files by their names in the working folder.
     try {
         EnteredFolder inFolder(record->path);
-        return StoredLanguage(kLanguageFile).value_or(1);
+        return StoredLanguage(kLanguageFileName).value_or(1);
     } catch (const DExep&) {
         return 1;
     }
@@ -105,13 +104,25 @@ void RemoveWhatSetupLeft(const std::string& folder, const std::vector<std::strin
     if (DIR* dir = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != kLanguageFile) others = true;
+            if (name != "." && name != ".." && name != kLanguageFileName) others = true;
         }
         closedir(dir);
     }
     if (others) return;
-    DeleteListedFile(folder, kLanguageFile);
-    for (auto path = made.rbegin(); path != made.rend(); ++path) rmdir(path->c_str());
+    DeleteListedFile(folder, kLanguageFileName);
+    RemoveEmptyFolders(folder, std::vector<std::string>(made.rbegin(), made.rend()));
+}
+
+// Each name that stays inside the folder once, however its separators are written: a second
+// delete of a name could only find what is no longer the game's.
+std::vector<std::string> EachOnce(const std::vector<std::string>& names) {
+    std::set<std::vector<std::string>> seen;
+    std::vector<std::string> once;
+    for (const std::string& name : names) {
+        const auto parts = EntryComponents(name);
+        if (parts && seen.insert(*parts).second) once.push_back(name);
+    }
+    return once;
 }
 
 class Uninstaller {
@@ -180,7 +191,7 @@ class Uninstaller {
         if (copy) {
             std::vector<std::string> all = names.value_or(std::vector<std::string>{});
             all.insert(all.end(), copy->files.begin(), copy->files.end());
-            return all;
+            return EachOnce(all);
         }
         if (list.state == PathState::Missing) {
             ui_.ShowError(errorCaption_, words_.Say(Text::ListLost, {list.path, folder_}));
@@ -189,8 +200,9 @@ class Uninstaller {
         if (!names) {
             ui_.ShowError(errorCaption_,
                           words_.Say(Text::ListUnreadable, {list.path, ListReason(list), folder_}));
+            return std::nullopt;
         }
-        return names;
+        return EachOnce(*names);
     }
 
     // Why a list that is there cannot be read.
@@ -259,7 +271,8 @@ int RunUninstall(UninstallServices& services) {
     ui.SetLanguage(words.Language());
     // In the language of the moment: settling an earlier run may change it.
     const auto errorCaption = [&] { return words.Say(Text::ErrorCaption); };
-    InstallRoom::Opening opening = InstallRoom::Open(services.roomFolder, services.store, words);
+    InstallRoom::Opening opening =
+        InstallRoom::Open(services.roomFolder, services.store, words, services.homeFolder);
     if (opening.busy) {
         ui.ShowError(errorCaption(), words.Say(Text::Busy));
         return 1;
@@ -280,7 +293,7 @@ int RunUninstall(UninstallServices& services) {
         words = Words(RecordedLanguage(services.store));
         ui.SetLanguage(words.Language());
     }
-    const RecordedInstall recorded = room.Recorded(services.homeFolder);
+    const RecordedInstall recorded = room.Recorded();
     switch (recorded.standing) {
         case Standing::None:
             ui.ShowError(errorCaption(), words.Say(Text::NotInstalledHere));

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "foundation/exceptions.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 #include "tools/content/demo_content.h"
 #include "tools/content/fd_writer.h"
 #include "tools/setup_content.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/exceptions.h"
 #include "platform/code_page.h"
-#include "platform/file_replace.h"
+#include "platform/whole_file.h"
 #include "setup/language_choice.h"
 #include "setup/setup_words.h"
 

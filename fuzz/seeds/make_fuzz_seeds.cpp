@@ -400,6 +400,36 @@ void UninstallListSeeds() {
               "..\\outside\\a.txt\r\n/etc/passwd\nC:\\a.txt\nLink\\a.txt\nLink\nMisc\\..\\..\\x\n\nlast");
 }
 
+// Journals as setup writes them (a first install and a reinstall, killed before and after the
+// install was recorded, and being undone by a release that marked each step), and the damaged ones
+// no run writes: a step of the wrong shape, a folder setup does not install into, paths outside
+// what a run could touch, a kept file put back through a link.
+void SetupJournalSeeds() {
+    const std::string t = "fuzz_setup_journal";
+    const std::string head = "Vondrel setup journal 1\nfolder\t/home/u/Games/Vondrel/\n";
+    const std::string first =
+        head +
+        "made\t/home/u/Games/Vondrel\nlist\tnone\nwrote\ta.txt\nmade\t/home/u/Games/Vondrel/Misc\n"
+        "wrote\tMisc/b.dat\nwrote\tLanguage.LCFG\n";
+    SeedPlain(t, "first install", first);
+    SeedPlain(t, "first install recorded", first + "record\tnone\ncommitted\n");
+    const std::string again =
+        head +
+        "list\t17\nkept\tReadMe.txt\tReadMe.txt:setup-kept\nwrote\tReadMe.txt\nwrote\tMisc/c.dat\n"
+        "record\t/home/u/Games/Vondrel/\tVondrel\t/home/u/Games/Vondrel/uninstall\n";
+    SeedPlain(t, "reinstall", again);
+    SeedPlain(t, "reinstall recorded", again + "committed\n");
+    SeedPlain(t, "reinstall being undone", again + "undone\t5\nundone\t4\nundone\t3\n");
+    SeedPlain(t, "record of two values", head + "wrote\ta.txt\nrecord\ta\tb\n");
+    SeedPlain(t, "home folder", "Vondrel setup journal 1\nfolder\t/home/u/\nwrote\tnotes.txt\n");
+    SeedPlain(t, "root folder", "Vondrel setup journal 1\nfolder\t/\nwrote\tvictim\n");
+    SeedPlain(t, "system folder", "Vondrel setup journal 1\nfolder\t/home/\nmade\t/home/u/Documents/Empty\n");
+    SeedPlain(t, "made elsewhere", head + "made\t/home/u/Documents/Empty\n");
+    SeedPlain(t, "kept through a link", head + "kept\tLink/new.txt\tReadMe.txt:setup-kept\n");
+    SeedPlain(t, "climbing",
+              head + "wrote\t../../notes.txt\nkept\tLink/victim.txt\tLink/victim.txt:setup-kept\n");
+}
+
 // Steps of fuzz_natives (see there): per catalogue class an object made, its methods and virtual
 // methods called with a text and edge integers, and the object deleted; and the dialog frame of
 // width 0x80000000.
@@ -935,6 +965,7 @@ int main(int argc, char** argv) {
         PackedStreamSeeds();
         SoundFormatSeeds();
         UninstallListSeeds();
+        SetupJournalSeeds();
         Natives();
         HostileClasses();
     } catch (const DExep& e) {

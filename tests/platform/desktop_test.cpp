@@ -34,6 +34,16 @@ TEST(DesktopFileText, ExecWordsAreQuotedAndEscaped) {
     }
 }
 
+// A blank at either end of a value is written as the format's escape, or a reader would drop it.
+TEST(DesktopFileText, BlanksAtTheEndsOfAValueStay) {
+    DesktopEntry entry = Entry({"/g/Vondrel"});
+    entry.name = " Vondrel ";
+    entry.workingFolder = "/g/ x /";
+    const std::string text = DesktopFileText(entry);
+    for (const char* line : {"\nName=\\sVondrel\\s\n", "\nPath=/g/ x /\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
 TEST(DesktopFileText, ControlCharactersMakeNoEntry) {
     EXPECT_EQ(DesktopFileText(Entry({"/g/a\nExec=evil"})), "");
     DesktopEntry name = Entry({"/g/Vondrel"});

@@ -36,7 +36,7 @@ class Extraction : public ::testing::Test {
         reader.Open(archive.c_str());
         WorkingFolder inFolder(folder);
         InstallRoom::Opening opening =
-            InstallRoom::Open((temp.Absolute() / "room").string(), record, Words());
+            InstallRoom::Open((temp.Absolute() / "room").string(), record, Words(), "");
         InstallRoom& room = *opening.room;
         Journal& journal = room.Begin(folder.string() + "/", afterStep);
         bool done = false;
@@ -96,10 +96,12 @@ TEST_F(Extraction, OneEntryIsAtZeroUntilTheInstallIsRecorded) {
     EXPECT_EQ(control.Percent(), 100);
 }
 
-TEST_F(Extraction, ExistingFoldersAreMatchedWithoutCase) {
+// Names are written as the archive spells them: a folder of another case is not the archive's, and
+// the archive's own is made beside it.
+TEST_F(Extraction, ExistingFoldersOfAnotherCaseAreNotTheArchives) {
     std::filesystem::create_directories(folder / "MISC");
     EXPECT_TRUE(Extract({{"Misc\\b.dat", "2"}}));
-    EXPECT_EQ(Tree(), (std::vector<std::string>{"MISC/", "MISC/b.dat", "uninst.lst"}));
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"MISC/", "Misc/", "Misc/b.dat", "uninst.lst"}));
 }
 
 // The folder is left as this run found it: its files deleted, an older list cut back to what it

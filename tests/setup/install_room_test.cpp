@@ -54,13 +54,13 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     TempDir dir;
     const std::string path = (dir.Absolute() / "setup.journal").string();
     {
-        Journal journal(path, Words());
+        Journal journal(path, Words(), "");
         journal.Append(Step::Folder, {"/g/"});
         journal.Append(Step::Wrote, {"a b"});
     }
     std::ofstream(path, std::ios::app) << "kept\tReadMe";  // killed while the line was written
     {
-        Journal journal(path, Words());
+        Journal journal(path, Words(), "");
         ASSERT_EQ(journal.Entries().size(), 2u);
         EXPECT_EQ(journal.Folder(), "/g/");
         EXPECT_EQ(journal.Entries()[1].values, std::vector<std::string>{"a b"});
@@ -80,29 +80,9 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     };
     for (const auto& [text, why] : damaged) {
         dir.Write("setup.journal", text);
-        EXPECT_EQ(ErrorMessage([&] { Journal journal(path, Words()); }),
+        EXPECT_EQ(ErrorMessage([&] { Journal journal(path, Words(), ""); }),
                   Words().Say(Text::JournalDamaged, {path, why}));
     }
-}
-
-// A journal that cannot be read stops setup and uninstall before they change anything, and stays.
-TEST_F(Room, DamagedJournalStopsEveryRunAndStays) {
-    ScriptedSetupUi first;
-    first.choice = 1;
-    ASSERT_EQ(Install(first), 0);
-    temp.Write("home/.config/Dorn/Vondrel/setup.journal", "not a journal\n");
-    const auto before = Snapshot(home);
-    ScriptedSetupUi setup, remove;
-    setup.choice = remove.choice = 1;
-    EXPECT_EQ(Install(setup), 1);
-    EXPECT_EQ(Uninstall(remove), 1);
-    for (const ScriptedSetupUi* ui : {&setup, &remove}) {
-        ASSERT_EQ(ui->errors.size(), 1u);
-        EXPECT_NE(ui->errors[0].find("cannot be read (not a journal of this setup)"), std::string::npos)
-            << ui->errors[0];
-    }
-    EXPECT_TRUE(remove.questions.empty());
-    EXPECT_EQ(Snapshot(home), before);
 }
 
 // One setup or uninstall at a time for a user: while one holds the room, another says so in its
@@ -112,7 +92,7 @@ TEST_F(Room, ASecondRunWhileOneHoldsTheRoomChangesNothing) {
     ASSERT_EQ(Install(first), 0);
     const auto before = Snapshot(home);
     HeadlessInstallStore other;
-    InstallRoom::Opening held = InstallRoom::Open(store.Folder(), other, Words());
+    InstallRoom::Opening held = InstallRoom::Open(store.Folder(), other, Words(), home.string());
     ASSERT_TRUE(held.room);
     ScriptedSetupUi setup, remove;
     setup.choice = 1;
@@ -186,4 +166,82 @@ TEST(LanguageSelector, OffersTheLanguageSet) {
     keep.choice = 1;
     EXPECT_EQ(RunLanguageSelector(keep), 0);
     EXPECT_EQ(keep.told, (std::vector<std::string>{"Set language|The language of Vondrel stays English."}));
+}
+
+// A journal that no run of the tools could have written (not a journal, a step of the wrong shape,
+// a folder setup does not install into, a path outside what its run could touch, steps out of
+// their order) is damaged: setup and uninstall name it and why, keep it as it is, change nothing
+// (an install that stands is not asked about) and end with 1.
+TEST_F(Room, JournalsNoRunCouldHaveWrittenAreReportedKeptAndObeyedInNothing) {
+    ScriptedSetupUi first;
+    first.choice = 1;
+    ASSERT_EQ(Install(first), 0);
+    const std::string g = (home / "Games/Vondrel").string() + "/";
+    temp.Write("home/notes.txt", "mine");
+    temp.Write("home/Games/Vondrel/notes.txt", "mine too");
+    temp.Write("home/Games/Vondrel/x:setup-kept", "kept");
+    temp.Write("home/Games/Vondrel/uninst.lst", "notes.txt\n");
+    temp.Write("outside/victim.txt", "theirs");
+    std::filesystem::create_directories(home / "Documents/Empty");
+    std::filesystem::create_directory_symlink(temp.Absolute() / "outside", home / "Games/Vondrel/Link");
+    const std::string badLine = "a line is not a step",
+                      badFolder = "its folder is not one setup installs into",
+                      stray = "a step names a path its setup could not have touched",
+                      order = "its steps are not in the order setup writes them";
+    const std::pair<std::string, std::string> cases[] = {
+        {"not a journal\n", "not a journal of this setup"},
+        {"folder\t" + g + "\nwrote\tnotes.txt\nrecord\ta\tb\n", badLine},
+        {"folder\t" + g + "\nrecord\tsomething\n", badLine},
+        {"folder\t" + g + "\nrecord\ta\tb\tc\td\n", badLine},
+        {"folder\t" + home.string() + "/\nwrote\tnotes.txt\n", badFolder},
+        {"folder\t" + home.string() + "\nwrote\tnotes.txt\n", badFolder},
+        {"folder\t/\nmade\t" + (home / "Documents/Empty").string() + "\n", badFolder},
+        {"folder\tGames/Vondrel/\nwrote\tnotes.txt\n", badFolder},
+        {"folder\t" + temp.Absolute().string() + "/\nwrote\thome/notes.txt\n", badFolder},
+        {"folder\t" + g + "..\nwrote\tnotes.txt\n", badFolder},
+        {"folder\t" + g + "\nmade\t" + (home / "Documents/Empty").string() + "\n", stray},
+        {"folder\t" + g + "\nmade\t" + home.string() + "\n", stray},
+        {"folder\t" + g + "\nmade\tGames\n", stray},
+        {"folder\t" + g + "\nwrote\t../../notes.txt\n", stray},
+        {"folder\t" + g + "\nwrote\t" + (home / "notes.txt").string() + "\n", stray},
+        {"folder\t" + g + "\nwrote\ta//b\n", stray},
+        {"folder\t" + g + "\nkept\tLink/new.txt\tx:setup-kept\n", stray},
+        {"folder\t" + g + "\nkept\tnotes.txt\tnotes.bak\n", stray},
+        {"folder\t" + g + "\nkept\tnotes.txt\tnotes.txt:setup-kept-0\n", stray},
+        {"folder\t" + g + "\nfolder\t" + g + "\n", order},
+        {"folder\t" + g + "\nlist\tnone\nlist\t10\n", order},
+        {"folder\t" + g + "\ncommitted\n", order},
+        {"folder\t" + g + "\nrecord\tnone\ncommitted\nwrote\tnotes.txt\n", order},
+        {"folder\t" + g + "\nrecord\tnone\nrecord\tnone\n", order},
+        {"folder\t" + g + "\nwrote\tnotes.txt\nundone\t2\n", order},
+        {"folder\t" + g + "\nwrote\tnotes.txt\nundone\t1\nwrote\tx\n", order},
+    };
+    const std::string journal = "home/.config/Dorn/Vondrel/setup.journal";
+    const auto withoutLock = [&] {
+        auto files = Snapshot(temp.Absolute());
+        files.erase("home/.config/Dorn/Vondrel/setup.lock");
+        return files;
+    };
+    for (const auto& [steps, why] : cases) {
+        SCOPED_TRACE(steps);
+        const std::string text = steps.rfind("not", 0) == 0 ? steps : "Vondrel setup journal 1\n" + steps;
+        temp.Write(journal, text);
+        const auto before = withoutLock();
+        ScriptedSetupUi setup, remove;
+        setup.choice = remove.choice = 1;
+        EXPECT_EQ(Install(setup), 1);
+        EXPECT_EQ(Uninstall(remove), 1);
+        for (const ScriptedSetupUi* ui : {&setup, &remove}) {
+            ASSERT_EQ(ui->errors.size(), 1u);
+            EXPECT_NE(ui->errors[0].find((temp.Absolute() / journal).string() +
+                                         "\" of a setup that did not "
+                                         "finish cannot be read (" +
+                                         why + ")"),
+                      std::string::npos)
+                << ui->errors[0];
+        }
+        EXPECT_TRUE(remove.questions.empty());
+        EXPECT_EQ(withoutLock(), before);
+        EXPECT_EQ(temp.Read(journal), text);
+    }
 }

@@ -57,6 +57,45 @@ WorkerHook CancelDuringFirstEntry(ScriptedSetupUi& ui) {
     };
 }
 
+// The value of key in a desktop entry's text, read as the Desktop Entry rules read a string:
+// "\s", "\n", "\t", "\r" and "\\" stand for a blank, the line ends, the tab and a backslash.
+std::string EntryValue(const std::string& text, const std::string& key) {
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return "(no " + key + ")";
+    const size_t start = at + key.size() + 2;
+    const std::string raw = text.substr(start, text.find('\n', start) - start);
+    std::string value;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            value.push_back(raw[i]);
+            continue;
+        }
+        const char c = raw[++i];
+        value.push_back(c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
+    }
+    return value;
+}
+
+// The words of an Exec value: a word in double quotes takes '"', '`', '$' and '\\' after a
+// backslash; "%%" is a '%'.
+std::vector<std::string> ExecWords(const std::string& exec) {
+    std::vector<std::string> words;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == ' ') continue;
+        std::string word;
+        const bool quoted = exec[i] == '"';
+        for (i += quoted ? 1 : 0; i < exec.size() && (quoted ? exec[i] != '"' : exec[i] != ' '); ++i) {
+            if (quoted && exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            else if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%')
+                ++i;
+            word.push_back(exec[i]);
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
 }  // namespace
 
 TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
@@ -335,7 +374,7 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
 // Each missing folder along the path is made in turn, recorded first; the first that cannot be
 // made stops it, named with the system's reason.
 TEST_F(Installer, FoldersAlongThePathAreMadeUpToOneThatCannotBe) {
-    InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words());
+    InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), home.string());
     Journal& journal = opening.room->Begin((home / "new").string() + "/");
     const std::string made = (home / "new").string();
     const std::string tooLong = made + "/" + std::string(300, 'x');
@@ -354,21 +393,34 @@ TEST_F(Installer, FoldersAlongThePathAreMadeUpToOneThatCannotBe) {
     EXPECT_FALSE(std::filesystem::exists(made));
 }
 
-// A typed folder: "~" is the home folder; anything that is not a full path then is refused.
+// A typed folder: "~" is the home folder; the folder is taken as its plain path, or refused with
+// the reason the user is told.
 TEST_F(Installer, TypedFolders) {
-    const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"/opt/game", "/opt/game/"},
-        {"/opt/game/", "/opt/game/"},
-        {"~", home.string() + "/"},
-        {"~/Games", home.string() + "/Games/"},
-        {"~other/Games", std::nullopt},
-        {"Games", std::nullopt},
-        {"q", std::nullopt},
-        {"", std::nullopt},
-        {"/opt/line\nbreak", std::nullopt},
+    const std::string h = home.string();
+    const std::pair<std::string, FolderCheck> cases[] = {
+        {"/opt/game", {"/opt/game/", std::nullopt}},
+        {"/opt//./game/", {"/opt/game/", std::nullopt}},
+        {"~/Games", {h + "/Games/", std::nullopt}},
+        {"~/Games/Space\\ \"$%'", {h + "/Games/Space\\ \"$%'/", std::nullopt}},
+        {"~/Spiele \xC3\xA4", {h + "/Spiele \xC3\xA4/", std::nullopt}},
+        {"~", {h + "/", Text::FolderHoldsHome}},
+        {h + "/..", {h + "/..", Text::FolderGoesUp}},
+        {"/", {"/", Text::FolderIsRoot}},
+        {"/home",
+         {"/home/", h.rfind("/home/", 0) == 0 ? std::optional(Text::FolderHoldsHome) : std::nullopt}},
+        {"~other/Games", {"~other/Games", Text::FolderNotAbsolute}},
+        {"Games", {"Games", Text::FolderNotAbsolute}},
+        {"", {"", Text::FolderNotAbsolute}},
+        {"/opt/line\nbreak", {"/opt/line\nbreak", Text::FolderControlCharacter}},
+        {"/opt/tab\t", {"/opt/tab\t", Text::FolderControlCharacter}},
+        {"/opt/\xE4", {"/opt/\xE4", Text::FolderNotUtf8}},
     };
-    for (const auto& [typed, folder] : cases)
-        EXPECT_EQ(InstallFolderFor(typed, home.string()), folder) << typed;
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        const FolderCheck check = InstallFolderFor(typed, h);
+        EXPECT_EQ(check.folder, expected.folder);
+        EXPECT_EQ(check.refusal, expected.refusal);
+    }
 }
 
 // Without its record the install could not be removed again: a record that cannot be written
@@ -409,7 +461,8 @@ TEST_F(Installer, UsersFilesOfTheGamesNamesAreReplacedOnlyAfterAYes) {
         std::filesystem::remove_all(installed);
         std::filesystem::remove_all(applications);
         temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine");
-        temp.Write("home/.local/share/Vondrel/language.lng", "mine too");  // the game's name, in another case
+        temp.Write("home/.local/share/Vondrel/language.lng",
+                   "mine too");  // not the game's name: its case differs
         temp.Write("home/.local/share/Vondrel/Notes.txt", "no name of the game's");
         ScriptedSetupUi ui;
         ui.unattended = c.unattended;
@@ -417,16 +470,16 @@ TEST_F(Installer, UsersFilesOfTheGamesNamesAreReplacedOnlyAfterAYes) {
         EXPECT_EQ(Install(ui), c.status);
         const std::vector<std::string>& shown = c.unattended ? ui.errors : ui.questions;
         ASSERT_EQ(shown.size(), 1u);
-        for (const char* name : {"ReadMe.txt", "language.lng"})
-            EXPECT_NE(shown[0].find(name), std::string::npos);
-        EXPECT_EQ(shown[0].find("Notes.txt"), std::string::npos);
+        EXPECT_NE(shown[0].find("ReadMe.txt"), std::string::npos);
+        for (const char* name : {"language.lng", "Notes.txt"})
+            EXPECT_EQ(shown[0].find(name), std::string::npos);
+        EXPECT_EQ(ReadFile(installed / "language.lng"), "mine too");
         if (c.status == 0) {
             EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
             store.Remove();
             continue;
         }
         EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "mine");
-        EXPECT_EQ(ReadFile(installed / "language.lng"), "mine too");
         EXPECT_EQ(Tree(installed), (std::vector<std::string>{"Notes.txt", "ReadMe.txt", "language.lng"}));
         EXPECT_FALSE(store.Read());
         EXPECT_EQ(ui.told.back(), "setup 4 de|setup 2 de");
@@ -522,4 +575,101 @@ TEST_F(Installer, MenuEntriesNotWrittenAreNamedWithHowToStartTheGame) {
                   folder + "Vondrel, and remove it with " + folder + "uninstall."}));
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_TRUE(record.record);
+}
+
+// A folder setup takes is one its uninstaller can remove and a menu entry can name: the root
+// folder, the home folder and a folder holding it, however they are typed, and a name that is not
+// UTF-8 or holds a line end or a tab, are refused at the question, naming why, and the question
+// comes again; nothing is written. Then a folder of its own is taken.
+TEST_F(Installer, FoldersSetupDoesNotTakeAreRefusedAtTheQuestion) {
+    std::filesystem::create_directory_symlink(home, temp.Absolute() / "home-link");
+    const std::string homeFolder = home.string() + "/";
+    const std::string homeReason = ": it is your home folder, or holds it;";
+    const std::pair<std::string, std::string> cases[] = {
+        {"~", homeFolder + homeReason},
+        {"~/", homeFolder + homeReason},
+        {"~/.", homeFolder + homeReason},
+        {home.string(), homeFolder + homeReason},
+        {home.string() + "//./", homeFolder + homeReason},
+        {(temp.Absolute() / "home-link").string(),
+         (temp.Absolute() / "home-link").string() + "/" + homeReason},
+        {temp.Absolute().string(), temp.Absolute().string() + "/" + homeReason},
+        {"/", "/: it is the root folder;"},
+        {"//", "/: it is the root folder;"},
+        {"~/Games/../..", ": it goes up with \"..\""},
+        {"~/Spiele \xE4\xF6/Vondrel", ": its name is not UTF-8 text"},
+        {"~/line\nend/Vondrel", ": its name holds a line end, a tab or another control character"},
+        {"~/tab\there/Vondrel", ": its name holds a line end, a tab or another control character"},
+        {"~/return\rhere/Vondrel", ": its name holds a line end, a tab or another control character"},
+    };
+    const auto before = Snapshot(temp.Absolute());
+    for (const auto& [typed, refusal] : cases) {
+        SCOPED_TRACE(typed);
+        ScriptedSetupUi ui;
+        ui.choice = 1;
+        ui.folder = typed;
+        EXPECT_EQ(Install(ui), 1);
+        EXPECT_EQ(ui.foldersAsked, 2);
+        ASSERT_EQ(ui.errors.size(), 1u);
+        EXPECT_EQ(ui.errors[0].rfind("setup 5 en|Setup does not install into ", 0), 0u) << ui.errors[0];
+        EXPECT_NE(ui.errors[0].find(refusal), std::string::npos) << ui.errors[0];
+        EXPECT_EQ(Snapshot(temp.Absolute()), before);
+    }
+    ScriptedSetupUi ui;
+    ui.folder = "~";
+    ui.moreFolders = {"~/Games/Vondrel"};
+    EXPECT_EQ(Install(ui), 0);
+    EXPECT_EQ(store.Read()->path, home.string() + "/Games/Vondrel/");
+}
+
+// Setup writes only the names the archive gives, as they are spelled: a user's file or folder whose
+// name differs from one of the game's only in case is not in its way (nothing is asked, even under
+// --yes), and its uninstaller leaves it.
+TEST_F(Installer, UsersFilesOfAnotherCaseAreNotInTheWay) {
+    for (const char* file : {"README.TXT", "readme.txt", "misc/Sub/File.dat", "MISC/Sub/File.dat"})
+        temp.Write(std::string("home/.local/share/Vondrel/") + file, "mine");
+    ScriptedSetupUi ui;
+    ui.unattended = true;
+    EXPECT_EQ(Install(ui), 0);
+    EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
+    EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
+    EXPECT_EQ(ReadFile(installed / "Misc/Sub/File.dat").empty(), false);
+    ScriptedSetupUi remove;
+    EXPECT_EQ(Uninstall(remove), 0);
+    EXPECT_EQ(Tree(installed), (std::vector<std::string>{"Language.LCFG", "MISC/", "MISC/Sub/",
+                                                         "MISC/Sub/File.dat", "README.TXT", "misc/",
+                                                         "misc/Sub/", "misc/Sub/File.dat", "readme.txt"}));
+    for (const char* file : {"README.TXT", "readme.txt", "misc/Sub/File.dat", "MISC/Sub/File.dat"})
+        EXPECT_EQ(ReadFile(installed / file), "mine");
+}
+
+// A folder name a menu entry can hold is installed with entries the desktop's own validator passes,
+// whose Exec starts the game in that folder and whose Path is the folder; uninstall removes it
+// whole.
+TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
+    const char* const held[] = {"My Games",
+                                "it's \"quoted\"",
+                                "cost $5 `now`",
+                                "100% sure %f",
+                                "back\\slash\\",
+                                "Spiele \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F",
+                                "semi;colon=eq#hash[x]",
+                                " blank "};
+    for (const char* name : held) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = home / name / "Vondrel";
+        ScriptedSetupUi ui;
+        ui.folder = folder.string();
+        ASSERT_EQ(Install(ui), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
+        const std::string validate = "desktop-file-validate '" + applications.string() + "'/*.desktop";
+        EXPECT_EQ(std::system(validate.c_str()), 0);
+        const std::string entry = ReadFile(applications / "vondrel.desktop");
+        EXPECT_EQ(ExecWords(EntryValue(entry, "Exec")),
+                  (std::vector<std::string>{folder.string() + "/Vondrel"}))
+            << entry;
+        EXPECT_EQ(EntryValue(entry, "Path"), folder.string()) << entry;
+        ScriptedSetupUi remove;
+        EXPECT_EQ(Uninstall(remove), 0);
+        EXPECT_FALSE(std::filesystem::exists(home / name));
+    }
 }

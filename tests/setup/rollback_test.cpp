@@ -3,15 +3,21 @@
 // step of its journal is undone exactly by the next setup or uninstall, or finished when it had
 // recorded the install.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "foundation/exceptions.h"
 #include "platform/headless/headless_install_store.h"
 #include "setup/journal.h"
+#include "tests/setup/disk_calls.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
 
 namespace {
@@ -214,32 +220,122 @@ TEST_F(Rollback, KilledAtEveryStepTheNextRunUndoesOrFinishes) {
     }
 }
 
-// Killed while a cancelled reinstall is being undone: the next run finishes the undoing, and no file
-// it had already put back is deleted.
-TEST_F(Rollback, KilledWhileUndoingTheNextRunFinishesIt) {
+namespace {
+
+// Runs work in a child process, as a run of its own that may be killed; its exit status (128 + the
+// signal's number when a signal ended it).
+int InChild(const std::function<void()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    return WaitForChild(child, std::chrono::minutes(2));
+}
+
+// Every file and folder below from copied to to, anew.
+void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::remove_all(to);
+    std::filesystem::copy(
+        from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+}
+
+// A journal as large as the tools take, of a first install that wrote two files and the list:
+// steps naming files that are not there (long names, so that it is large in few steps).
+std::string LargeJournal(const std::string& folder) {
+    std::string text =
+        "Vondrel setup journal 1\nfolder\t" + folder + "\nlist\tnone\nwrote\ta.txt\nwrote\tb.txt\n";
+    const std::string part(240, 'x');
+    const size_t most = 16u << 20;
+    size_t n = 0;
+    while (text.size() + 1000 < most)
+        text += "wrote\tw/" + part + "/" + part + "/" + part + "/" + std::to_string(n++) + "\n";
+    while (text.size() + 40 < most) text += "wrote\tw/" + std::to_string(n++) + "\n";
+    return text;
+}
+
+}  // namespace
+
+// A run killed at any call while it settles what an earlier setup left (a cancelled reinstall with
+// files kept aside, a run that had recorded its install, a journal as large as the tools take)
+// leaves a journal the next run takes and settles exactly: the home as the earlier setup found it,
+// or its install finished.
+TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    for (size_t undoneSteps : {1u, 3u, 7u}) {
-        SCOPED_TRACE(undoneSteps);
+    const std::filesystem::path saved = temp.Absolute() / "saved";
+    // What the settling leaves: the home as the killed run found it; nothing for a run to be finished.
+    std::optional<std::map<std::string, std::string>> expected;
+    const auto killedAt = [&](Step step) {
+        return [&, step] {
+            RebuildSetupFolder({});
+            ScriptedSetupUi first;
+            ASSERT_EQ(Install(first), 0);
+            if (step != Step::Committed) expected = Snapshot(home);
+            RebuildSetupFolder(SecondEdition(false));
+            EXPECT_EXIT(
+                {
+                    ScriptedSetupUi killed;
+                    Install(killed, {}, [step](size_t, const JournalEntry& entry) {
+                        if (entry.step == step) raise(SIGKILL);
+                    });
+                },
+                testing::KilledBySignal(SIGKILL), "");
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> leave;  // leaves the journal
+        const char* told;
+    } cases[] = {
+        {"a reinstall killed as it records the install", killedAt(Step::Record), "did not finish was undone"},
+        {"a reinstall killed once it recorded the install", killedAt(Step::Committed),
+         "installed Vondrel in"},
+        {"a journal as large as the tools take",
+         [&] {
+             std::filesystem::create_directories(installed);
+             expected = Snapshot(home);
+             temp.Write("home/.local/share/Vondrel/uninst.lst", "a.txt\nb.txt\n");
+             temp.Write("home/.local/share/Vondrel/a.txt", "a");
+             temp.Write("home/.local/share/Vondrel/b.txt", "b");
+             temp.Write("home/.config/Dorn/Vondrel/setup.journal", LargeJournal(installed.string() + "/"));
+         },
+         "did not finish was undone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(dataHome);
         std::filesystem::create_directories(configHome);
-        RebuildSetupFolder({});
-        ScriptedSetupUi first;
-        ASSERT_EQ(Install(first), 0);
-        const auto before = Snapshot(home);
-        RebuildSetupFolder(SecondEdition(false));
-        EXPECT_EXIT(
-            {
-                ScriptedSetupUi killed;
-                size_t undone = 0;
-                Install(killed, CancelAfterEntry(killed, kAfterLanguageList),
-                        [&](size_t, const JournalEntry& entry) {
-                            if (entry.step == Step::Undone && ++undone == undoneSteps) raise(SIGKILL);
-                        });
-            },
-            testing::KilledBySignal(SIGKILL), "");
-        Settle();
-        EXPECT_EQ(Snapshot(home), before);
+        expected.reset();
+        c.leave();
+        CopyTree(home, saved);
+        // As the next run leaves it, not killed.
+        ASSERT_NE(Settle().at(0).find(c.told), std::string::npos);
+        const auto settled = Snapshot(home);
+        if (expected) {
+            EXPECT_EQ(settled, *expected);
+        }
+        size_t kill = 1;
+        for (;; ++kill) {
+            SCOPED_TRACE(kill);
+            CopyTree(saved, home);
+            const int status = InChild([&] {
+                KillAtDiskCall(kill);
+                Settle();
+                KillAtDiskCall(0);
+            });
+            if (status == 0) break;
+            ASSERT_EQ(status, 128 + SIGKILL);
+            // Killed while settling, the journal stays for the next run, which takes it; killed
+            // after, there is nothing left to settle.
+            const bool left = std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal");
+            const std::vector<std::string> told = Settle();
+            if (left) {
+                EXPECT_NE(told.at(0).find(c.told), std::string::npos) << told[0];
+            }
+            EXPECT_EQ(Snapshot(home), settled);
+        }
+        EXPECT_GT(kill, 3u);
     }
 }
 

@@ -446,3 +446,18 @@ TEST_F(TerminalSetup, ARunInDeutschShowsNoEnglish) {
         }
     }
 }
+
+// "setup --yes --dir ~" cannot be asked again: it ends with 1, saying why the home folder is not
+// taken, and writes nothing.
+TEST_F(TerminalSetup, TheHomeFolderGivenWithYesIsRefusedAndNothingIsWritten) {
+    const auto before = Snapshot(home);
+    for (const char* folder : {"~", "~/"}) {
+        const Outcome run = Setup({"--yes", "--lang", "1", "--dir", folder}, "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("Setup does not install into " + home.string() +
+                                  "/: it is your home folder, or holds it;"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(Snapshot(home), before);
+    }
+}

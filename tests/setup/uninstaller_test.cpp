@@ -244,22 +244,32 @@ TEST_F(Uninstaller, ListAndItsCopyDeletedRemoveNothing) {
 
 // A record whose folder holds no install is forgotten with its menu entries, and said so; nothing
 // in that folder is touched.
+// A record whose folder holds no install, or names a folder setup does not install into (left by an
+// older setup), is forgotten with the menu entries, saying which it was; nothing in that folder is
+// touched.
 TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
     temp.Write("home/keep.txt", "keep");
     temp.Write("home/uninst.lst", "keep.txt\n");
+    temp.Write("home/main.fd", "x");
     temp.Write("plain/file.txt", "x");
     std::filesystem::create_symlink(home, temp.Absolute() / "home-link");
     std::filesystem::create_directories(temp.Absolute() / "empty");
-    const std::string cases[] = {"/",
-                                 home.string(),
-                                 home.string() + "/",
-                                 (temp.Absolute() / "home-link").string(),
-                                 "relative/folder",
-                                 (temp.Absolute() / "missing").string(),
-                                 (temp.Absolute() / "plain/file.txt").string(),
-                                 (temp.Absolute() / "empty").string(),
-                                 (temp.Absolute() / "plain").string()};
-    for (const std::string& path : cases) {
+    const std::string gone =
+        " no longer holds an install of Vondrel: its install record and menu entries were removed.";
+    const std::string refused = ", where setup does not install (";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/", refused + "it is the root folder;"},
+        {home.string(), refused + "it is your home folder, or holds it;"},
+        {home.string() + "/", refused + "it is your home folder, or holds it;"},
+        {(temp.Absolute() / "home-link").string(), refused + "it is your home folder, or holds it;"},
+        {temp.Absolute().string(), refused + "it is your home folder, or holds it;"},
+        {"relative/folder", refused + "it is not a full path that begins with /)"},
+        {(temp.Absolute() / "missing").string(), gone},
+        {(temp.Absolute() / "plain/file.txt").string(), gone},
+        {(temp.Absolute() / "empty").string(), gone},
+        {(temp.Absolute() / "plain").string(), gone},
+    };
+    for (const auto& [path, said] : cases) {
         SCOPED_TRACE(path);
         HeadlessInstallStore record;
         record.record = InstallRecord{path, "Vondrel", path + "uninstall"};
@@ -272,13 +282,13 @@ TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
         EXPECT_TRUE(ui.errors.empty());
         EXPECT_TRUE(ui.questions.empty());
         const std::string shown = path.back() == '/' ? path : path + "/";
-        EXPECT_EQ(ui.told,
-                  (std::vector<std::string>{"Uninstall|" + shown +
-                                            " no longer holds an install of Vondrel: its install record "
-                                            "and menu entries were removed."}));
+        ASSERT_EQ(ui.told.size(), 1u);
+        EXPECT_EQ(ui.told[0].rfind("Uninstall|", 0), 0u);
+        EXPECT_NE(ui.told[0].find(shown + said), std::string::npos) << ui.told[0];
         EXPECT_FALSE(record.record);
         EXPECT_TRUE(entries.entries.empty());
-        EXPECT_EQ(ReadFile(home / "keep.txt"), "keep");
+        EXPECT_EQ(Tree(home), (std::vector<std::string>{".config/", ".local/", ".local/share/", "keep.txt",
+                                                        "main.fd", "uninst.lst"}));
         EXPECT_EQ(ReadFile(temp.Absolute() / "plain/file.txt"), "x");
     }
 }
@@ -315,7 +325,7 @@ TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
         if (c.list) temp.Write((folder / "uninst.lst").lexically_relative(temp.Absolute()).string(), "");
         if (c.archive) temp.Write((folder / "main.fd").lexically_relative(temp.Absolute()).string(), "");
         if (c.program) temp.Write((folder / c.program).lexically_relative(temp.Absolute()).string(), "");
-        InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words());
+        InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), home.string());
         ASSERT_TRUE(opening.room);
         const std::string path = folder.string() + "/";
         ASSERT_TRUE(store.Write({path, "Vondrel", path + "uninstall"}));
@@ -324,7 +334,7 @@ TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
             temp.Write((folder / "Tonvik").lexically_relative(temp.Absolute()).string(), "");
             std::ofstream(opening.room->CopyPath()) << InstalledCopyText({path, {}, {"Tonvik"}});
         }
-        const RecordedInstall recorded = opening.room->Recorded(home.string());
+        const RecordedInstall recorded = opening.room->Recorded();
         EXPECT_EQ(recorded.standing, c.standing);
         EXPECT_EQ(recorded.folder, path);
         std::filesystem::remove(opening.room->CopyPath());
@@ -406,4 +416,42 @@ TEST_F(Uninstaller, UsersFileNamedLikeAKeptCopyIsTheUsers) {
     EXPECT_EQ(Uninstall(ui), 0);
     EXPECT_EQ(Tree(installed), (std::vector<std::string>{"Language.LCFG", "ReadMe.txt:setup-kept"}));
     EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "mine");
+}
+
+// Each listed name is deleted once, and only the file of exactly that name: the user's files whose
+// names differ from the game's only in case stay, whether the list, the room's copy or both name
+// the game's files.
+TEST_F(Uninstaller, UsersFilesOfAnotherCaseStay) {
+    const char* const usersFiles[] = {"README.TXT",        "readme.txt", "Misc/Sub/FILE.DAT",
+                                      "MISC/Sub/File.dat", "MAIN.FD",    "Uninstall"};
+    for (const char* lost : {"", "uninst.lst", "installed.lst"}) {
+        SCOPED_TRACE(lost);
+        std::filesystem::remove_all(installed);
+        ScriptedSetupUi install;
+        ASSERT_EQ(Install(install), 0);
+        for (const char* file : usersFiles)
+            temp.Write(std::string("home/.local/share/Vondrel/") + file, "mine");
+        if (std::string(lost) == "uninst.lst") std::filesystem::remove(installed / lost);
+        if (std::string(lost) == "installed.lst")
+            std::filesystem::remove(std::filesystem::path(store.Folder()) / lost);
+        ScriptedSetupUi ui;
+        EXPECT_EQ(Uninstall(ui), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
+        EXPECT_EQ(Tree(installed),
+                  (std::vector<std::string>{"Language.LCFG", "MAIN.FD", "MISC/", "MISC/Sub/",
+                                            "MISC/Sub/File.dat", "Misc/", "Misc/Sub/", "Misc/Sub/FILE.DAT",
+                                            "README.TXT", "Uninstall", "readme.txt"}));
+        for (const char* file : usersFiles) EXPECT_EQ(ReadFile(installed / file), "mine") << file;
+    }
+}
+
+// With nothing installed uninstall says so and leaves no folder behind, not even the configuration
+// folder the install room would lie in.
+TEST_F(Uninstaller, NothingInstalledLeavesNoFolderBehind) {
+    std::filesystem::remove_all(configHome);
+    for (int run = 0; run < 2; ++run) {
+        ScriptedSetupUi ui;
+        EXPECT_EQ(Uninstall(ui), 1);
+        EXPECT_EQ(ui.errors, (std::vector<std::string>{"Error|Vondrel not installed on your computer"}));
+        EXPECT_FALSE(std::filesystem::exists(configHome));
+    }
 }

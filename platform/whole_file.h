@@ -1,0 +1,48 @@
+// Small files read and written whole: the one writer of the files the setup tools write whole
+// (install record, menu entries, the room's copy of the list, the journal anew, "Language.LCFG"),
+// and the one reader of their small files, with a limit no file of theirs reaches, so that a file
+// of any size never sizes an allocation. A file written here, and a folder made here, keep their
+// names after a power cut once the call has returned.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Creates the folders of path's parent as needed (MakeFolders), writes bytes to a fresh file beside
+// path ("<path>.tmp<process id>"), syncs it, gives it mode, renames it over path (a link at path is
+// replaced, not followed) and syncs the folder. The temporary files of writers of path that were
+// killed are removed first. False on any failure, with path unchanged (or, when only the folder's
+// sync failed, replaced but not yet durable) and errno saying why.
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
+
+// The bytes of the file at path. Nothing when it cannot be opened or read (errno says why), or
+// when it holds more than most bytes (errno is EFBIG).
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t most);
+// The same for the file open at fd, from its start.
+std::optional<std::string> ReadWhole(int fd, size_t most);
+
+// Makes the folder of path durable on the disk: a file just made or renamed there keeps its name
+// after a power cut. errno says why when it fails.
+bool SyncFolderOf(const std::string& path);
+
+// Makes each missing folder along path (itself included), outermost first, each synced into its
+// parent before the next is made; beforeMake, when given, is told of each folder before it is made
+// (what it throws stops the making). A folder already there (or a link to one) is passed. False
+// with errno set, and failedAt (when given) naming the folder, when a folder cannot be made or
+// synced, or something other than a folder stands in the way (ENOTDIR).
+bool MakeFolders(const std::string& path,
+                 const std::function<void(const std::string& folder)>& beforeMake = {},
+                 std::string* failedAt = nullptr);
+
+// Writes all of bytes to fd, going on after a short write or an interrupted call. False with errno
+// set when it could not (ENOSPC when the system wrote nothing and gave no reason).
+bool WriteAll(int fd, std::string_view bytes);
+
+// Removes the temporary files that writers of path left when they were killed; those of writers
+// that still run stay.
+void RemoveLeftoverTemporaries(const std::string& path);

@@ -1,0 +1,25 @@
+// The calls that change the disk or make it durable, as the setup tools make them. The tools are
+// linked into the test program, whose own definitions of these system calls come before the C
+// library's: a test can log them in order (what reaches the disk before what), or stop the process
+// as the n-th of them begins, as a kill at that moment would.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class DiskCall { Mkdir, Rmdir, Unlink, Rename, Truncate, Fsync };
+
+struct SeenCall {
+    DiskCall call;
+    std::string path;  // a sync's file or folder, a rename's target, else the path named
+};
+
+// Logs every call from now on, from every thread, until TakeDiskLog.
+void StartDiskLog();
+std::vector<SeenCall> TakeDiskLog();
+// The calls logged so far (a mark for a moment the test knows of).
+size_t DiskLogSize();
+
+// Raises SIGKILL as the n-th call from now begins (1: the next one); 0 disarms.
+void KillAtDiskCall(size_t n);
