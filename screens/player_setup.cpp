@@ -76,7 +76,7 @@ StartPlace TypedPlace(Processor& processor, const AllItemsShopObject& shop) {
 void WritePlayers(Processor& processor, const AllItemsShopObject& shop, const TypedFigures& figures) {
     const int32_t count = figures.count;
     const int32_t startValue = figures.startValue;
-    const auto [system, planet] = TypedPlace(processor, shop);
+    const StartPlace place = TypedPlace(processor, shop);
     std::vector<std::unique_ptr<PlayerConfig>> records;
     auto* list = PlayerList(processor);
     // Storing a player runs its items' scripts, which may change the list: the walk goes over the
@@ -90,7 +90,7 @@ void WritePlayers(Processor& processor, const AllItemsShopObject& shop, const Ty
         Player::StoreToConfig(*record, *player);
         // Deleted by its own items' saves: not written.
         if (!player->Alive()) return;
-        record->SetLocation(system, planet);
+        record->SetLocation(place.system, place.planet);
         record->SetFields(startValue, record->Experience(), record->Level(), record->SkillPoints());
         records.push_back(std::move(record));
     });
