@@ -20,8 +20,6 @@ LISTEN="$BUILD/tests/shell/listen_demo_cd"
 # --- where the demo's screens place what is clicked and looked at (640x480 window) ---
 # Main menu column: entries right-aligned at x 620, y = 15 + 50 k; the first entry of every column
 # is at row 0 (new game, campaign, one player).
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # The first system's planet window: Kessa's and Orin's discs on a row at y 240, its caption at the
 # top left.
 KESSA_DISC="185 225 30 30"

@@ -3,6 +3,16 @@
 # screenshots, clicks, keys and pixel counts. Every wait is bounded.
 # PLAY_DISPLAY=N runs Xvfb on display :N instead of the first free one.
 
+# The demo's menu columns (640x480 window): entries right-aligned at x 620 in the font "BigMenu",
+# row k at y 15 + 50 k. A click at (MENU_X, menu_y k) hits the entry of row k; the same place holds
+# the first entry of every column.
+MENU_X=600
+menu_y() { echo $((15 + 50 * $1 + 8)); }
+# The colours the plays look for: the demo's white and yellow texts and its panels' blue.
+WHITE="rgb(255,255,255)"
+YELLOW="rgb(255,230,57)"
+PANEL_BLUE="#003078"
+
 # Sets BUILD (from the folder given), SHOTS (default $BUILD/<shots>, emptied), PROGRAM and MAKE_DEMO;
 # ends the play when a tool or a program is missing.
 play_prepare() {

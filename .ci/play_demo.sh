@@ -25,8 +25,6 @@ play_prepare "${1:-build}" ci-shots/play
 
 # --- what the script expects of the screens (640x480 window, the demo archive's screen setting) ---
 # Colours of the demo content as the window shows them; a pixel matches within 12 percent.
-WHITE="rgb(255,255,255)"
-YELLOW="rgb(255,230,57)"
 BLUE="rgb(65,139,255)"
 GREEN="rgb(57,222,90)"
 GREY="rgb(148,148,164)"
@@ -35,8 +33,6 @@ ORANGE="rgb(255,148,33)"
 # font "BigMenu" (the demo's is 10x16 solid glyphs in colour 1, white). A click at (600, y + 8) hits
 # the entry of row k; the same place holds the first entry of every column. New game: campaign,
 # arcade, scenario, back; a player count: one player, two players, back.
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # Game menu (OpenGameMenu): a 400x300 frame centred, buttons centred at frame x 200, y 40 + 50 k:
 # settings, save, load, leave, back.
 GAME_MENU_X=320

@@ -36,13 +36,8 @@ SAVE_TITLE="$BUILD/tests/campaign/save_title"
 TYPED="Wade Quex cars 4"
 
 # --- where the demo's screens place what is clicked (640x480 window) ---
-WHITE="rgb(255,255,255)"
-YELLOW="rgb(255,230,57)"
-PANEL_BLUE="#003078"
 # Main menu column: entries right-aligned at x 620, row k at y 15 + 50 k. New game: campaign,
 # arcade, ...; a player count: one player, two players.
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # The first system's planet window: Kessa, whose shop the pilot starts at, at (200, 240); the game
 # menu's button at the bottom right.
 KESSA=(200 240)

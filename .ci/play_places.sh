@@ -19,14 +19,9 @@ PLAY_NAME=play_places
 source .ci/play_common.sh
 play_prepare "${1:-build}" ci-shots/places
 
-WHITE="rgb(255,255,255)"
-PANEL_BLUE="#003078"
 # The energy cell's light blue bands and the engine's orange flame.
 CELL_BLUE="rgb(106,156,255)"
 ENGINE_ORANGE="rgb(255,148,24)"
-# Main menu column: entries right-aligned at x 620, row k at y 15 + 50 k.
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # The ship window's Equipment label in its right-hand column.
 EQUIPMENT_TAB=(620 66)
 # The Equipment page's places over the ship in the middle (at 320, 214): the cell's to its left, the

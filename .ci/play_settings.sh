@@ -16,8 +16,6 @@ play_prepare "${1:-build}" ci-shots/settings
 # --- what the script expects of the screens (640x480 window) ---
 # Main menu column: entries right-aligned at x 620, y = 15 + 50 k; Options is row 5, and in the
 # options column Screen options is row 1.
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # The options window: a 480x340 frame centred at (80, 70). The effects volume row has its bottom at
 # frame y 260: "-" at frame x 200, the bar of 5x7 marks from x 235, "+" ending at x 405. The colour
 # row (frame y 110) has "256 colours" from about frame x 290; OK ends at frame x 440 - the width of

@@ -19,9 +19,6 @@ source .ci/play_common.sh
 play_prepare "${1:-build}" ci-shots/tour
 
 # --- where the demo's screens place what is clicked (640x480 pictures) ---
-# Main menu column: entries right-aligned at x 620, row k at y 15 + 50 k (font "BigMenu").
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # List screens (input settings, high scores, load): OK at the lower right, Cancel left of it.
 CANCEL_X=540
 BUTTONS_Y=464
@@ -154,7 +151,6 @@ input_pictures() { [ "$(colour_count "$1" 430 330 25 20 '#468CFF')" -ge 10 ] && 
 # a few (what moved in between) is that blend of a screenshot of the window without the panel, and
 # enough of that screenshot is lit there (a picture under the panel) for the blend to differ from the
 # flat blue.
-PANEL_BLUE='#003078'
 see_through() {
     local file=$1 under=$2 x=$3 y=$4 w=$5 h=$6 lit differing
     lit=$(lit_count "$under" "$x" "$y" "$w" "$h")

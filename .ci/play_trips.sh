@@ -25,8 +25,6 @@ MAX_GROWTH_KB=300
 # --- where the demo's screens place what is clicked (640x480 window) ---
 # Main menu column: entries right-aligned at x 620, y = 15 + 50 k; the first entry of every column
 # is at row 0 (new game, campaign, one player).
-MENU_X=600
-menu_y() { echo $((15 + 50 * $1 + 8)); }
 # The first system's planet window: the planets on a row at y 240, Kessa (where the pilot starts) at
 # x 200, Orin at x 440; the galaxy button at the top right. A star-system window holds the planets at
 # the same places, and its galaxy map button at the same corner.
