@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -14,12 +15,10 @@
 #include "foundation/fw.h"
 #include "tools/content/demo_content.h"
 #include "tools/content/demo_sound.h"
+#include "tools/tool_command_line.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
+    if (const std::optional<int> status = CheckToolCommandLine(argc, argv, 1, 1, "DIR")) return *status;
     const std::filesystem::path folder(argv[1]);
     std::error_code error;
     std::filesystem::create_directories(folder, error);

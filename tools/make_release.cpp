@@ -3,17 +3,17 @@
 // PROGRAMS is the folder holding the built "setup", "uninstall", "Tonvik" and "Vondrel".
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "foundation/exceptions.h"
 #include "tools/release_folder.h"
+#include "tools/tool_command_line.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DIR PROGRAMS\n", argv[0]);
-        return 2;
-    }
+    if (const std::optional<int> status = CheckToolCommandLine(argc, argv, 2, 2, "DIR PROGRAMS"))
+        return *status;
     std::error_code error;
     const std::filesystem::path programs = std::filesystem::absolute(argv[2], error);
     std::filesystem::create_directories(argv[1], error);

@@ -4,15 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/main_screen_content.h"
 #include "tests/support/test_run_folder.h"
 #include "tools/content/startup_archive.h"
+#include "tools/tool_command_line.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = CheckToolCommandLine(argc, argv, 1, 2, "DIR [test-run]"))
+        return *status;
     const bool testRun = argc == 3 && std::string(argv[2]) == "test-run";
-    if (argc != 2 && !testRun) {
+    if (argc == 3 && !testRun) {
         std::fprintf(stderr, "usage: %s DIR [test-run]\n", argv[0]);
         return 2;
     }
