@@ -4,7 +4,8 @@
 // its scenario, as the main menu's scenario entry finds and starts it, is listed and flown; and its
 // campaign, after the flight, shows the star system with two planets: a click on one shows its
 // description over the window, a click on the other opens the shop, where the pilot trades, and the
-// game menu follows, where the game is saved to be loaded again.
+// game menu follows, where the game is saved to be loaded again; leaving the game stops the star
+// systems' CD music.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,11 +15,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "campaign/game_manager.h"
+#include "campaign/in_game_menu.h"
 #include "campaign/player_files.h"
 #include "campaign/save_game.h"
 #include "campaign/save_slots.h"
@@ -357,6 +361,8 @@ TEST_F(DemoScenarioTest, StartedItFliesTheLevelToItsEnd) {
 
 // Longer than the flight (the level and its end countdown) and the screens after it.
 constexpr uint32_t kMaxFrames = 3000;
+// The game menu's Leave and Load, as the planet window's game-menu button opens it (with Save).
+constexpr int32_t kMenuLeaveY = 280, kMenuLoadY = 230;
 
 class DemoStarSystemTest : public ::testing::Test {
   protected:
@@ -400,11 +406,29 @@ class DemoStarSystemTest : public ::testing::Test {
         steps.emplace_back(at + 10, [this] { game.ReleaseKey(VK_ESCAPE); });
     }
 
-    // The planet window's game-menu button, the menu's Leave and the question's Yes: the game ends.
-    void LeaveTheGame(Steps& steps, int32_t at) {
+    // The planet window's game-menu button, the menu's Leave (or the button given) and the question's
+    // Yes: the game ends.
+    void LeaveTheGame(Steps& steps, int32_t at, int32_t menuY = kMenuLeaveY) {
         Click(steps, at, 605, 466);
-        Click(steps, at + 40, 320, 280);
+        Click(steps, at + 40, 320, menuY);
         Click(steps, at + 80, 359, 266);
+    }
+
+    // The disc's last request so far ("PlayCD 2 1", "StopCD"), "" before any: what the disc plays.
+    std::string DiscAsked() {
+        game.SettleSound();
+        std::string last;
+        for (const std::string& call : game.AudioCalls())
+            if (call.starts_with("PlayCD") || call == "StopCD") last = call;
+        return last;
+    }
+
+    // The campaign for one pilot, as the main menu starts a new one, to its end: "no error" or the
+    // engine error that ended it.
+    std::string PlayTheCampaign() {
+        return ErrorMessage([this] {
+            LoadPlayerFile(game.Cpu(), String(kDemoCampaignPlayers), String(kDemoCampaignScenario), 1);
+        });
     }
 
     struct Flight {
@@ -461,10 +485,7 @@ TEST_F(DemoStarSystemTest, TheCampaignReachesTheStarSystemAndItsShopPlanetOpensT
     Flight flight;
     PlayAfterStarSystem(flight, steps);
 
-    EXPECT_EQ(ErrorMessage([&] {
-                  LoadPlayerFile(game.Cpu(), String(kDemoCampaignPlayers), String(kDemoCampaignScenario), 1);
-              }),
-              "no error");
+    EXPECT_EQ(PlayTheCampaign(), "no error");
     EXPECT_TRUE(flight.flew);
     EXPECT_GT(flight.systemFrame, 0);
     EXPECT_TRUE(seen.boxOverSystem);
@@ -530,10 +551,7 @@ TEST_F(DemoStarSystemTest, WhatThePilotTradesInTheShopIsSavedAndLoadedBackInTheS
     LeaveTheGame(steps, 440);
     Flight first;
     PlayAfterStarSystem(first, steps);
-    ASSERT_EQ(ErrorMessage([&] {
-                  LoadPlayerFile(game.Cpu(), String(kDemoCampaignPlayers), String(kDemoCampaignScenario), 1);
-              }),
-              "no error");
+    ASSERT_EQ(PlayTheCampaign(), "no error");
     ASSERT_GT(first.systemFrame, 0);
     EXPECT_EQ(inShop.hold[0], "DemoCell");
     EXPECT_EQ(sold.money, inShop.money + kCellPriceTenths);
@@ -670,10 +688,7 @@ TEST_F(DemoStarSystemTest, ThePilotTravelsInTheSystemAndToTheNextAndTalksThere) 
     Click(steps, 490, 358, 266);  // Yes
     Flight flight;
     PlayAfterStarSystem(flight, steps);
-    EXPECT_EQ(ErrorMessage([&] {
-                  LoadPlayerFile(game.Cpu(), String(kDemoCampaignPlayers), String(kDemoCampaignScenario), 1);
-              }),
-              "no error");
+    EXPECT_EQ(PlayTheCampaign(), "no error");
     ASSERT_GT(flight.systemFrame, 0);
     EXPECT_EQ(start.location, std::string(kDemoStarSystemName) + "/" + kDemoShopPlanetName);
     EXPECT_EQ(inside.location, std::string(first.name) + "/" + moon.name);
@@ -694,5 +709,52 @@ TEST_F(DemoStarSystemTest, ThePilotTravelsInTheSystemAndToTheNextAndTalksThere) 
     }
     EXPECT_EQ(game.Log(), "");
 }
+
+// The star systems' track plays only there: whichever way the game menu leaves them, the disc is
+// still at the main menu and through the recorded demo flown after it.
+struct WayOut {
+    const char* name;
+    int32_t menuY;
+    bool loadAsked;
+};
+void PrintTo(const WayOut& way, std::ostream* out) {
+    *out << way.name;
+}
+class DemoLeaveTest : public DemoStarSystemTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(DemoLeaveTest, LeavingTheStarSystemsStopsTheDiscForTheMenuAndTheFlightsAfter) {
+    const WayOut& way = GetParam();
+    std::string inSystem;
+    Steps steps;
+    steps.emplace_back(2, [&] { inSystem = DiscAsked(); });
+    LeaveTheGame(steps, 5, way.menuY);
+    Flight flight;
+    PlayAfterStarSystem(flight, steps);
+    ASSERT_EQ(PlayTheCampaign(), "no error");
+    ASSERT_GT(flight.systemFrame, 0);
+    EXPECT_EQ(LoadRequested(), way.loadAsked);
+    SetLoadRequested(false);
+    const std::string atMenu = DiscAsked();
+
+    std::set<std::string> inDemo;
+    EachFrame(game, [&] {
+        if (LevelObject::Running(game.Objects()) != nullptr) inDemo.insert(DiscAsked());
+    });
+    ResetMainMenuGames();
+    const DemoIdleDemo& demo = kDemoIdleDemos[0];
+    EXPECT_EQ(ErrorMessage(
+                  [&] { MenuGames().playDemo(game.Cpu(), demo.demoFile, demo.levelClass, demo.playerFile); }),
+              "no error");
+
+    EXPECT_EQ(inSystem, "PlayCD " + std::to_string(kDemoSystemCdTrack) + " 1");
+    EXPECT_EQ(atMenu, "StopCD");
+    EXPECT_EQ(inDemo, std::set<std::string>{"StopCD"});
+    EXPECT_EQ(game.Log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(GameMenu, DemoLeaveTest,
+                         ::testing::Values(WayOut{"Leave", kMenuLeaveY, false},
+                                           WayOut{"Load", kMenuLoadY, true}),
+                         [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 }  // namespace

@@ -193,9 +193,9 @@ Words ScenarioStart() {
 
 // The campaign's Start. A new game sets the game date, flies the first flight and comes to the first
 // star system; a game that has flown it (a loaded save) goes on from where it was saved. Between
-// flights the campaign runs in the galaxy (GameManager method 7) until the player leaves the game.
-Words CampaignStart() {
-    const UsedClasses used("Scenario", {"GameManager", "EventManager", "GTime"});
+// flights the campaign runs in the galaxy (GameManager method 7) until the player leaves the game,
+// and the star systems' music ends with it.
+Words CampaignStart(const UsedClasses& used) {
     DemoScript s(used);
     ScriptAssembler& a = s.Asm();
     const auto flown = a.NewLabel();
@@ -220,6 +220,7 @@ Words CampaignStart() {
     s.Text(kDemoStarSystemTable);
     s.Manager(6, "GameManager", kGameManagerId);
     s.Manager(7, "GameManager", kGameManagerId);
+    StopSystemMusic(s);
     s.Int(0);
     return s.Finish();
 }
@@ -277,6 +278,7 @@ std::vector<ScriptSubclass> Classes() {
     // The items take their pictures through class 2 and their texts through class 3.
     const UsedClasses itemUses("", {"ImageManager", "MessageManager"});
     const UsedClasses shipUses("Ship", {"ImageManager", "MessageManager", "Slot"});
+    const UsedClasses campaignUses("Scenario", {"GameManager", "EventManager", "GTime", "SoundSystem"});
     return {
         // Ship pops picture, damage, protection, the slot counts from the last group to the first,
         // values A, B and C, mass, base consumption: one weapon, one energy source, one engine and a
@@ -338,9 +340,9 @@ std::vector<ScriptSubclass> Classes() {
                       {4, PushTextWords("One pilot against a raiding party. No shop, no second chance.")}},
          .uses = {"GameManager", "HighScoreManager"}},
         {.name = kDemoCampaignScenario,
-         .base = "Scenario",
-         .virtuals = {{2, CampaignStart()}, {3, PushTextWords("Demo campaign")}},
-         .uses = {"GameManager", "EventManager", "GTime"}},
+         .base = campaignUses.Base(),
+         .virtuals = {{2, CampaignStart(campaignUses)}, {3, PushTextWords("Demo campaign")}},
+         .uses = campaignUses.Names()},
     };
 }
 

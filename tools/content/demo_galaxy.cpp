@@ -151,7 +151,7 @@ std::string SystemTextsFile(const SystemFacts& system) {
 
 // Made with the system's planets and the standard controls. The window's making starts the star
 // systems' music, the CD's track looped, until the end of the scene stops all sound: the next
-// scene's window starts it again.
+// scene's window starts it again, until the galaxy is left.
 ScriptSubclass SystemWindow(const SystemFacts& system) {
     std::vector<std::string> names = {"ImageManager",  "MessageManager", "FontManager",
                                       "HeavenControl", "StaticText",     "SoundSystem"};
@@ -526,6 +526,11 @@ std::vector<DemoText> TalkTexts() {
 }
 
 }  // namespace
+
+// The sound system's method 7 stops the disc.
+void StopSystemMusic(DemoScript& s) {
+    s.Manager(7, "SoundSystem", kSoundSystemId);
+}
 
 const std::vector<DemoSystemPlace>& DemoGalaxy() {
     static const std::vector<DemoSystemPlace> galaxy = [] {

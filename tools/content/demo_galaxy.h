@@ -42,6 +42,13 @@ constexpr int32_t kDemoOrbitShopButtonY = 330;
 constexpr int32_t kDemoPlanetViewX = 180;
 constexpr int32_t kDemoPlanetViewY = 250;
 
+class DemoScript;
+
+// The star systems' music, the CD's track kDemoSystemCdTrack looped, is started by each star-system
+// window as it is made, and the scene reset that ends the galaxy makes the windows again: a script
+// that leaves the galaxy stops the disc after it (through "SoundSystem", which its class must use).
+void StopSystemMusic(DemoScript& s);
+
 // The script classes: the star-system windows, the planets, the planets' windows.
 std::vector<ScriptSubclass> DemoGalaxyClasses();
 // The table, the systems' description entries, and the message and characteristics files of the
