@@ -10,6 +10,7 @@
 
 #include "foundation/exceptions.h"
 #include "platform/whole_file.h"
+#include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/kept_files.h"
 
@@ -68,7 +69,7 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields) {
 
 // A file's path below the install folder as the tools write it: the archive's names, '/'-separated.
 bool IsToolsName(const std::string& relative) {
-    return BelowComponents(relative) && relative.find_first_of(":\\") == std::string::npos;
+    return EntryComponents(relative) && relative.find('\\') == std::string::npos;
 }
 
 // Checks each entry of a journal as it is read against what a run of the tools could have written.
