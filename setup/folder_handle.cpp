@@ -108,7 +108,8 @@ int FolderHandle::Held(const Name& name, size_t count, Reached& reached) {
         if (next < 0) {
             int error = errno;
             const Reach reach = NotAFolder(fd, at[i], error);
-            reached = Answer(Name(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(i) + 1), reach, error);
+            // Named as asked: what the user is told of is the file, whatever stopped the way to it.
+            reached = Answer(name, reach, error);
             return -1;
         }
         fd = next;
@@ -134,25 +135,31 @@ Reached FolderHandle::Make(const Name& name,
     Reached reached;
     if (name.empty()) return opened_;
     // The folders there already are walked as every name is; only the missing ones are made.
-    size_t there = name.size();
-    int fd = Held(name, there, reached);
-    while (fd < 0 && reached.state == Reach::Missing && there > 0) fd = Held(name, --there, reached);
+    const auto upTo = [&](size_t count) {
+        return Name(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(count));
+    };
+    size_t there = 0;
+    int fd = Held(name, 0, reached);
+    for (; fd >= 0 && there < name.size(); ++there) {
+        const int next = Held(name, there + 1, reached);
+        if (next < 0 && reached.state != Reach::Missing)
+            return Answer(upTo(there + 1), reached.state, reached.error);
+        if (next < 0) break;
+        fd = next;
+    }
     if (fd < 0 || there == name.size()) return reached;
     const Name rest(name.begin() + static_cast<std::ptrdiff_t>(there), name.end());
     size_t failed = 0;
     const int made = MakeFoldersAt(
         fd, rest, false,
         [&](size_t i) {
-            if (beforeMake)
-                beforeMake(
-                    PathOf(Name(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(there + i) + 1))
-                        .substr(folder_.size()));
+            if (beforeMake) beforeMake(PathOf(upTo(there + i + 1)).substr(folder_.size()));
         },
         &failed);
     if (made < 0) {
         const int error = errno;
-        const Name at(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(there + failed) + 1);
-        return Answer(at, error == ELOOP || error == ENOTDIR ? Reach::Refused : Reach::CouldNot, error);
+        return Answer(upTo(there + failed + 1),
+                      error == ELOOP || error == ENOTDIR ? Reach::Refused : Reach::CouldNot, error);
     }
     held_[name] = made;
     return Answer(name, Reach::Found);

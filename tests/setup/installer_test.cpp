@@ -673,3 +673,49 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
         EXPECT_FALSE(std::filesystem::exists(home / name));
     }
 }
+
+// A folder typed through a "/proc" name is taken in real form, once, at the question: installed
+// into, recorded, kept in the room's copy with its files and named in the menu entries as that,
+// whatever the working folder later, and its uninstaller removes it from anywhere. A record in
+// another form (a "/proc" name, a link on the way) is refused by uninstall, which removes nothing
+// of what it now leads to and keeps the record.
+TEST_F(Installer, AFolderTypedThroughALinkIsTakenInRealForm) {
+    ScriptedSetupUi ui;
+    ui.folder = "/proc/self/cwd/Vondrel";  // setup runs in its own folder
+    ASSERT_EQ(Install(ui), 0);
+    const std::string real = source.string() + "/Vondrel/";
+    EXPECT_EQ(store.Read()->path, real);
+    EXPECT_EQ(store.Read()->uninstallCommand, real + "uninstall");
+    const std::optional<InstalledCopy> copy =
+        ParseInstalledCopy(ReadFile(configHome / "Dorn/Vondrel/installed.lst"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->folder, real);
+    EXPECT_FALSE(copy->files.empty());
+    for (const std::string& entry : Tree(applications))
+        EXPECT_EQ(ReadFile(applications / entry).find("/proc/"), std::string::npos) << entry;
+    ScriptedSetupUi remove;
+    EXPECT_EQ(Uninstall(remove), 0);
+    EXPECT_FALSE(std::filesystem::exists(source / "Vondrel"));
+
+    std::filesystem::create_directory_symlink(temp.Absolute() / "elsewhere", temp.Absolute() / "link");
+    for (const std::string& recorded :
+         {std::string("/proc/self/cwd/Vondrel/"), (temp.Absolute() / "link/Vondrel").string() + "/"}) {
+        SCOPED_TRACE(recorded);
+        // What the record leads to now, from where uninstall runs: the user's own files.
+        for (const char* folder : {"Vondrel", "elsewhere/Vondrel"}) {
+            temp.Write(std::string(folder) + "/main.fd", "mine");
+            temp.Write(std::string(folder) + "/uninst.lst", "main.fd\n");
+        }
+        ASSERT_TRUE(store.Write({recorded, "Vondrel", recorded + "uninstall"}));
+        ScriptedSetupUi refused;
+        EXPECT_EQ(Uninstall(refused), 1);
+        ASSERT_EQ(refused.errors.size(), 1u);
+        EXPECT_EQ(refused.errors[0].find("Error|Uninstall removes nothing from " + recorded +
+                                         ": it is not the folder's own path"),
+                  0u)
+            << refused.errors[0];
+        EXPECT_EQ(ReadFile(temp.Absolute() / "Vondrel/main.fd"), "mine");
+        EXPECT_EQ(ReadFile(temp.Absolute() / "elsewhere/Vondrel/main.fd"), "mine");
+        EXPECT_EQ(store.Read()->path, recorded);
+    }
+}
