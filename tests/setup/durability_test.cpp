@@ -106,10 +106,7 @@ TEST_F(Durability, WhatAFolderLostIsSyncedBeforeItIsForgotten) {
                                               real(store.Folder()) + "/installed.lst", real(store.FilePath()),
                                               folder + "/uninst.lst"};
     size_t from = 0;
-    struct Case {
-        const char* what;
-        std::function<void()> run;
-    } cases[] = {
+    const std::pair<const char*, std::function<void()>> cases[] = {
         {"a reinstall undone",
          [&] {
              ScriptedSetupUi ui;
@@ -128,11 +125,11 @@ TEST_F(Durability, WhatAFolderLostIsSyncedBeforeItIsForgotten) {
              EXPECT_EQ(Uninstall(ui), 0);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [what, run] : cases) {
+        SCOPED_TRACE(what);
         from = 0;
         StartDiskLog();
-        c.run();
+        run();
         const std::vector<SeenCall> log = TakeDiskLog();
         size_t checked = 0;
         for (size_t i = from; i < log.size(); ++i) {

@@ -342,11 +342,7 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
     for (const Case& c : cases) {
         SCOPED_TRACE(c.omitted);
         SetupFolderOptions options;
-        const std::string prefix = std::to_string(c.omitted) + " ";
-        std::istringstream lines(SetupMessageFile());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(prefix, 0) != 0) options.setupMessages += line + "\n";
-        }
+        options.setupMessages = WithoutMessage(SetupMessageFile(), c.omitted);
         RebuildSetupFolder(options);
         ScriptedSetupUi ui;
         ui.choice = 1;

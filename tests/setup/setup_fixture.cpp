@@ -20,6 +20,16 @@ std::filesystem::path g_reachable;
 
 }  // namespace
 
+std::string WithoutMessage(const std::string& messageFile, uint32_t omitted) {
+    const std::string prefix = std::to_string(omitted) + " ";
+    std::istringstream lines(messageFile);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) kept += line + "\n";
+    }
+    return kept;
+}
+
 void AsOrdinaryUser(const std::filesystem::path& tree, const std::function<void()>& body) {
     if (geteuid() != 0) {
         body();

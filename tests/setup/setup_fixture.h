@@ -25,6 +25,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // leave as it found it.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
 
+// A message file's text without the lines of the number omitted.
+std::string WithoutMessage(const std::string& messageFile, uint32_t omitted);
+
 // Runs body as an ordinary user, for whom a folder's mode bits hold as they do not for root: as
 // root, in a child process of the user "nobody", to whom the tree is given first (its test fails
 // with what fails there); as anyone else, here.

@@ -192,11 +192,7 @@ TEST_F(Uninstaller, WhatIsDamagedOrMissingStillRemovesTheGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetupFolderOptions options;
-        const std::string prefix = std::to_string(c.omitted) + " ";
-        std::istringstream lines(UninstallMessageFile());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(prefix, 0) != 0) options.uninstallMessages += line + "\n";
-        }
+        options.uninstallMessages = WithoutMessage(UninstallMessageFile(), c.omitted);
         RebuildSetupFolder(options);
         ScriptedSetupUi install;
         ASSERT_EQ(Install(install), 0);
