@@ -440,20 +440,12 @@ TEST_F(Installer, RecordThatCannotBeWrittenFailsAndRollsBack) {
 // Files of the game's names that no earlier install made are the user's: setup replaces them (and
 // uninstall deletes them later) only after a yes, and under --yes it refuses, naming them.
 TEST_F(Installer, UsersFilesOfTheGamesNamesAreReplacedOnlyAfterAYes) {
-    struct Case {
-        const char* what;
-        bool unattended;
-        std::vector<Answer> answers;
-        int status;
-    } cases[] = {
-        {"--yes", true, {}, 1},
-        {"no", false, {Answer::No}, 1},
-        {"cancel", false, {Answer::Cancel}, 1},
-        {"no answer", false, {Answer::Unanswered}, 1},
-        {"yes", false, {Answer::Yes}, 0},
+    // The answer to the question, and the status; no answer: --yes, which asks nothing.
+    const std::pair<std::optional<Answer>, int> cases[] = {
+        {std::nullopt, 1}, {Answer::No, 1}, {Answer::Cancel, 1}, {Answer::Unanswered, 1}, {Answer::Yes, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [answer, status] : cases) {
+        SCOPED_TRACE(answer ? static_cast<int>(*answer) : -1);
         std::filesystem::remove_all(installed);
         std::filesystem::remove_all(applications);
         temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine");
@@ -461,16 +453,16 @@ TEST_F(Installer, UsersFilesOfTheGamesNamesAreReplacedOnlyAfterAYes) {
                    "mine too");  // not the game's name: its case differs
         temp.Write("home/.local/share/Vondrel/Notes.txt", "no name of the game's");
         ScriptedSetupUi ui;
-        ui.unattended = c.unattended;
-        ui.answers = c.answers;
-        EXPECT_EQ(Install(ui), c.status);
-        const std::vector<std::string>& shown = c.unattended ? ui.errors : ui.questions;
+        ui.unattended = !answer;
+        if (answer) ui.answers = {*answer};
+        EXPECT_EQ(Install(ui), status);
+        const std::vector<std::string>& shown = answer ? ui.questions : ui.errors;
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find("ReadMe.txt"), std::string::npos);
         for (const char* name : {"language.lng", "Notes.txt"})
             EXPECT_EQ(shown[0].find(name), std::string::npos);
         EXPECT_EQ(ReadFile(installed / "language.lng"), "mine too");
-        if (c.status == 0) {
+        if (status == 0) {
             EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
             store.Remove();
             continue;
