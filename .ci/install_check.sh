@@ -361,5 +361,82 @@ echo "== the home folder and a name no menu entry holds were refused, the user's
 # (9) Setup started from another folder, as a file manager starts it, finds "data.fd" beside itself.
 (cd "$HOME_DIR" && expect_status 0 as_home "$USER_DIR/release/setup" --yes --lang 1)
 (cd "$USER_DIR" && expect_status 0 as_home ./uninstall --yes)
-rm -rf "$USER_DIR"
 echo "== setup started from another folder installed the game"
+
+# (10) What the tools act on is what they looked at. A folder typed through "/proc/self/cwd" is
+# installed into, recorded and named in the menu entries by its real path, and its uninstaller,
+# started by its full path from the home folder, removes it.
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1 --dir /proc/self/cwd/Vondrel) >/dev/null
+grep -qx "path=$USER_DIR/release/Vondrel/" "$HOME_DIR/.config/Dorn/Vondrel/install.ini" &&
+    ! grep -rq /proc/ "$HOME_DIR/.config/Dorn/Vondrel" "$HOME_DIR/.local/share/applications" &&
+    grep -q "^file" "$HOME_DIR/.config/Dorn/Vondrel/installed.lst" ||
+    { cat "$HOME_DIR/.config/Dorn/Vondrel/install.ini"; echo "a folder typed through /proc/self/cwd was not taken by its real path"; exit 1; }
+(cd "$HOME_DIR" && expect_status 0 as_home "$USER_DIR/release/Vondrel/uninstall" --yes) >/dev/null
+expect_gone "$USER_DIR/release/Vondrel"
+expect_left "$HOME_DIR" "./.config ./.local ./.local/share ./.local/share/applications "
+# An "Add" folder that cannot be searched: uninstall and the settling of a killed setup stop with
+# status 1, naming its file and the reason, and keep what is left (the record and the uninstaller's
+# menu entry, or the journal); once it can be searched, the next run leaves nothing.
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1) >/dev/null
+chmod 0644 "$GAME_DIR/Add"
+(cd "$USER_DIR" && expect_status 1 as_home "$GAME_DIR/uninstall" --yes) >"$USER_DIR/stopped.out" 2>&1
+grep -q "Add/Patrol.scn (Permission denied)" "$USER_DIR/stopped.out" && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] &&
+    [ -e "$HOME_DIR/.local/share/applications/vondrel-uninstall.desktop" ] ||
+    { cat "$USER_DIR/stopped.out"; echo "uninstall did not stop on Add/ it could not search"; exit 1; }
+chmod 0755 "$GAME_DIR/Add"
+(cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes) >/dev/null
+expect_gone "$GAME_DIR"
+# The setup is killed as it opens "Add/Patrol.PCFG", the last file, by a library preloaded into it
+# (built with the tests) that races the tools.
+cp "$BUILD/tests/setup/race_shim/librace_shim.so" "$USER_DIR/"
+expect_status 137 as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_KILL_AT=Add/Patrol.PCFG \
+    env -C "$USER_DIR/release" ./setup --yes --lang 1 >/dev/null 2>&1
+chmod 0644 "$GAME_DIR/Add"
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --text --lang 1) >"$USER_DIR/next.out" 2>&1
+grep -q "Add/Patrol.scn could not be deleted (Permission denied)" "$USER_DIR/next.out" &&
+    [ -e "$HOME_DIR/.config/Dorn/Vondrel/setup.journal" ] ||
+    { cat "$USER_DIR/next.out"; echo "settling did not stop on Add/ it could not search"; exit 1; }
+chmod 0755 "$GAME_DIR/Add"
+(cd "$USER_DIR/release" && expect_status 1 as_home ./setup --text --lang 1) >"$USER_DIR/next.out" 2>&1
+[ "$(settled "$USER_DIR/next.out")" = undone ] || { cat "$USER_DIR/next.out"; echo "the killed setup was not undone"; exit 1; }
+expect_gone "$GAME_DIR"
+expect_left "$HOME_DIR" "./.config ./.local ./.local/share ./.local/share/applications "
+# "Add" replaced by a link to the user's folder between the look and the delete (the library
+# preloaded makes the swap): the user's file of that name stays whole.
+mkdir -p "$HOME_DIR/Mine" && printf mine >"$HOME_DIR/Mine/Patrol.scn" && as_users -R "$HOME_DIR/Mine"
+(cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1) >/dev/null
+(cd "$USER_DIR" && as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_SWAP_AT=Add/Patrol.scn \
+    VONDREL_SWAP_TO="$HOME_DIR/Mine" "$GAME_DIR/uninstall" --yes) >/dev/null 2>&1 || true
+[ -L "$GAME_DIR/Add" ] || { echo "the link was not swapped in"; exit 1; }
+[ "$(cat "$HOME_DIR/Mine/Patrol.scn")" = mine ] || { echo "uninstall deleted the user's file through a link"; exit 1; }
+rm -rf "$GAME_DIR" "$HOME_DIR/Mine" "$HOME_DIR/.config/Dorn"
+# Leftover temporaries in a pid namespace, where the tools are process 1 on every run: files
+# "<name>.tmp1" beside the record, the journal, the room's copy, a menu entry and "Language.LCFG"
+# block nothing: setup installs, Tonvik writes the language, a reinstall failed by a read-only
+# "Add" rolls back whole, uninstall removes the game, and no leftover stays.
+if [ "$(id -u)" = 0 ]; then
+    in_pid_namespace() { unshare --pid --fork --mount-proc "${AS_USER[@]}" env -C "$1" "${USER_ENV[@]}" "${@:2}" </dev/null; }
+    ROOM="$HOME_DIR/.config/Dorn/Vondrel"
+    mkdir -p "$ROOM" "$GAME_DIR"
+    for name in "$ROOM/install.ini" "$ROOM/setup.journal" "$ROOM/installed.lst" \
+        "$HOME_DIR/.local/share/applications/vondrel.desktop" "$GAME_DIR/Language.LCFG"; do
+        printf half >"$name.tmp1"
+    done
+    as_users -R "$HOME_DIR"
+    expect_status 0 in_pid_namespace "$USER_DIR/release" ./setup --yes --lang 1 >/dev/null
+    printf half >"$GAME_DIR/Language.LCFG.tmp1" && as_users "$GAME_DIR/Language.LCFG.tmp1"
+    expect_status 0 in_pid_namespace "$GAME_DIR" ./Tonvik --text --lang 2 >/dev/null
+    printf half >"$ROOM/setup.journal.tmp1" && as_users "$ROOM/setup.journal.tmp1"
+    chmod a-w "$GAME_DIR/Add"
+    BEFORE=$(files_in "$GAME_DIR")
+    expect_status 1 in_pid_namespace "$USER_DIR/release" ./setup --yes --lang 1 >"$USER_DIR/setup.out" 2>&1
+    [ "$(files_in "$GAME_DIR")" = "$BEFORE" ] && [ ! -e "$ROOM/setup.journal" ] ||
+        { cat "$USER_DIR/setup.out"; echo "a reinstall in a pid namespace did not roll back whole"; exit 1; }
+    chmod u+w "$GAME_DIR/Add"
+    expect_status 0 in_pid_namespace "$USER_DIR" "$GAME_DIR/uninstall" --yes >/dev/null
+    expect_left "$GAME_DIR" ""
+    rm -rf "$GAME_DIR"
+    expect_left "$HOME_DIR" "./.config ./.local ./.local/share ./.local/share/applications "
+fi
+rm -rf "$USER_DIR"
+echo "== a folder typed through /proc/self/cwd was taken by its real path, an Add/ that could not be searched stopped uninstall and settling until it could, a link swapped in was never followed, and leftover temporaries in a pid namespace blocked nothing"

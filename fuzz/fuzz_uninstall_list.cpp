@@ -59,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Touch(g_outside + "/Misc/b.dat");
     MakeInstall();
     const auto lines = InstallListLines(std::string_view(reinterpret_cast<const char*>(data), size));
+    FolderHandle game(g_game);
     for (const std::string& line : lines) {
         if (line.find('\n') != std::string::npos) __builtin_trap();
-        DeleteListedFile(g_game, line);
+        DeleteListedFile(game, line);
     }
-    RemoveListedFolders(g_game, lines);
+    RemoveListedFolders(game, lines);
     struct stat st;
     if (stat((g_outside + "/a.txt").c_str(), &st) != 0) __builtin_trap();
     if (stat((g_outside + "/Misc/b.dat").c_str(), &st) != 0) __builtin_trap();

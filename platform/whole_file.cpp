@@ -3,26 +3,60 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
 const char* const kTemporary = ".tmp";
 
-// The process id a temporary file's name carries after the target's name; 0 for another name.
+constexpr size_t kRandomDigits = 16;
+
+// The process id a temporary file's name carries after the target's name ("<target>.tmp<pid>", or
+// "-" and the random part after it); 0 for another name.
 pid_t WriterOf(const std::string& name, const std::string& target) {
     const std::string prefix = target + kTemporary;
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
     pid_t pid = 0;
-    for (size_t i = prefix.size(); i < name.size(); ++i) {
+    size_t i = prefix.size();
+    for (; i < name.size() && name[i] != '-'; ++i) {
         if (name[i] < '0' || name[i] > '9' || pid > 100000000) return 0;
         pid = pid * 10 + (name[i] - '0');
     }
+    if (i == name.size()) return pid;
+    if (name.size() - i - 1 != kRandomDigits) return 0;
+    for (++i; i < name.size(); ++i) {
+        if (std::string_view("0123456789abcdef").find(name[i]) == std::string_view::npos) return 0;
+    }
     return pid;
 }
+
+// Hex digits no other writer of the same target is likely to pick; the clock serves where the
+// system gives no random bytes.
+std::string RandomDigits() {
+    uint64_t value = 0;
+    if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) *
+                6364136223846793005u;
+    std::string digits(kRandomDigits, '0');
+    for (size_t i = 0; i < kRandomDigits; ++i, value >>= 4) digits[i] = "0123456789abcdef"[value & 15];
+    return digits;
+}
+
+// Closes a descriptor it was handed on every way out.
+struct ClosedFd {
+    int fd;
+    ~ClosedFd() {
+        if (fd >= 0) close(fd);
+    }
+    int Take() { return std::exchange(fd, -1); }
+};
 
 }  // namespace
 
@@ -46,7 +80,8 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     while (const dirent* entry = readdir(dir)) {
         const pid_t writer = WriterOf(entry->d_name, target);
         // A writer that still runs (or a process that took its number) keeps its file.
-        if (writer > 0 && kill(writer, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+        if (writer > 0 && (writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH)))
+            unlinkat(dirfd(dir), entry->d_name, 0);
     }
     closedir(dir);
 }
@@ -89,35 +124,81 @@ bool SyncFolderOf(const std::string& path) {
     return ok;
 }
 
+int MakeFoldersAt(int dirFd, const std::vector<std::string>& parts, bool followLinks,
+                  const std::function<void(size_t index)>& beforeMake, size_t* failedAt) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    ClosedFd folder{dirFd == AT_FDCWD ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                      : fcntl(dirFd, F_DUPFD_CLOEXEC, 0)};
+    if (failedAt != nullptr) *failedAt = 0;
+    if (folder.fd < 0) return -1;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const char* name = parts[i].c_str();
+        const auto failed = [&](int error) {
+            if (failedAt != nullptr) *failedAt = i;
+            errno = error;
+            return -1;
+        };
+        int next = openat(folder.fd, name, flags);
+        struct stat st;
+        if (next < 0 && NotThere(errno)) {
+            // A link to nothing stands in the way.
+            if (fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return failed(ENOTDIR);
+            if (beforeMake) beforeMake(i);
+            if (mkdirat(folder.fd, name, 0755) != 0 || fsync(folder.fd) != 0) return failed(errno);
+            next = openat(folder.fd, name, flags | O_NOFOLLOW);
+        } else if (next < 0 && errno == ENOTDIR && !followLinks &&
+                   fstatat(folder.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            return failed(ELOOP);
+        }
+        if (next < 0) return failed(errno);
+        close(folder.fd);
+        folder.fd = next;
+    }
+    return folder.Take();
+}
+
 bool MakeFolders(const std::string& path, const std::function<void(const std::string& folder)>& beforeMake,
                  std::string* failedAt) {
-    for (size_t end = 0; end != std::string::npos;) {
-        end = path.find('/', end + 1);
-        const std::string folder = path.substr(0, end);
-        if (folder.empty() || folder.back() == '/') continue;  // "//" in the path, or its last '/'
-        const auto failed = [&](int error) {
-            if (failedAt != nullptr) *failedAt = folder;
-            errno = error;
-            return false;
-        };
-        struct stat st;
-        if (stat(folder.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) continue;
-            return failed(ENOTDIR);
+    std::vector<std::string> parts;
+    std::vector<std::string> paths;  // each folder's path as path spells it
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            parts.push_back(path.substr(start, end - start));
+            paths.push_back(path.substr(0, end));
         }
-        if (lstat(folder.c_str(), &st) == 0) return failed(ENOTDIR);  // a link to nothing
-        if (beforeMake) beforeMake(folder);
-        if (mkdir(folder.c_str(), 0755) != 0 || !SyncFolderOf(folder)) return failed(errno);
+        start = end + 1;
     }
-    return true;
+    const bool absolute = !path.empty() && path[0] == '/';
+    const ClosedFd root{absolute ? open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD};
+    size_t failed = 0;
+    const int fd = MakeFoldersAt(
+        root.fd, parts, true,
+        [&](size_t i) {
+            if (beforeMake) beforeMake(paths[i]);
+        },
+        &failed);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (failedAt != nullptr) *failedAt = paths.empty() ? path : paths[failed];
+    return false;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash != 0 && !MakeFolders(path.substr(0, slash))) return false;
     RemoveLeftoverTemporaries(path);
-    const std::string temporary = path + kTemporary + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string temporary;
+    int fd = -1;
+    // A name taken already (by chance, or by a writer that still runs) is passed for another.
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary = path + kTemporary + std::to_string(getpid()) + "-" + RandomDigits();
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

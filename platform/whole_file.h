@@ -7,17 +7,20 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Creates the folders of path's parent as needed (MakeFolders), writes bytes to a fresh file beside
-// path ("<path>.tmp<process id>"), syncs it, gives it mode, renames it over path (a link at path is
-// replaced, not followed) and syncs the folder. The temporary files of writers of path that were
-// killed are removed first. False on any failure, with path unchanged (or, when only the folder's
-// sync failed, replaced but not yet durable) and errno saying why.
+// path ("<path>.tmp<process id>-<random>", a name no leftover can hold), syncs it, gives it mode,
+// renames it over path (a link at path is replaced, not followed) and syncs the folder. The
+// temporary files of writers of path that were killed are removed first. False on any failure,
+// with path unchanged (or, when only the folder's sync failed, replaced but not yet durable) and
+// errno saying why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
 
 // The bytes of the file at path. Nothing when it cannot be opened or read (errno says why), or
@@ -30,11 +33,24 @@ std::optional<std::string> ReadWhole(int fd, size_t most);
 // after a power cut. errno says why when it fails.
 bool SyncFolderOf(const std::string& path);
 
-// Makes each missing folder along path (itself included), outermost first, each synced into its
-// parent before the next is made; beforeMake, when given, is told of each folder before it is made
-// (what it throws stops the making). A folder already there (or a link to one) is passed. False
-// with errno set, and failedAt (when given) naming the folder, when a folder cannot be made or
-// synced, or something other than a folder stands in the way (ENOTDIR).
+// Whether a look at one name in a folder that failed with error says it is not there: nothing of
+// that name, or a name longer than any file's can be. Any other failure says nothing of it.
+inline bool NotThere(int error) {
+    return error == ENOENT || error == ENAMETOOLONG;
+}
+
+// Makes each missing folder of parts below the folder open at dirFd (AT_FDCWD: the working
+// folder), outermost first, each synced into its parent before the next is made; beforeMake, when
+// given, is told of each (its index in parts) before it is made (what it throws stops the making).
+// A folder already there is passed, and with followLinks so is a link to one; without, a link on
+// the way refuses (ELOOP). The descriptor of the last folder, the caller's to close; -1 with errno
+// set, and failedAt (when given) the index, when a folder cannot be opened, made or synced, or
+// something other than a folder stands in the way (ENOTDIR).
+int MakeFoldersAt(int dirFd, const std::vector<std::string>& parts, bool followLinks,
+                  const std::function<void(size_t index)>& beforeMake = {}, size_t* failedAt = nullptr);
+
+// MakeFoldersAt for each folder along path (itself included), from the root folder or the working
+// folder, following links; beforeMake and failedAt name the folder by its path.
 bool MakeFolders(const std::string& path,
                  const std::function<void(const std::string& folder)>& beforeMake = {},
                  std::string* failedAt = nullptr);
@@ -43,6 +59,7 @@ bool MakeFolders(const std::string& path,
 // set when it could not (ENOSPC when the system wrote nothing and gave no reason).
 bool WriteAll(int fd, std::string_view bytes);
 
-// Removes the temporary files that writers of path left when they were killed; those of writers
+// Removes the temporary files that writers of path left when they were killed, and those bearing
+// this process's own id (a pid namespace gives every run the same one); those of other writers
 // that still run stay.
 void RemoveLeftoverTemporaries(const std::string& path);

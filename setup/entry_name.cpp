@@ -7,12 +7,13 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
-std::optional<std::vector<std::string>> EntryComponents(std::string_view name) {
+std::optional<std::vector<std::string>> EntryComponents(std::string_view name, NameForm form) {
     if (name.empty() || HasControlCharacter(name)) return std::nullopt;
+    const bool archive = form == NameForm::Archive;
     std::vector<std::string> parts(1);
     for (char c : name) {
-        if (c == ':') return std::nullopt;
-        if (c == '\\' || c == '/') {
+        if (archive && c == ':') return std::nullopt;
+        if (c == '/' || (archive && c == '\\')) {
             parts.emplace_back();
         } else {
             parts.back().push_back(c);

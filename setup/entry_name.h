@@ -11,7 +11,14 @@
 // list or of the install record.
 bool HasControlCharacter(std::string_view text);
 
+// How a name below the install folder is written.
+enum class NameForm {
+    Archive,  // as the archive and "uninst.lst" name files: '\' or '/' between components
+    OnDisk,   // as the journal names files and kept copies: '/' alone between components
+};
+
 // The components of a name that stays inside the install folder; nothing for a name that is empty,
-// absolute, has a drive part (any ':'), an empty, "." or ".." component, or a control character
-// (a line end would split the install list).
-std::optional<std::vector<std::string>> EntryComponents(std::string_view name);
+// absolute, has an empty, "." or ".." component, or a control character (a line end would split
+// the install list), or, in the archive's form, a drive part (any ':').
+std::optional<std::vector<std::string>> EntryComponents(std::string_view name,
+                                                        NameForm form = NameForm::Archive);

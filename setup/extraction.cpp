@@ -16,6 +16,7 @@
 #include "platform/code_page.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
+#include "setup/folder_handle.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/journal.h"
@@ -24,11 +25,11 @@
 namespace {
 
 constexpr uint32_t kCopyBlock = 1024;
-// Files are placed from the working folder, the install folder: the engine takes relative names.
-const std::string kHere;
+
+using Name = FolderHandle::Name;
 
 // The archive keeps no file modes: the programs are made runnable by name.
-bool IsProgram(const std::vector<std::string>& parts) {
+bool IsProgram(const Name& parts) {
     if (parts.size() != 1) return false;
     for (const char* program : kGamePrograms) {
         if (FD::CompareNames(parts[0].c_str(), program) == 0) return true;
@@ -36,20 +37,29 @@ bool IsProgram(const std::vector<std::string>& parts) {
     return false;
 }
 
+// The name as the journal writes it: '/' between the components.
+std::string OnDisk(const Name& parts) {
+    std::string path;
+    for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+    return path;
+}
+
 [[noreturn]] void Throw(const std::string& text) {
     ThrowFatal("%s", text.c_str());
 }
 
-// A file this run writes, never through a link; each failure names the file and the system's
-// reason.
+// A file this run writes, through the install folder's handle; each failure names the file and the
+// system's reason.
 class OutFile {
   public:
-    OutFile(const std::string& path, const std::string& shown, mode_t mode, bool again, const Words& words)
-        : shown_(shown), words_(words) {
+    OutFile(FolderHandle& folder, const Name& parts, mode_t mode, bool again, const Words& words)
+        : words_(words) {
         // A file this run wrote already (the archive names it twice) is written anew; any other is new.
-        const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (again ? O_TRUNC : O_EXCL);
-        fd_ = open(path.c_str(), flags, mode);
-        if (fd_ < 0) Throw(words_.Say(Text::CannotCreate, {shown_, std::strerror(errno)}));
+        Reached reached;
+        fd_ = folder.Open(parts, O_WRONLY | O_CREAT | (again ? O_TRUNC : O_EXCL), mode, reached);
+        shown_ = reached.path;
+        if (reached.state == Reach::Refused) Throw(words_.Say(Text::RefusedLink, {shown_}));
+        if (fd_ < 0) Throw(words_.Say(Text::CannotCreate, {shown_, std::strerror(reached.error)}));
     }
     ~OutFile() {
         if (fd_ >= 0) close(fd_);
@@ -80,7 +90,12 @@ class Extraction {
   public:
     Extraction(const std::string& folder, InstallControl& control, const ExtractionTexts& texts,
                Journal& journal)
-        : folder_(folder), control_(control), texts_(texts), journal_(journal) {}
+        : folder_(folder), handle_(folder), control_(control), texts_(texts), journal_(journal) {
+        const Reached& opened = handle_.Opened();
+        if (opened.state != Reach::Found)
+            Throw(texts_.words.Say(Text::CannotEnter,
+                                   {folder_, std::strerror(opened.error != 0 ? opened.error : ENOENT)}));
+    }
     ~Extraction() {
         if (list_ >= 0) close(list_);
     }
@@ -95,13 +110,12 @@ class Extraction {
         for (uint32_t i = 0; i < count; ++i) {
             const char* name = archive.EntryAt(i).name;
             control_.BeginEntry(name);
-            const std::string path = Place(entries[i]);
+            const bool there = Place(entries[i]);
             AddToList(name);
             EntryBlockReader entry(&archive);
             entry.Open(name);
-            const bool again = !TakeOver(path);
-            folders_.insert(path.substr(0, path.rfind('/') + 1));
-            OutFile out(path, folder_ + path, IsProgram(entries[i]) ? 0755 : 0644, again, texts_.words);
+            const bool again = !TakeOver(entries[i], there);
+            OutFile out(handle_, entries[i], IsProgram(entries[i]) ? 0755 : 0644, again, texts_.words);
             uint8_t block[kCopyBlock];
             for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
                 out.Write({reinterpret_cast<const char*>(block), n});
@@ -110,13 +124,9 @@ class Extraction {
             if (afterEntry) afterEntry(i);
             if (control_.AbortRequested()) return false;
         }
-        CloseList();
         // Every file written, and every file kept aside, keeps its name after a power cut once the
         // install is recorded.
-        for (const std::string& folder : folders_) {
-            if (!SyncFolderOf(folder.empty() ? "./" : folder))
-                Throw(texts_.words.Say(Text::CannotWrite, {folder_ + folder, std::strerror(errno)}));
-        }
+        CloseList();
         if (commit) {
             commit([this](const std::string& name, std::string_view bytes) { PlaceUnlisted(name, bytes); });
         }
@@ -126,9 +136,8 @@ class Extraction {
 
   private:
     // Every entry's components, or the error for the first name that leaves the folder.
-    std::vector<std::vector<std::string>> CheckedEntries(const FD::File& archive,
-                                                         const std::string& archivePath) {
-        std::vector<std::vector<std::string>> entries;
+    std::vector<Name> CheckedEntries(const FD::File& archive, const std::string& archivePath) {
+        std::vector<Name> entries;
         for (uint32_t i = 0; i < archive.EntryCount(); ++i) {
             const char* name = archive.EntryAt(i).name;
             auto parts = EntryComponents(name);
@@ -141,61 +150,89 @@ class Extraction {
         return entries;
     }
 
-    // The file's path from the working folder, its folders made (each journaled first).
-    std::string Place(const std::vector<std::string>& parts) {
-        const PlacedPath place = PlaceFile(kHere, parts, true, [this](const std::string& path) {
-            journal_.Append(Step::Made, {folder_ + path});
-        });
-        if (place.state == PathState::Found || place.state == PathState::Missing) return place.path;
-        const std::string path = folder_ + place.path;
-        // A folder that is there as something else cannot be made either.
-        if (place.state == PathState::CannotCreate || place.state == PathState::NotAFolder)
-            Throw(texts_.folderError + path + ": " + std::strerror(errno));
-        Throw(texts_.words.Say(Text::RefusedLink, {path}));
+    // Makes the file's folders (each journaled first); whether a file of its name is there.
+    bool Place(const Name& parts) {
+        if (parts.size() > 1) {
+            const Reached made = handle_.Make(
+                Name(parts.begin(), parts.end() - 1),
+                [this](const std::string& below) { journal_.Append(Step::Made, {folder_ + below}); });
+            if (made.state == Reach::Refused && made.error == ELOOP)
+                Throw(texts_.words.Say(Text::RefusedLink, {made.path}));
+            // A folder that is there as something else cannot be made either.
+            if (made.state != Reach::Found) {
+                const int error = made.error != 0                ? made.error
+                                  : made.state == Reach::Missing ? ENOENT
+                                                                 : ENOTDIR;
+                Throw(texts_.folderError + made.path + ": " + std::strerror(error));
+            }
+        }
+        const Reached file = handle_.Find(parts);
+        if (file.state == Reach::Refused) Throw(texts_.words.Say(Text::RefusedLink, {file.path}));
+        if (file.state == Reach::CouldNot)
+            Throw(texts_.words.Say(Text::CannotCreate, {file.path, std::strerror(file.error)}));
+        return file.state == Reach::Found;
     }
 
-    // Makes the file at path this run's, the journal first: a file that is there is kept aside. False
-    // for a file this run wrote already, which is written again.
-    bool TakeOver(const std::string& path) {
+    // Makes the file at parts this run's, the journal first: a file that is there is kept aside.
+    // False for a file this run wrote already, which is written again.
+    bool TakeOver(const Name& parts, bool there) {
+        const std::string path = OnDisk(parts);
         if (!ours_.insert(path).second) return false;
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0) {
-            const std::string kept = FreeKeptPath(path);
+        if (there) {
             const auto cannot = [&](int error) {
                 Throw(texts_.words.Say(Text::CannotReplace, {folder_ + path, std::strerror(error)}));
             };
-            if (kept.empty()) cannot(EEXIST);
-            journal_.Append(Step::Kept, {path, kept});
-            if (!RenameNoReplace(path, kept)) cannot(errno);
+            Name kept = parts;
+            const std::string keptPath = FreeKeptPath(path, [&](const std::string& name) {
+                kept.back() = name.substr(name.rfind('/') + 1);
+                return handle_.Find(kept).state != Reach::Missing;
+            });
+            if (keptPath.empty()) cannot(EEXIST);
+            kept.back() = keptPath.substr(keptPath.rfind('/') + 1);
+            journal_.Append(Step::Kept, {path, keptPath});
+            const Reached renamed = handle_.Rename(parts, kept.back());
+            if (renamed.state != Reach::Found) cannot(renamed.error != 0 ? renamed.error : ENOENT);
         }
         journal_.Append(Step::Wrote, {path});
         return true;
     }
 
     void PlaceUnlisted(const std::string& name, std::string_view bytes) {
-        const std::string path = Place({name});
-        const bool again = !TakeOver(path);
-        OutFile out(path, folder_ + path, 0644, again, texts_.words);
+        const bool there = Place({name});
+        const bool again = !TakeOver({name}, there);
+        OutFile out(handle_, {name}, 0644, again, texts_.words);
         out.Write(bytes);
         out.Close();
-        if (!SyncFolderOf(path))
-            Throw(texts_.words.Say(Text::CannotWrite, {folder_ + path, std::strerror(errno)}));
+        SyncFolders();
+    }
+
+    // The folders that gained a name, on the disk.
+    void SyncFolders() {
+        std::string failed;
+        if (!handle_.SyncChanged(&failed))
+            Throw(texts_.words.Say(Text::CannotWrite, {failed, std::strerror(errno)}));
     }
 
     [[noreturn]] void ListFailed(const std::string& reason) {
-        Throw(texts_.words.Say(Text::FileAndReason, {texts_.listError, folder_ + listPath_, reason}));
+        Throw(texts_.words.Say(Text::FileAndReason, {texts_.listError, folder_ + kListName, reason}));
     }
 
     void OpenList() {
-        const PlacedPath place = PlaceFile(kHere, {kListName}, false);
-        listPath_ = place.path;
-        if (place.state != PathState::Found && place.state != PathState::Missing)
-            ListFailed(texts_.words.Say(Text::LinkStandsThere));
+        const Reached place = handle_.Find({kListName});
+        if (place.state == Reach::Refused) ListFailed(texts_.words.Say(Text::LinkStandsThere));
+        if (place.state == Reach::CouldNot) ListFailed(std::strerror(place.error));
+        Reached opened;
         struct stat st;
-        const bool there = place.state == PathState::Found && stat(place.path.c_str(), &st) == 0;
-        journal_.Append(Step::List, {there ? std::to_string(st.st_size) : "none"});
-        list_ = open(place.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (list_ < 0) ListFailed(std::strerror(errno));
+        if (place.state == Reach::Found) {
+            list_ = handle_.Open({kListName}, O_WRONLY | O_APPEND, 0, opened);
+            if (list_ < 0 || fstat(list_, &st) != 0)
+                ListFailed(std::strerror(list_ < 0 ? opened.error : errno));
+            journal_.Append(Step::List, {std::to_string(st.st_size)});
+            return;
+        }
+        journal_.Append(Step::List, {"none"});
+        list_ = handle_.Open({kListName}, O_WRONLY | O_APPEND | O_CREAT, 0644, opened);
+        if (list_ < 0) ListFailed(std::strerror(opened.error));
     }
 
     // Straight to the file, not buffered: a run killed after this leaves the line naming its file.
@@ -204,23 +241,24 @@ class Extraction {
         if (!WriteAll(list_, line)) ListFailed(std::strerror(errno));
     }
 
-    // On the disk, whole and by its name, before the install is recorded.
+    // On the disk, whole and by its name, with every folder that gained a name, before the install
+    // is recorded.
     void CloseList() {
         const int fd = list_;
         list_ = -1;
         const bool synced = fsync(fd) == 0;
-        if (close(fd) != 0 || !synced || !SyncFolderOf(listPath_)) ListFailed(std::strerror(errno));
+        if (close(fd) != 0 || !synced) ListFailed(std::strerror(errno));
+        SyncFolders();
     }
 
     std::string folder_;
+    FolderHandle handle_;
     InstallControl& control_;
     const ExtractionTexts& texts_;
     Journal& journal_;
     CodePageConverter codePage_;
     int list_ = -1;
-    std::string listPath_;
-    std::set<std::string> ours_;     // the paths this run wrote
-    std::set<std::string> folders_;  // the folders it wrote them into, "" or ending with '/'
+    std::set<std::string> ours_;  // the names this run wrote, as the journal writes them
 };
 
 }  // namespace

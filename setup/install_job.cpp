@@ -44,5 +44,6 @@ void InstallJob::Work(std::string folder, BlockReader* archive, ExtractionTexts 
     if (!failures.empty())
         errors_.push_back(
             room_.Unsettled(completed_ ? Text::TidyFailed : Text::UndoFailed, folder, failures));
+    for (std::string& note : room_.TakeNotes()) errors_.push_back(std::move(note));
     control_.Finish();
 }

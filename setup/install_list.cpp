@@ -1,7 +1,11 @@
 #include "setup/install_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/whole_file.h"
-#include "setup/install_folder.h"
 
 namespace {
 
@@ -24,11 +28,17 @@ std::vector<std::string> InstallListLines(std::string_view content) {
     return lines;
 }
 
-std::optional<std::vector<std::string>> ReadInstallList(const std::string& folder) {
-    PlacedPath list = PlaceFile(folder, {kListName}, false);
-    if (list.state == PathState::Missing) return std::vector<std::string>{};
-    if (list.state != PathState::Found) return std::nullopt;
-    const std::optional<std::string> content = ReadWholeFile(list.path, kMaxListBytes);
+std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Reached* how) {
+    Reached reached;
+    const int fd = folder.Open({kListName}, O_RDONLY, 0, reached);
+    std::optional<std::string> content;
+    if (fd >= 0) {
+        content = ReadWhole(fd, kMaxListBytes);
+        if (!content) reached = {Reach::CouldNot, errno, reached.path};
+        close(fd);
+    }
+    if (how != nullptr) *how = reached;
+    if (reached.state == Reach::Missing) return std::vector<std::string>{};
     if (!content) return std::nullopt;
     return InstallListLines(*content);
 }

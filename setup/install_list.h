@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/folder_handle.h"
+
 // The list's name in the install folder.
 inline constexpr const char* kListName = "uninst.lst";
 
@@ -19,7 +21,7 @@ inline constexpr std::array<const char*, 3> kGamePrograms = {"Vondrel", "Tonvik"
 // not one. Lines are not checked here: every use checks the name (EntryComponents).
 std::vector<std::string> InstallListLines(std::string_view content);
 
-// The lines of folder's "uninst.lst" (folder ends with '/'); none when it is missing. Nothing when
-// it is there and cannot be read whole as a list: it cannot be opened or read, is a link or
-// something other than a file, or is too large to be a list.
-std::optional<std::vector<std::string>> ReadInstallList(const std::string& folder);
+// The lines of the folder's "uninst.lst"; none when it is missing. Nothing when it is there (or
+// cannot be looked at) and cannot be read whole as a list: it cannot be opened or read, is a link
+// or something other than a file, or is too large to be a list (EFBIG); how says which.
+std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Reached* how = nullptr);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 
 #include "foundation/exceptions.h"
@@ -31,11 +32,17 @@ bool SameFile(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
-// The file the journal names below folder, reached by its exact name without following links.
-PlacedPath Placed(const std::string& folder, const std::string& relative) {
-    auto parts = BelowComponents(relative);
-    if (!parts) return {PathState::Refused, folder + relative};
-    return PlaceFile(folder, *parts, false);
+// The components of a name the journal gives below the install folder.
+FolderHandle::Name Below(const std::string& relative) {
+    return EntryComponents(relative, NameForm::OnDisk).value_or(FolderHandle::Name{});
+}
+
+// Whether the folder the journal names as made holds the file it names below the install folder.
+bool HoldsStep(const std::string& installFolder, const std::string& made, const std::string& relative) {
+    const std::optional<MadeFolder> folder = MadeFolderOf(installFolder, made);
+    const FolderHandle::Name file = Below(relative);
+    return folder && file.size() > folder->below.size() &&
+           std::equal(folder->below.begin(), folder->below.end(), file.begin());
 }
 
 // Adds what is not there yet, keeping the order.
@@ -153,9 +160,12 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
     }
     const bool committed = journal->Committed();
     const std::vector<std::string> failures = Settle(*journal);
+    std::string notes;
+    for (const std::string& note : TakeNotes()) notes += " " + note;
     if (!failures.empty())
-        return Report{Unsettled(committed ? Text::TidyFailed : Text::UndoFailed, folder, failures), true};
-    return Report{words_.Say(committed ? Text::RunFinished : Text::RunUndone, {folder}), false};
+        return Report{Unsettled(committed ? Text::TidyFailed : Text::UndoFailed, folder, failures) + notes,
+                      true};
+    return Report{words_.Say(committed ? Text::RunFinished : Text::RunUndone, {folder}) + notes, false};
 }
 
 std::string InstallRoom::Unsettled(Text text, const std::string& folder,
@@ -172,9 +182,14 @@ RecordedInstall InstallRoom::Recorded() {
     if (folder.back() != '/') folder.push_back('/');
     const FolderCheck check = CheckInstallFolder(folder, home_);
     if (check.refusal) return {Standing::Refused, folder, check.refusal};
+    // Recorded in another form than its real one, it names what a link leads to now.
+    if (check.folder != folder) return {Standing::Refused, folder, Text::FolderNotReal};
+    FolderHandle held(folder);
     const auto found = [&](const std::string& name) {
         const auto parts = EntryComponents(name);
-        return parts && PlaceFile(folder, *parts, false).state == PathState::Found;
+        // What cannot be looked at may be the install: it is never taken for gone.
+        const Reach state = parts ? held.Find(*parts).state : Reach::Missing;
+        return state == Reach::Found || state == Reach::CouldNot;
     };
     // With its list, its archive and the room's copy gone, the game's programs still mark it.
     bool holds = found(kListName) || found("main.fd") ||
@@ -236,12 +251,20 @@ std::vector<std::string> InstallRoom::RollBack() {
     return failures;
 }
 
+bool InstallRoom::Synced(FolderHandle& folder, std::vector<std::string>& failures) const {
+    std::string failed;
+    if (folder.SyncChanged(&failed)) return true;
+    failures.push_back(words_.Say(Text::CannotWrite, {failed, std::strerror(errno)}));
+    return false;
+}
+
 std::vector<std::string> InstallRoom::Settle(Journal& journal) {
     return journal.Committed() ? FinishCommitted(journal) : Undo(journal);
 }
 
 std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
     const std::string folder = journal.Folder();
+    FolderHandle held(folder);
     std::vector<std::string> failures;
     InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
     std::unordered_set<std::string> made(copy.made.begin(), copy.made.end()),
@@ -250,17 +273,18 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
         if (entry.step == Step::Made) AddNew(copy.made, made, entry.values[0]);
     }
     // A list that cannot be read adds nothing: the copy keeps what it knew.
-    for (const std::string& line : ReadInstallList(folder).value_or(std::vector<std::string>{}))
+    for (const std::string& line : ReadInstallList(held).value_or(std::vector<std::string>{}))
         AddNew(copy.files, files, line);
     if (!ReplaceFile(CopyPath(), InstalledCopyText(copy), 0644))
         failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
     // The files the install replaced are no longer needed.
     for (const JournalEntry& entry : journal.Entries()) {
         if (entry.step != Step::Kept) continue;
-        const PlacedPath kept = Placed(folder, entry.values[1]);
-        if (kept.state == PathState::Found && unlink(kept.path.c_str()) != 0 && errno != ENOENT)
-            failures.push_back(words_.Say(Text::NotRemoved, {kept.path, std::strerror(errno)}));
+        const Reached kept = held.Delete(Below(entry.values[1]));
+        if (kept.state == Reach::CouldNot)
+            failures.push_back(words_.Say(Text::NotRemoved, {kept.path, std::strerror(kept.error)}));
     }
+    if (failures.empty()) Synced(held, failures);
     if (failures.empty() && !journal.Remove())
         failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
     return failures;
@@ -274,47 +298,53 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
 // run; no step is ever marked one by one, so that a journal of any size is settled in a few writes.
 std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::string folder = journal.Folder();
+    FolderHandle held(folder);
     std::vector<std::string> failures;
     const auto fail = [&](Text text, std::initializer_list<std::string_view> values) {
         failures.push_back(words_.Say(text, values));
         return false;
     };
-    const auto undoStep = [&](const JournalEntry& entry) -> bool {
+    // holdsLeft: whether a folder holds a file whose step stays to be undone.
+    const auto undoStep = [&](const JournalEntry& entry,
+                              const std::function<bool(const std::string& made)>& holdsLeft) -> bool {
         const std::vector<std::string>& v = entry.values;
         switch (entry.step) {
             case Step::Wrote: {
-                const PlacedPath file = Placed(folder, v[0]);
-                if (file.state != PathState::Found || unlink(file.path.c_str()) == 0 || errno == ENOENT)
-                    return true;
-                return fail(Text::NotRemoved, {file.path, std::strerror(errno)});
+                const Reached file = held.Delete(Below(v[0]));
+                if (file.state != Reach::CouldNot) return true;
+                return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
             }
             case Step::Kept: {
-                // The kept file and the name it goes back to share their folder, reached once.
-                const PlacedPath kept = Placed(folder, v[1]);
-                if (kept.state != PathState::Found) return true;  // never renamed, or put back already
-                const std::string path =
-                    kept.path.substr(0, kept.path.rfind('/') + 1) + BelowComponents(v[0])->back();
-                if (RenameNoReplace(kept.path, path)) return true;
-                return fail(Text::NotPutBack, {path, std::strerror(errno), kept.path});
+                // The kept file and the name it goes back to share their folder.
+                const Reached kept = held.Find(Below(v[1]));
+                if (kept.state == Reach::Missing || kept.state == Reach::Refused)
+                    return true;  // never renamed, or put back already
+                const Reached back =
+                    kept.state == Reach::Found ? held.Rename(Below(v[1]), Below(v[0]).back()) : kept;
+                if (back.state == Reach::Found) return true;
+                return fail(Text::NotPutBack, {folder + v[0], std::strerror(back.error), kept.path});
             }
             case Step::Made: {
-                const auto stays = RemoveEmptyFolders(folder, {v[0]});
-                if (stays.empty()) return true;
-                return fail(Text::NotRemoved, {stays[0].first, std::strerror(stays[0].second)});
+                const Reached made = RemoveMadeFolder(held, v[0]);
+                if (made.state != Reach::CouldNot) return true;
+                if (made.error != ENOTEMPTY && made.error != EEXIST)
+                    return fail(Text::NotRemoved, {made.path, std::strerror(made.error)});
+                // A file of the run still in it keeps it for the next run; only the user's own
+                // files keep it for good.
+                if (holdsLeft(v[0])) return false;
+                notes_.push_back(words_.Say(Text::FolderStays, {made.path}));
+                return true;
             }
             case Step::List: {
-                const PlacedPath list = Placed(folder, kListName);
-                if (list.state != PathState::Found) return true;
                 if (v[0] == "none") {
-                    if (unlink(list.path.c_str()) == 0 || errno == ENOENT) return true;
-                    return fail(Text::NotRemoved, {list.path, std::strerror(errno)});
+                    const Reached list = held.Delete({kListName});
+                    if (list.state != Reach::CouldNot) return true;
+                    return fail(Text::NotRemoved, {list.path, std::strerror(list.error)});
                 }
                 // Cut back, never made longer: a list shorter than the run found it holds no line of it.
-                struct stat st;
-                const off_t size = std::strtoll(v[0].c_str(), nullptr, 10);
-                if (lstat(list.path.c_str(), &st) == 0 && st.st_size <= size) return true;
-                if (truncate(list.path.c_str(), size) == 0) return true;
-                return fail(Text::ListNotCutBack, {list.path, std::strerror(errno)});
+                const Reached list = held.Truncate({kListName}, std::strtoll(v[0].c_str(), nullptr, 10));
+                if (list.state != Reach::CouldNot) return true;
+                return fail(Text::ListNotCutBack, {list.path, std::strerror(list.error)});
             }
             case Step::Record:
                 if (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})) return true;
@@ -327,7 +357,16 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const auto pass = [&](const std::vector<JournalEntry>& steps, bool wrote) {
         std::vector<bool> stays(steps.size(), true);
         for (size_t i = steps.size(); i-- > 0;) {
-            if ((steps[i].step == Step::Wrote) == wrote) stays[i] = !undoStep(steps[i]);
+            const auto holdsLeft = [&](const std::string& made) {
+                for (size_t j = i + 1; j < steps.size(); ++j) {
+                    const Step step = steps[j].step;
+                    if (stays[j] && (step == Step::Wrote || step == Step::Kept) &&
+                        HoldsStep(folder, made, steps[j].values.back()))
+                        return true;
+                }
+                return false;
+            };
+            if ((steps[i].step == Step::Wrote) == wrote) stays[i] = !undoStep(steps[i], holdsLeft);
         }
         std::vector<JournalEntry> left;
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -338,8 +377,13 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     try {
         const std::vector<JournalEntry> steps = journal.Pending();
         const std::vector<JournalEntry> afterWrote = pass(steps, true);
-        if (afterWrote.size() != steps.size()) journal.Rewrite(afterWrote);
+        // The journal forgets only what the disk has: the folders that lost a name are synced first.
+        if (afterWrote.size() != steps.size()) {
+            if (!Synced(held, failures)) return failures;
+            journal.Rewrite(afterWrote);
+        }
         const std::vector<JournalEntry> left = pass(afterWrote, false);
+        if (!Synced(held, failures)) return failures;
         if (!left.empty()) journal.Rewrite(left);
     } catch (const DExep& e) {
         // The journal stays as it was: the next run undoes from there.

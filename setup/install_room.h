@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/install_store.h"
+#include "setup/folder_handle.h"
 #include "setup/journal.h"
 #include "setup/setup_words.h"
 
@@ -87,6 +88,9 @@ class InstallRoom {
     // Undoes the run: the install folder as it found it, the record as it was. What could not be
     // undone (UTF-8), each naming where the user's file is now; the journal then stays.
     std::vector<std::string> RollBack();
+    // What undoing left for good and the user is told besides (UTF-8): a folder the run made that
+    // holds the user's own files stays. Emptied as it is taken.
+    std::vector<std::string> TakeNotes() { return std::move(notes_); }
 
     // What a run into folder could not settle, as the user is told it: text is UndoFailed or
     // TidyFailed.
@@ -108,6 +112,8 @@ class InstallRoom {
     std::vector<std::string> Settle(Journal& journal);
     std::vector<std::string> Undo(Journal& journal);
     std::vector<std::string> FinishCommitted(Journal& journal);
+    // Syncs what lost or gained a name in folder; false, with the failure added, when it could not.
+    bool Synced(FolderHandle& folder, std::vector<std::string>& failures) const;
 
     std::string folder_;  // ends with '/'
     InstallStore& store_;
@@ -116,6 +122,7 @@ class InstallRoom {
     int lockFd_;
     std::vector<std::string> made_;  // the folders Open made, outermost first
     std::unique_ptr<Journal> running_;
+    std::vector<std::string> notes_;
 };
 
 // The text of a copy, and a copy read back; nothing for a text that is not one.

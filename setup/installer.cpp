@@ -34,11 +34,6 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // A licence is a few pages; the whole text is shown, up to a size no licence reaches.
 constexpr uint32_t kMaxLicenseBytes = 16u << 20;
 
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string ReadLicense(const String& name, const Words& words) {
     FileBlockReader reader;
     reader.Open(name);
@@ -143,11 +138,12 @@ class Installer {
     // Whether the user's files of the game's names in the folder may be replaced (and deleted by
     // uninstall later): only on the user's yes, which --yes cannot give.
     bool MayReplaceUsersFiles(const std::string& folder) {
-        if (!IsFolder(folder)) return true;
-        std::vector<std::string> known = ReadInstallList(folder).value_or(std::vector<std::string>{});
+        FolderHandle held(folder);
+        if (held.Opened().state == Reach::Missing) return true;
+        std::vector<std::string> known = ReadInstallList(held).value_or(std::vector<std::string>{});
         if (const std::optional<InstalledCopy> copy = room_.CopyFor(folder))
             known.insert(known.end(), copy->files.begin(), copy->files.end());
-        const std::vector<std::string> files = UsersFilesInTheWay(folder, entryNames_, known);
+        const std::vector<std::string> files = UsersFilesInTheWay(held, entryNames_, known);
         if (files.empty()) return true;
         const std::string found = words_.Say(Text::UsersFiles, {folder, JoinNames(files)});
         if (ui_.Unattended()) {
@@ -207,8 +203,10 @@ class Installer {
     }
 
     void ShowRollBackFailures(const std::string& folder, const std::vector<std::string>& failures) {
-        if (failures.empty()) return;
-        ui_.ShowError(errorCaption_, room_.Unsettled(Text::UndoFailed, folder, failures));
+        std::string text =
+            failures.empty() ? std::string() : room_.Unsettled(Text::UndoFailed, folder, failures);
+        for (const std::string& note : room_.TakeNotes()) text += (text.empty() ? "" : " ") + note;
+        if (!text.empty()) ui_.ShowError(errorCaption_, text);
     }
 
     // Shows the percent and names every entry begun while the worker runs; a cancel request pauses
@@ -273,10 +271,14 @@ FolderCheck InstallFolderFor(const std::string& typed, const std::string& homeFo
 }
 
 void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate) {
-    std::string failed;
-    if (!MakeFolders(
-            folder, [&](const std::string& path) { journal.Append(Step::Made, {path}); }, &failed))
-        ThrowFatal("%s%s: %s", cannotCreate.c_str(), failed.c_str(), std::strerror(errno));
+    // Taken in real form, no folder on the way is a link: one planted since is refused, not followed.
+    FolderHandle top("/");
+    const Reached made =
+        top.Make(AbsoluteComponents(folder).value_or(FolderHandle::Name{}),
+                 [&](const std::string& below) { journal.Append(Step::Made, {"/" + below}); });
+    if (made.state != Reach::Found)
+        ThrowFatal("%s%s: %s", cannotCreate.c_str(), made.path.c_str(),
+                   std::strerror(made.error != 0 ? made.error : ENOENT));
 }
 
 int RunSetup(SetupServices& services) {

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "foundation/exceptions.h"
 #include "platform/whole_file.h"
+#include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/kept_files.h"
 
@@ -68,7 +70,7 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields) {
 
 // A file's path below the install folder as the tools write it: the archive's names, '/'-separated.
 bool IsToolsName(const std::string& relative) {
-    return BelowComponents(relative) && relative.find_first_of(":\\") == std::string::npos;
+    return EntryComponents(relative) && relative.find('\\') == std::string::npos;
 }
 
 // Checks each entry of a journal as it is read against what a run of the tools could have written.
@@ -146,27 +148,18 @@ class StepCheck {
 
 }  // namespace
 
+// Each byte a value writes escaped, and the letter after the backslash that stands for it.
+constexpr std::pair<char, char> kEscapes[] = {{'\\', '\\'}, {'\t', 't'}, {'\n', 'n'}, {'\r', 'r'}};
+
 std::string EncodeLine(const std::vector<std::string>& values) {
     std::string line;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i != 0) line.push_back('\t');
         for (char c : values[i]) {
-            switch (c) {
-                case '\\':
-                    line += "\\\\";
-                    break;
-                case '\t':
-                    line += "\\t";
-                    break;
-                case '\n':
-                    line += "\\n";
-                    break;
-                case '\r':
-                    line += "\\r";
-                    break;
-                default:
-                    line.push_back(c);
-            }
+            const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                              [c](const auto& e) { return e.first == c; });
+            if (escape != std::end(kEscapes)) line.push_back('\\');
+            line.push_back(escape != std::end(kEscapes) ? escape->second : c);
         }
     }
     return line + "\n";
@@ -186,22 +179,11 @@ std::optional<std::vector<std::string>> DecodeLine(std::string_view line) {
             continue;
         }
         if (++i == line.size()) return std::nullopt;
-        switch (line[i]) {
-            case '\\':
-                values.back().push_back('\\');
-                break;
-            case 't':
-                values.back().push_back('\t');
-                break;
-            case 'n':
-                values.back().push_back('\n');
-                break;
-            case 'r':
-                values.back().push_back('\r');
-                break;
-            default:
-                return std::nullopt;
-        }
+        const char letter = line[i];
+        const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                          [letter](const auto& e) { return e.second == letter; });
+        if (escape == std::end(kEscapes)) return std::nullopt;
+        values.back().push_back(escape->first);
     }
     return values;
 }

@@ -1,20 +1,9 @@
 #include "setup/kept_files.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
 namespace {
 
 const char* const kKeptSuffix = ":setup-kept";
 constexpr int kKeptNames = 100;
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 std::string KeptPath(const std::string& path, int n) {
     return path + kKeptSuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
@@ -22,10 +11,10 @@ std::string KeptPath(const std::string& path, int n) {
 
 }  // namespace
 
-std::string FreeKeptPath(const std::string& path) {
+std::string FreeKeptPath(const std::string& path, const std::function<bool(const std::string& kept)>& taken) {
     for (int n = 1; n <= kKeptNames; ++n) {
         std::string kept = KeptPath(path, n);
-        if (!Exists(kept)) return kept;
+        if (!taken(kept)) return kept;
     }
     return {};
 }
@@ -43,15 +32,4 @@ bool IsKeptPathOf(const std::string& path, const std::string& kept) {
         n = n * 10 + (rest[i] - '0');
     }
     return n >= 2 && n <= kKeptNames;
-}
-
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: the check and the rename are apart, but one setup runs at a time.
-    if (Exists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return rename(from.c_str(), to.c_str()) == 0;
 }

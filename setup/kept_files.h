@@ -5,15 +5,12 @@
 // same name that the user made is never touched.
 #pragma once
 
+#include <functional>
 #include <string>
 
-// A name beside path that nothing has: "NAME:setup-kept", else "NAME:setup-kept-2", and so on.
-// Empty when none of a hundred is free.
-std::string FreeKeptPath(const std::string& path);
+// A name beside path that taken says nothing has: "NAME:setup-kept", else "NAME:setup-kept-2", and
+// so on. Empty when none of a hundred is free.
+std::string FreeKeptPath(const std::string& path, const std::function<bool(const std::string& kept)>& taken);
 
 // Whether kept is a name FreeKeptPath gives for path.
 bool IsKeptPathOf(const std::string& path, const std::string& kept);
-
-// Renames from to to, never over something already there: keeps a file aside, and puts it back.
-// False (errno set) when it could not.
-bool RenameNoReplace(const std::string& from, const std::string& to);

@@ -1,7 +1,7 @@
 #include "setup/menu_entries.h"
 
 #include "setup/entry_name.h"
-#include "setup/install_folder.h"
+#include "setup/folder_handle.h"
 #include "setup/setup_texts.h"
 #include "setup/setup_words.h"
 
@@ -32,11 +32,9 @@ const MenuItem kItems[] = {
 std::string DocumentPath(const std::string& folder, const std::string& name) {
     auto parts = EntryComponents(name);
     if (!parts) return {};
-    PlacedPath place = PlaceFile(folder, *parts, false);
-    if (place.state == PathState::Found) return place.path;
-    std::string path = folder;
-    for (size_t i = 0; i < parts->size(); ++i) path += (i ? "/" : "") + (*parts)[i];
-    return place.state == PathState::Missing ? path : std::string();
+    FolderHandle held(folder);
+    const Reached place = held.Find(*parts);
+    return place.state == Reach::Found || place.state == Reach::Missing ? place.path : std::string();
 }
 
 }  // namespace
@@ -50,10 +48,12 @@ const std::vector<std::string>& MenuEntryFileNames() {
     return names;
 }
 
-std::vector<std::string> RemoveMenuEntries(Desktop& desktop) {
+std::vector<std::string> RemoveMenuEntries(Desktop& desktop, MenuEntriesOf which) {
     std::vector<std::string> left;
-    for (const std::string& entry : MenuEntryFileNames()) {
-        if (!desktop.Remove(entry)) left.push_back(entry);
+    for (const MenuItem& item : kItems) {
+        const bool uninstaller = item.program != nullptr && std::string_view(item.program) == "uninstall";
+        if (which != MenuEntriesOf::All && uninstaller != (which == MenuEntriesOf::Uninstaller)) continue;
+        if (!desktop.Remove(item.fileName)) left.emplace_back(item.fileName);
     }
     return left;
 }

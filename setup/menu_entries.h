@@ -13,8 +13,11 @@ class Words;
 // Every file name the installer may create, for the uninstaller.
 const std::vector<std::string>& MenuEntryFileNames();
 
-// Removes every entry the installer may have made; the file names of those that stay.
-std::vector<std::string> RemoveMenuEntries(Desktop& desktop);
+// Which of the entries the installer may have made.
+enum class MenuEntriesOf { All, AllButUninstaller, Uninstaller };
+
+// Removes those entries; the file names of those that stay.
+std::vector<std::string> RemoveMenuEntries(Desktop& desktop, MenuEntriesOf which = MenuEntriesOf::All);
 
 // folder: the install folder, ending with '/'. A name the messages lack is a built-in one, and the
 // descriptions are the words' own, both in the words' language; a document the messages do not

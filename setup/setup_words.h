@@ -80,6 +80,12 @@
       "it is your home folder, or holds it; the game needs a folder of its own, which uninstall can remove",    \
       "er ist Ihr Benutzerordner oder enthält ihn; das Spiel braucht einen eigenen Ordner, den uninstall "     \
       "entfernen kann")                                                                                         \
+    X(FolderNotReal,                                                                                            \
+      "it is not the folder's own path: a link or a name such as /proc/self/cwd stands on the way, and "        \
+      "what "                                                                                                   \
+      "it leads to now need not be the install",                                                                \
+      "er ist nicht der eigene Pfad des Ordners: Auf dem Weg steht eine Verknüpfung oder ein Name wie "        \
+      "/proc/self/cwd, und wohin er jetzt führt, muss nicht die Installation sein")                             \
     X(UsersFiles,                                                                                               \
       "The folder {1} holds files of the names Vondrel installs that no install of Vondrel made: {2}.",         \
       "Der Ordner {1} enthält Dateien mit Namen, die Vondrel installiert, die aber keine Installation von "    \
@@ -208,9 +214,17 @@
       "were removed, and nothing in that folder was touched.",                                                  \
       "Der Installationseintrag nennt {1}, wo setup nicht installiert ({2}): Der Eintrag und seine "            \
       "Menüeinträge wurden entfernt, und in diesem Ordner wurde nichts verändert.")                             \
+    X(FolderStays, "The folder {1} stays: it holds files that setup did not put there.",                        \
+      "Der Ordner {1} bleibt: Er enthält Dateien, die setup nicht dort abgelegt hat.")                          \
     /* The uninstaller. */                                                                                      \
     X(NothingRemoved, "Nothing was removed; Vondrel stays installed in {1}.",                                   \
       "Es wurde nichts entfernt; Vondrel bleibt in {1} installiert.")                                           \
+    X(UninstallRefused,                                                                                         \
+      "Uninstall removes nothing from {1}: {2}. Remove the game's files there yourself, then delete its "       \
+      "install record \"{3}\".",                                                                                \
+      "Uninstall entfernt nichts aus {1}: {2}. Entfernen Sie die Dateien des Spiels dort selbst, und "          \
+      "löschen "                                                                                               \
+      "Sie dann seinen Installationseintrag „{3}“.")                                                            \
     X(NotInstalledHere, "Vondrel not installed on your computer",                                               \
       "Vondrel ist auf Ihrem Computer nicht installiert")                                                       \
     X(CannotEnter, "Cannot enter the install folder {1}: {2}",                                                  \

@@ -1,9 +1,6 @@
 #include "setup/uninstaller.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -97,20 +94,15 @@ class UninstallTexts {
     std::unique_ptr<SetupTexts> texts_;
 };
 
-// When nothing of the player's is left in folder, its "Language.LCFG" and the folders setup made
-// for the install go (innermost first, each only when empty).
-void RemoveWhatSetupLeft(const std::string& folder, const std::vector<std::string>& made) {
-    bool others = false;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != kLanguageFileName) others = true;
-        }
-        closedir(dir);
-    }
-    if (others) return;
+// When nothing of the player's is left in the folder, its "Language.LCFG" and the folders setup
+// made for the install go (innermost first, each only when empty).
+void RemoveWhatSetupLeft(FolderHandle& folder, const std::vector<std::string>& made) {
+    const std::optional<std::vector<std::string>> names = folder.Names({});
+    if (!names || std::any_of(names->begin(), names->end(),
+                              [](const std::string& name) { return name != kLanguageFileName; }))
+        return;
     DeleteListedFile(folder, kLanguageFileName);
-    RemoveEmptyFolders(folder, std::vector<std::string>(made.rbegin(), made.rend()));
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveMadeFolder(folder, *it);
 }
 
 // Each name that stays inside the folder once, however its separators are written: a second
@@ -128,11 +120,20 @@ std::vector<std::string> EachOnce(const std::vector<std::string>& names) {
 class Uninstaller {
   public:
     Uninstaller(UninstallServices& services, InstallRoom& room, const Words& words, std::string folder)
-        : s_(services), ui_(services.ui), room_(room), words_(words), folder_(std::move(folder)) {}
+        : s_(services),
+          ui_(services.ui),
+          room_(room),
+          words_(words),
+          folder_(std::move(folder)),
+          held_(folder_) {}
 
     int Run() {
         std::optional<EnteredFolder> inFolder;
         try {
+            const Reached& opened = held_.Opened();
+            if (opened.state != Reach::Found)
+                ThrowFatalCoded(1, static_cast<unsigned>(opened.error != 0 ? opened.error : ENOENT), "%s",
+                                folder_.c_str());
             inFolder.emplace(folder_);
         } catch (const DExep& e) {
             ui_.ShowError(
@@ -141,7 +142,7 @@ class Uninstaller {
             return Kept();
         }
         // From here the engine reads the install's files by their names in the install folder.
-        const PlacedPath archive = PlaceFile(folder_, {"main.fd"}, false);
+        const Reached archive = held_.Find({"main.fd"});
         UninstallTexts texts(archive.path.substr(folder_.size()), words_);
         if (ui_.Ask(texts.Get(10), texts.Get(28),
                     {words_.Say(Text::RemoveYes), words_.Say(Text::RemoveNo)}) != Answer::Yes)
@@ -151,10 +152,12 @@ class Uninstaller {
         ui_.ShowWorking(texts.Get(31), texts.Get(30));
         const std::optional<std::vector<std::string>> names = InstalledNames();
         if (!names) return 1;
-        const std::vector<std::string> entriesLeft = RemoveMenuEntries(s_.desktop);
+        // The uninstaller's own entry goes last: an uninstall that stops leaves a way to run it again.
+        std::vector<std::string> entriesLeft =
+            RemoveMenuEntries(s_.desktop, MenuEntriesOf::AllButUninstaller);
         if (!DeleteInstall(*names, archive.path)) return 1;
         texts.Close();
-        const bool whole = DeleteLast(archive.path.substr(folder_.size()));
+        const bool whole = DeleteLast(archive.path.substr(folder_.size()), entriesLeft);
         // Menu entries are not the game: those left are named, and the game is removed without them.
         if (!entriesLeft.empty()) {
             ui_.ShowError(errorCaption_,
@@ -172,12 +175,23 @@ class Uninstaller {
         return 1;
     }
 
-    // What stays of the install when a deletion stops: the record stays with it, so that the
-    // uninstaller can finish once the names can be deleted.
-    bool Stays(const std::vector<std::string>& names) {
+    // What stays of the install when a deletion stops, each with the system's reason: the record
+    // stays with it, so that the uninstaller can finish once the names can be deleted.
+    bool Stays(const std::vector<Reached>& names) {
         std::vector<std::string> shown;
-        for (const std::string& name : names) shown.push_back(ShownPath(name));
+        for (const Reached& name : names)
+            shown.push_back(ShownPath(name.path.substr(std::min(folder_.size(), name.path.size()))) + " (" +
+                            std::strerror(name.error) + ")");
         ui_.ShowError(errorCaption_, words_.Say(Text::NotDeleted, {folder_, JoinNames(shown)}));
+        return false;
+    }
+
+    // The folders that lost a name, on the disk before the list or the record that names what they
+    // held is forgotten.
+    bool Synced() {
+        std::string failed;
+        if (held_.SyncChanged(&failed)) return true;
+        ui_.ShowError(errorCaption_, words_.Say(Text::CannotWrite, {failed, std::strerror(errno)}));
         return false;
     }
 
@@ -185,33 +199,25 @@ class Uninstaller {
     // read, the copy alone; without either nothing is removed, since it is not known what is the
     // game's.
     std::optional<std::vector<std::string>> InstalledNames() {
-        const PlacedPath list = PlaceFile(folder_, {kListName}, false);
-        std::optional<std::vector<std::string>> names = ReadInstallList(folder_);
+        Reached list;
+        std::optional<std::vector<std::string>> names = ReadInstallList(held_, &list);
         const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
         if (copy) {
             std::vector<std::string> all = names.value_or(std::vector<std::string>{});
             all.insert(all.end(), copy->files.begin(), copy->files.end());
             return EachOnce(all);
         }
-        if (list.state == PathState::Missing) {
+        if (list.state == Reach::Missing) {
             ui_.ShowError(errorCaption_, words_.Say(Text::ListLost, {list.path, folder_}));
             return std::nullopt;
         }
         if (!names) {
-            ui_.ShowError(errorCaption_,
-                          words_.Say(Text::ListUnreadable, {list.path, ListReason(list), folder_}));
+            const std::string reason =
+                list.state == Reach::Refused ? words_.Say(Text::LinkStandsThere) : std::strerror(list.error);
+            ui_.ShowError(errorCaption_, words_.Say(Text::ListUnreadable, {list.path, reason, folder_}));
             return std::nullopt;
         }
         return EachOnce(*names);
-    }
-
-    // Why a list that is there cannot be read.
-    std::string ListReason(const PlacedPath& list) const {
-        if (list.state != PathState::Found) return words_.Say(Text::LinkStandsThere);
-        const int fd = open(list.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::strerror(errno);
-        close(fd);
-        return std::strerror(EFBIG);
     }
 
     // The deletions but the last ones, in an order that keeps what is left an install another run
@@ -219,37 +225,43 @@ class Uninstaller {
     // (deleted last); the emptied folders and the game's own files; the list. A file already gone is
     // skipped. What could not be deleted stops the deletion after its step and is named.
     bool DeleteInstall(const std::vector<std::string>& names, const std::string& archivePath) {
-        const std::string uninstaller = PlaceFile(folder_, {"uninstall"}, false).path;
-        std::vector<std::string> stays;
+        const std::string uninstaller = held_.PathOf({"uninstall"});
+        std::vector<Reached> stays;
+        const auto remove = [&](const std::string& name) {
+            const Reached file = DeleteListedFile(held_, name);
+            if (file.state == Reach::CouldNot) stays.push_back(file);
+        };
         for (const std::string& name : names) {
             const auto parts = EntryComponents(name);
-            const std::string path = parts ? PlaceFile(folder_, *parts, false).path : std::string();
-            if (path == archivePath || path == uninstaller) continue;
-            if (!DeleteListedFile(folder_, name)) stays.push_back(name);
+            const std::string path = parts ? held_.PathOf(*parts) : std::string();
+            if (path != archivePath && path != uninstaller) remove(name);
         }
         if (!stays.empty()) return Stays(stays);
-        stays = RemoveListedFolders(folder_, names);
-        for (const char* name : kOwnFiles) {
-            if (!DeleteListedFile(folder_, name)) stays.push_back(name);
-        }
+        stays = RemoveListedFolders(held_, names);
+        for (const char* name : kOwnFiles) remove(name);
         if (!stays.empty()) return Stays(stays);
-        if (!DeleteListedFile(folder_, kListName)) return Stays({kListName});
-        return true;
+        if (!Synced()) return false;
+        remove(kListName);
+        return stays.empty() || Stays(stays);
     }
 
     // The last deletions, once the archive is closed: the archive, then the uninstaller, what setup
     // made for the install when nothing of the player's is left, and the record. When the archive
     // stays, the uninstaller and the record stay with it for another run; past it nothing is left
     // that another run could find, so the record goes whatever stays.
-    bool DeleteLast(const std::string& archiveName) {
-        if (!DeleteListedFile(folder_, archiveName)) return Stays({archiveName});
+    bool DeleteLast(const std::string& archiveName, std::vector<std::string>& entriesLeft) {
+        const Reached archive = DeleteListedFile(held_, archiveName);
+        if (archive.state == Reach::CouldNot) return Stays({archive});
         std::string text;
-        if (!DeleteListedFile(folder_, "uninstall"))
+        if (DeleteListedFile(held_, "uninstall").state == Reach::CouldNot)
             text = words_.Say(Text::UninstallerLeft, {folder_ + "uninstall"});
         const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
-        RemoveWhatSetupLeft(folder_, copy ? copy->made : std::vector<std::string>{});
+        RemoveWhatSetupLeft(held_, copy ? copy->made : std::vector<std::string>{});
+        if (!Synced()) return false;
         if (!room_.Forget())
             text += (text.empty() ? "" : " ") + words_.Say(Text::RecordLeft, {room_.Store().Location()});
+        const std::vector<std::string> left = RemoveMenuEntries(s_.desktop, MenuEntriesOf::Uninstaller);
+        entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
         if (text.empty()) return true;
         ui_.ShowError(errorCaption_, text);
         return false;
@@ -260,6 +272,7 @@ class Uninstaller {
     InstallRoom& room_;
     const Words& words_;
     const std::string folder_;
+    FolderHandle held_;
     std::string errorCaption_;
 };
 
@@ -300,9 +313,20 @@ int RunUninstall(UninstallServices& services) {
             return 1;
         case Standing::Gone:
         case Standing::Refused: {
+            // Through a link, what is there now need not be the install: nothing is taken for gone.
+            if (recorded.refusal == Text::FolderNotReal) {
+                ui.ShowError(errorCaption(), words.Say(Text::UninstallRefused,
+                                                       {recorded.folder, words.Say(Text::FolderNotReal),
+                                                        services.store.Location()}));
+                return 1;
+            }
             const std::optional<InstalledCopy> copy = room.CopyFor(recorded.folder);
             const Forgotten forgotten = ForgetStaleInstall(room, services.desktop, words, recorded);
-            if (recorded.standing == Standing::Gone && copy) RemoveWhatSetupLeft(recorded.folder, copy->made);
+            if (recorded.standing == Standing::Gone && copy) {
+                FolderHandle held(recorded.folder);
+                RemoveWhatSetupLeft(held, copy->made);
+                held.SyncChanged();
+            }
             if (!forgotten.whole) {
                 ui.ShowError(errorCaption(), forgotten.text);
                 return 1;

@@ -4,22 +4,21 @@
 #include <set>
 
 #include "setup/entry_name.h"
-#include "setup/install_folder.h"
 
 namespace {
 
 // The file a name stands for in the folder, when there is one.
-std::optional<std::string> FoundFile(const std::string& folder, const std::string& name) {
+std::optional<std::string> FoundFile(FolderHandle& folder, const std::string& name) {
     auto parts = EntryComponents(name);
     if (!parts) return std::nullopt;  // never written: the extraction refuses such a name
-    PlacedPath place = PlaceFile(folder, *parts, false);
-    if (place.state != PathState::Found) return std::nullopt;
-    return place.path;
+    const Reached file = folder.Find(*parts);
+    if (file.state != Reach::Found) return std::nullopt;
+    return file.path;
 }
 
 }  // namespace
 
-std::vector<std::string> UsersFilesInTheWay(const std::string& folder, const std::vector<std::string>& names,
+std::vector<std::string> UsersFilesInTheWay(FolderHandle& folder, const std::vector<std::string>& names,
                                             const std::vector<std::string>& known) {
     std::set<std::string> listed;
     for (const std::string& line : known) {
@@ -28,7 +27,7 @@ std::vector<std::string> UsersFilesInTheWay(const std::string& folder, const std
     std::vector<std::string> users;
     for (const std::string& name : names) {
         auto path = FoundFile(folder, name);
-        if (path && listed.count(*path) == 0) users.push_back(path->substr(folder.size()));
+        if (path && listed.count(*path) == 0) users.push_back(path->substr(folder.Folder().size()));
     }
     return users;
 }

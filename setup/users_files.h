@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-// folder ends with '/'; names are archive entry names, known the names an earlier install listed
+#include "setup/folder_handle.h"
+
+// names are archive entry names, known the names an earlier install listed
 // there (its "uninst.lst" and the copy the install room keeps). The files of those names (matched
 // as the extraction matches them) that are in the folder and that no earlier install listed, each
 // as its path below the folder, in the order of names.
-std::vector<std::string> UsersFilesInTheWay(const std::string& folder, const std::vector<std::string>& names,
+std::vector<std::string> UsersFilesInTheWay(FolderHandle& folder, const std::vector<std::string>& names,
                                             const std::vector<std::string>& known);

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <type_traits>
 
 namespace {
 
@@ -19,6 +18,9 @@ std::atomic<size_t> g_killAt{0};
 std::atomic<size_t> g_counted{0};
 std::mutex g_mutex;
 std::vector<SeenCall> g_log;
+std::function<bool(const SeenCall&)> g_act;
+std::atomic<bool> g_acting{false};
+thread_local bool t_inAct = false;
 
 template <class F>
 F Real(const char* name) {
@@ -31,22 +33,40 @@ std::string PathOf(int fd) {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-// path: the path itself, or a file descriptor whose path is looked up only when it is logged.
-template <class Path>
-void Begin(DiskCall call, const Path& path) {
+// The path of name in the folder open at dirFd (AT_FDCWD: the working folder): absolute, the
+// folder's links resolved, as the system names an open file.
+std::string PathAt(int dirFd, const char* name) {
+    if (dirFd != AT_FDCWD && name[0] != '/') return PathOf(dirFd) + "/" + name;
+    std::error_code error;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error).string();
+}
+
+// named gives the path, looked up only when it is needed.
+template <class Named>
+void Begin(DiskCall call, const Named& named) {
     const size_t n = ++g_counted;
     if (g_killAt != 0 && n == g_killAt) raise(SIGKILL);
-    if (!g_logging) return;
-    std::string named;
-    if constexpr (std::is_same_v<Path, int>) {
-        named = PathOf(path);
-    } else {
-        // Absolute, links resolved, as the system names an open file.
-        std::error_code error;
-        named = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error).string();
+    if (!g_logging && !g_acting) return;
+    SeenCall seen{call, named()};
+    if (g_acting && !t_inAct) {
+        t_inAct = true;
+        std::function<bool(const SeenCall&)> act;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            act = g_act;
+        }
+        if (act && act(seen)) BeforeDiskCall({});
+        t_inAct = false;
     }
+    if (!g_logging) return;
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_log.push_back({call, std::move(named)});
+    g_log.push_back(std::move(seen));
+}
+
+template <class Real>
+int Renamed(int toDir, const char* to, Real real) {
+    Begin(DiskCall::Rename, [&] { return PathAt(toDir, to); });
+    return real();
 }
 
 }  // namespace
@@ -73,64 +93,79 @@ void KillAtDiskCall(size_t n) {
     g_killAt = n;
 }
 
+void BeforeDiskCall(std::function<bool(const SeenCall& call)> act) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_acting = static_cast<bool>(act);
+    g_act = std::move(act);
+}
+
 extern "C" {
 
 int mkdir(const char* path, mode_t mode) {
-    Begin(DiskCall::Mkdir, path);
+    Begin(DiskCall::Mkdir, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*, mode_t)>("mkdir");
     return real(path, mode);
 }
 
+int mkdirat(int dirFd, const char* path, mode_t mode) {
+    Begin(DiskCall::Mkdir, [&] { return PathAt(dirFd, path); });
+    static const auto real = Real<int (*)(int, const char*, mode_t)>("mkdirat");
+    return real(dirFd, path, mode);
+}
+
 int rmdir(const char* path) {
-    Begin(DiskCall::Rmdir, path);
+    Begin(DiskCall::Rmdir, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*)>("rmdir");
     return real(path);
 }
 
 int unlink(const char* path) {
-    Begin(DiskCall::Unlink, path);
+    Begin(DiskCall::Unlink, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*)>("unlink");
     return real(path);
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {
-    Begin(flags & AT_REMOVEDIR ? DiskCall::Rmdir : DiskCall::Unlink, path);
+    Begin(flags & AT_REMOVEDIR ? DiskCall::Rmdir : DiskCall::Unlink, [&] { return PathAt(dirfd, path); });
     static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
     return real(dirfd, path, flags);
 }
 
 int rename(const char* from, const char* to) {
-    Begin(DiskCall::Rename, to);
     static const auto real = Real<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
+    return Renamed(AT_FDCWD, to, [&] { return real(from, to); });
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    static const auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+    return Renamed(toDir, to, [&] { return real(fromDir, from, toDir, to); });
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
-    Begin(DiskCall::Rename, to);
     static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    return real(fromDir, from, toDir, to, flags);
+    return Renamed(toDir, to, [&] { return real(fromDir, from, toDir, to, flags); });
 }
 
 int truncate(const char* path, off_t size) {
-    Begin(DiskCall::Truncate, path);
+    Begin(DiskCall::Truncate, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*, off_t)>("truncate");
     return real(path, size);
 }
 
 int ftruncate(int fd, off_t size) {
-    Begin(DiskCall::Truncate, fd);
+    Begin(DiskCall::Truncate, [&] { return PathOf(fd); });
     static const auto real = Real<int (*)(int, off_t)>("ftruncate");
     return real(fd, size);
 }
 
 int fsync(int fd) {
-    Begin(DiskCall::Fsync, fd);
+    Begin(DiskCall::Fsync, [&] { return PathOf(fd); });
     static const auto real = Real<int (*)(int)>("fsync");
     return real(fd);
 }
 
 int fdatasync(int fd) {
-    Begin(DiskCall::Fsync, fd);
+    Begin(DiskCall::Fsync, [&] { return PathOf(fd); });
     static const auto real = Real<int (*)(int)>("fdatasync");
     return real(fd);
 }

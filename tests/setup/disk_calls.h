@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ enum class DiskCall { Mkdir, Rmdir, Unlink, Rename, Truncate, Fsync };
 
 struct SeenCall {
     DiskCall call;
-    std::string path;  // a sync's file or folder, a rename's target, else the path named
+    std::string path;  // a sync's file or folder, a rename's target, else the path named (from the
+                       // folder of its descriptor, for the calls that take one)
 };
 
 // Logs every call from now on, from every thread, until TakeDiskLog.
@@ -23,3 +25,7 @@ size_t DiskLogSize();
 
 // Raises SIGKILL as the n-th call from now begins (1: the next one); 0 disarms.
 void KillAtDiskCall(size_t n);
+
+// Calls act as each call begins, before the system takes it, until act returns true (the calls act
+// makes itself pass unseen by it); an empty act disarms.
+void BeforeDiskCall(std::function<bool(const SeenCall& call)> act);

@@ -1,12 +1,20 @@
 // What setup writes reaches the disk in the order its journal relies on, as the system calls show
 // it (disk_calls.h): a power cut at any moment leaves a journal that says no more than the disk
 // holds.
-#include <algorithm>
-#include <functional>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "foundation/exceptions.h"
+#include "platform/whole_file.h"
 #include "setup/journal.h"
 #include "tests/setup/disk_calls.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/child_exit.h"
 
 namespace {
 
@@ -81,5 +89,97 @@ TEST_F(Durability, TheFilesThenTheRecordThenCommittedReachTheDisk) {
                     << seen.path << " is not synced into its folder";
             }
         }
+    }
+}
+
+// A folder that lost or gained a name is synced before the journal, the list or the record that
+// names what it held forgets it: a reinstall that fails and is undone (a file put back, the files
+// written deleted), from the moment it fails, and an uninstall.
+TEST_F(Durability, WhatAFolderLostIsSyncedBeforeItIsForgotten) {
+    ScriptedSetupUi first;
+    ASSERT_EQ(Install(first), 0);
+    const auto real = [](const std::filesystem::path& path) {
+        return std::filesystem::weakly_canonical(path).string();
+    };
+    const std::string folder = real(installed);
+    const std::set<std::string> forgetting = {real(store.Folder()) + "/setup.journal",
+                                              real(store.Folder()) + "/installed.lst", real(store.FilePath()),
+                                              folder + "/uninst.lst"};
+    size_t from = 0;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a reinstall undone",
+         [&] {
+             ScriptedSetupUi ui;
+             EXPECT_EQ(Install(ui, {},
+                               [&](size_t, const JournalEntry& entry) {
+                                   if (entry.step != Step::Wrote || entry.values[0] != "Docs/License.txt")
+                                       return;
+                                   from = DiskLogSize();
+                                   ThrowFatal("stopped");
+                               }),
+                       1);
+         }},
+        {"an uninstall",
+         [&] {
+             ScriptedSetupUi ui;
+             EXPECT_EQ(Uninstall(ui), 0);
+         }},
+    };
+    for (const auto& [what, run] : cases) {
+        SCOPED_TRACE(what);
+        from = 0;
+        StartDiskLog();
+        run();
+        const std::vector<SeenCall> log = TakeDiskLog();
+        size_t checked = 0;
+        for (size_t i = from; i < log.size(); ++i) {
+            const SeenCall& change = log[i];
+            if (change.call == DiskCall::Fsync || change.call == DiskCall::Truncate ||
+                change.path.rfind(folder + "/", 0) != 0)
+                continue;
+            size_t forget = i + 1;
+            while (forget < log.size() &&
+                   !((log[forget].call == DiskCall::Unlink || log[forget].call == DiskCall::Rename) &&
+                     forgetting.count(log[forget].path) != 0))
+                ++forget;
+            if (forget == log.size()) continue;
+            // Synced, or itself removed with what it held.
+            const std::string parent = FolderOf(change.path);
+            const bool synced = std::any_of(
+                log.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                log.begin() + static_cast<std::ptrdiff_t>(forget), [&](const SeenCall& s) {
+                    return (s.call == DiskCall::Fsync || s.call == DiskCall::Rmdir) && s.path == parent;
+                });
+            EXPECT_TRUE(synced) << change.path << " changed its folder, not synced before "
+                                << log[forget].path << " forgot it";
+            ++checked;
+        }
+        EXPECT_GT(checked, 5u);
+    }
+}
+
+// A temporary file left beside a file the tools write never blocks the write: one of a writer that
+// was killed goes, and so does one bearing this process's own id (in a pid namespace every run has
+// the same one); one of a writer that still runs stays, and the write takes another name.
+TEST(ReplaceFile, LeftoverTemporariesNeverBlockAWrite) {
+    TempDir dir;
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(WaitForChild(ended, std::chrono::seconds(30)), 0);
+    const struct {
+        pid_t writer;
+        bool stays;
+    } cases[] = {{getpid(), false}, {ended, false}, {1, true}};
+    const std::string target = (dir.Absolute() / "install.ini").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const std::string leftover = target + ".tmp" + std::to_string(c.writer);
+        std::ofstream(leftover) << "half";
+        EXPECT_TRUE(ReplaceFile(target, "whole", 0644)) << std::strerror(errno);
+        EXPECT_EQ(ReadFile(target), "whole");
+        EXPECT_EQ(Tree(dir.Absolute()), c.stays
+                                            ? (std::vector<std::string>{"install.ini", "install.ini.tmp1"})
+                                            : std::vector<std::string>{"install.ini"});
+        std::filesystem::remove(leftover);
     }
 }

@@ -342,11 +342,7 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
     for (const Case& c : cases) {
         SCOPED_TRACE(c.omitted);
         SetupFolderOptions options;
-        const std::string prefix = std::to_string(c.omitted) + " ";
-        std::istringstream lines(SetupMessageFile());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(prefix, 0) != 0) options.setupMessages += line + "\n";
-        }
+        options.setupMessages = WithoutMessage(SetupMessageFile(), c.omitted);
         RebuildSetupFolder(options);
         ScriptedSetupUi ui;
         ui.choice = 1;
@@ -444,20 +440,12 @@ TEST_F(Installer, RecordThatCannotBeWrittenFailsAndRollsBack) {
 // Files of the game's names that no earlier install made are the user's: setup replaces them (and
 // uninstall deletes them later) only after a yes, and under --yes it refuses, naming them.
 TEST_F(Installer, UsersFilesOfTheGamesNamesAreReplacedOnlyAfterAYes) {
-    struct Case {
-        const char* what;
-        bool unattended;
-        std::vector<Answer> answers;
-        int status;
-    } cases[] = {
-        {"--yes", true, {}, 1},
-        {"no", false, {Answer::No}, 1},
-        {"cancel", false, {Answer::Cancel}, 1},
-        {"no answer", false, {Answer::Unanswered}, 1},
-        {"yes", false, {Answer::Yes}, 0},
+    // The answer to the question, and the status; no answer: --yes, which asks nothing.
+    const std::pair<std::optional<Answer>, int> cases[] = {
+        {std::nullopt, 1}, {Answer::No, 1}, {Answer::Cancel, 1}, {Answer::Unanswered, 1}, {Answer::Yes, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [answer, status] : cases) {
+        SCOPED_TRACE(answer ? static_cast<int>(*answer) : -1);
         std::filesystem::remove_all(installed);
         std::filesystem::remove_all(applications);
         temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine");
@@ -465,16 +453,16 @@ TEST_F(Installer, UsersFilesOfTheGamesNamesAreReplacedOnlyAfterAYes) {
                    "mine too");  // not the game's name: its case differs
         temp.Write("home/.local/share/Vondrel/Notes.txt", "no name of the game's");
         ScriptedSetupUi ui;
-        ui.unattended = c.unattended;
-        ui.answers = c.answers;
-        EXPECT_EQ(Install(ui), c.status);
-        const std::vector<std::string>& shown = c.unattended ? ui.errors : ui.questions;
+        ui.unattended = !answer;
+        if (answer) ui.answers = {*answer};
+        EXPECT_EQ(Install(ui), status);
+        const std::vector<std::string>& shown = answer ? ui.questions : ui.errors;
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find("ReadMe.txt"), std::string::npos);
         for (const char* name : {"language.lng", "Notes.txt"})
             EXPECT_EQ(shown[0].find(name), std::string::npos);
         EXPECT_EQ(ReadFile(installed / "language.lng"), "mine too");
-        if (c.status == 0) {
+        if (status == 0) {
             EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
             store.Remove();
             continue;
@@ -671,5 +659,51 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
         ScriptedSetupUi remove;
         EXPECT_EQ(Uninstall(remove), 0);
         EXPECT_FALSE(std::filesystem::exists(home / name));
+    }
+}
+
+// A folder typed through a "/proc" name is taken in real form, once, at the question: installed
+// into, recorded, kept in the room's copy with its files and named in the menu entries as that,
+// whatever the working folder later, and its uninstaller removes it from anywhere. A record in
+// another form (a "/proc" name, a link on the way) is refused by uninstall, which removes nothing
+// of what it now leads to and keeps the record.
+TEST_F(Installer, AFolderTypedThroughALinkIsTakenInRealForm) {
+    ScriptedSetupUi ui;
+    ui.folder = "/proc/self/cwd/Vondrel";  // setup runs in its own folder
+    ASSERT_EQ(Install(ui), 0);
+    const std::string real = source.string() + "/Vondrel/";
+    EXPECT_EQ(store.Read()->path, real);
+    EXPECT_EQ(store.Read()->uninstallCommand, real + "uninstall");
+    const std::optional<InstalledCopy> copy =
+        ParseInstalledCopy(ReadFile(configHome / "Dorn/Vondrel/installed.lst"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->folder, real);
+    EXPECT_FALSE(copy->files.empty());
+    for (const std::string& entry : Tree(applications))
+        EXPECT_EQ(ReadFile(applications / entry).find("/proc/"), std::string::npos) << entry;
+    ScriptedSetupUi remove;
+    EXPECT_EQ(Uninstall(remove), 0);
+    EXPECT_FALSE(std::filesystem::exists(source / "Vondrel"));
+
+    std::filesystem::create_directory_symlink(temp.Absolute() / "elsewhere", temp.Absolute() / "link");
+    for (const std::string& recorded :
+         {std::string("/proc/self/cwd/Vondrel/"), (temp.Absolute() / "link/Vondrel").string() + "/"}) {
+        SCOPED_TRACE(recorded);
+        // What the record leads to now, from where uninstall runs: the user's own files.
+        for (const char* folder : {"Vondrel", "elsewhere/Vondrel"}) {
+            temp.Write(std::string(folder) + "/main.fd", "mine");
+            temp.Write(std::string(folder) + "/uninst.lst", "main.fd\n");
+        }
+        ASSERT_TRUE(store.Write({recorded, "Vondrel", recorded + "uninstall"}));
+        ScriptedSetupUi refused;
+        EXPECT_EQ(Uninstall(refused), 1);
+        ASSERT_EQ(refused.errors.size(), 1u);
+        EXPECT_EQ(refused.errors[0].find("Error|Uninstall removes nothing from " + recorded +
+                                         ": it is not the folder's own path"),
+                  0u)
+            << refused.errors[0];
+        EXPECT_EQ(ReadFile(temp.Absolute() / "Vondrel/main.fd"), "mine");
+        EXPECT_EQ(ReadFile(temp.Absolute() / "elsewhere/Vondrel/main.fd"), "mine");
+        EXPECT_EQ(store.Read()->path, recorded);
     }
 }

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include "setup/journal.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -221,4 +224,68 @@ TEST_F(ReadOnlyFolders, AnInstallFolderThatCannotBeEnteredIsNamedInTheLanguageCh
     Writable(installed);
     EXPECT_TRUE(Tree(installed).empty());
     EXPECT_FALSE(store.Read());
+}
+
+namespace {
+
+using AsAUser = UserSetupHome;
+
+void Mode(const std::filesystem::path& path, mode_t mode) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+}  // namespace
+
+// A file that cannot be looked at (its folder cannot be searched) is never taken for one that is
+// gone. Uninstall, and setup settling a killed run, stop naming the file and the reason, and keep
+// the record with the uninstaller's own menu entry, or the journal (a folder the run made keeps its
+// step while it holds the file); once the folder can be searched, the next run finishes and
+// leaves nothing.
+TEST_F(AsAUser, AFileThatCannotBeLookedAtIsNeverTakenForGone) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    AsOrdinaryUser(temp.Absolute(), [&] {
+        const std::filesystem::path misc = installed / "Misc",
+                                    journal = configHome / "Dorn/Vondrel/setup.journal";
+        ScriptedSetupUi install;
+        ASSERT_EQ(Install(install), 0);
+        Mode(misc, 0644);
+        ScriptedSetupUi stopped;
+        EXPECT_EQ(Uninstall(stopped), 1);
+        ASSERT_EQ(stopped.errors.size(), 1u);
+        EXPECT_NE(stopped.errors[0].find("Misc/Sub/File.dat (Permission denied)"), std::string::npos)
+            << stopped.errors[0];
+        EXPECT_TRUE(store.Read());
+        EXPECT_TRUE(std::filesystem::exists(applications / "vondrel-uninstall.desktop"));
+        EXPECT_TRUE(std::filesystem::exists(installed / "uninstall"));
+        Mode(misc, 0755);
+        ScriptedSetupUi again;
+        EXPECT_EQ(Uninstall(again), 0);
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_TRUE(Tree(applications).empty());
+
+        EXPECT_EXIT(
+            {
+                ScriptedSetupUi killed;
+                Install(killed, {}, [](size_t, const JournalEntry& entry) {
+                    if (entry.step == Step::Wrote && entry.values[0] == "Docs/License.txt") raise(SIGKILL);
+                });
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        Mode(misc, 0644);
+        ScriptedSetupUi settle;
+        settle.agree = false;
+        EXPECT_EQ(Install(settle), 1);
+        ASSERT_EQ(settle.errors.size(), 1u);
+        EXPECT_NE(settle.errors[0].find("Misc/Sub/File.dat konnte nicht gelöscht werden (Permission denied)"),
+                  std::string::npos)
+            << settle.errors[0];
+        EXPECT_TRUE(std::filesystem::exists(journal));
+        Mode(misc, 0755);
+        ScriptedSetupUi next;
+        next.agree = false;
+        EXPECT_EQ(Install(next), 1);
+        EXPECT_TRUE(next.errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        EXPECT_FALSE(std::filesystem::exists(installed));
+    });
 }

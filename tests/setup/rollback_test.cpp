@@ -33,6 +33,14 @@ class Rollback : public SetupHome {
         EXPECT_EQ(Install(settle), 1);
         return settle.told;
     }
+    // Once what stood where the room's copy goes is gone, the next run finishes the install, which
+    // its uninstaller then removes.
+    void FinishedByTheNextRun(const std::filesystem::path& copy) {
+        std::filesystem::remove_all(copy);
+        EXPECT_NE(Settle().at(0).find("installed Vondrel in"), std::string::npos);
+        ScriptedSetupUi remove;
+        EXPECT_EQ(Uninstall(remove), 0);
+    }
 };
 
 // Asks to cancel once the worker has written entry index; the worker waits there until the
@@ -364,10 +372,7 @@ TEST_F(Rollback, TidyingUpThatFailsAfterTheInstallWasRecordedSaysTheInstallStand
                                      copy.string() + "\": Is a directory"),
               std::string::npos)
         << blocked.errors[0];
-    std::filesystem::remove_all(copy);
-    EXPECT_NE(Settle().at(0).find("installed Vondrel in"), std::string::npos);
-    ScriptedSetupUi remove;
-    EXPECT_EQ(Uninstall(remove), 0);
+    FinishedByTheNextRun(copy);
 }
 
 // A setup whose own tidying up fails once it has recorded the install ends as an install does, with
@@ -389,10 +394,7 @@ TEST_F(Rollback, TidyingUpThatFailsInTheRunThatRecordedTheInstallEndsAsAnInstall
                                   0),
               0u)
         << setup.told[0];
-    std::filesystem::remove_all(copy);
-    EXPECT_NE(Settle().at(0).find("installed Vondrel in"), std::string::npos);
-    ScriptedSetupUi remove;
-    EXPECT_EQ(Uninstall(remove), 0);
+    FinishedByTheNextRun(copy);
 }
 
 // What the undoing cannot put back is named, with where the file is now, and the journal stays for

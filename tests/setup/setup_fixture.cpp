@@ -1,13 +1,71 @@
 #include "tests/setup/setup_fixture.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
+
+namespace {
+
+std::filesystem::path g_started;  // the working folder a UserSetupHome suite left
+std::filesystem::path g_reachable;
+
+}  // namespace
+
+std::string WithoutMessage(const std::string& messageFile, uint32_t omitted) {
+    const std::string prefix = std::to_string(omitted) + " ";
+    std::istringstream lines(messageFile);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) kept += line + "\n";
+    }
+    return kept;
+}
+
+void AsOrdinaryUser(const std::filesystem::path& tree, const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    const passwd* user = getpwnam("nobody");
+    const uid_t uid = user != nullptr ? user->pw_uid : 65534;
+    const gid_t gid = user != nullptr ? user->pw_gid : 65534;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
+            lchown(entry.path().c_str(), uid, gid);
+        lchown(tree.c_str(), uid, gid);
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(2);
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    EXPECT_EQ(WaitForChild(child, std::chrono::minutes(2)), 0) << "as the user " << uid;
+}
+
+void UserSetupHome::SetUpTestSuite() {
+    g_started = std::filesystem::current_path();
+    std::string folder = (std::filesystem::temp_directory_path() / "vondrel-user-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    chmod(folder.c_str(), 0755);
+    g_reachable = folder;
+    std::filesystem::current_path(g_reachable);
+}
+
+void UserSetupHome::TearDownTestSuite() {
+    std::filesystem::current_path(g_started);
+    std::filesystem::remove_all(g_reachable);
+}
 
 SetupHome::SetupHome()
     : source(temp.Absolute() / "source"),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ std::string ReadFile(const std::filesystem::path& path);
 // Every file and folder below root with its mode, and each file's content: what a rollback must
 // leave as it found it.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
+
+// A message file's text without the lines of the number omitted.
+std::string WithoutMessage(const std::string& messageFile, uint32_t omitted);
+
+// Runs body as an ordinary user, for whom a folder's mode bits hold as they do not for root: as
+// root, in a child process of the user "nobody", to whom the tree is given first (its test fails
+// with what fails there); as anyone else, here.
+void AsOrdinaryUser(const std::filesystem::path& tree, const std::function<void()>& body);
 
 class SetupHome : public ::testing::Test {
   protected:
@@ -44,4 +53,12 @@ class SetupHome : public ::testing::Test {
     std::filesystem::path applications;
     IniInstallStore store;
     XdgDesktop desktop;
+};
+
+// A SetupHome an ordinary user can reach (AsOrdinaryUser): its tests work in a folder of their own
+// below the system's temporary folder, whatever folders the tests were started in.
+class UserSetupHome : public SetupHome {
+  public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
 };

@@ -290,23 +290,21 @@ TEST_F(TerminalSetup, RefusedAnswersSayWhatIsAccepted) {
     ASSERT_EQ(Setup({"--yes", "--lang", "1"}, "").status, 0);
     const Outcome remove = Remove({}, "\nmaybe\nn\n");
     EXPECT_EQ(remove.status, 1);
-    EXPECT_NE(remove.output.find("[y = remove Vondrel, n or c = keep it]: Please type y, n or c [y = remove "
-                                 "Vondrel, n or c = keep it]: Please type y, n or c"),
-              std::string::npos)
-        << remove.output;
-    const Outcome license = Setup({"--lang", "1"}, "\nok\nn\n");
-    EXPECT_NE(
-        license.output.find("[y = setup 24 en, n or c = setup 25 en]: Please type y, n or c [y = setup 24 "
-                            "en, n or c = setup 25 en]: "),
-        std::string::npos)
-        << license.output;
     // In Deutsch, j is yes, and y is not.
-    const Outcome deutsch = Setup({"--lang", "2"}, "y\nj\n");
-    EXPECT_NE(
-        deutsch.output.find("[j = setup 24 de, n oder a = setup 25 de]: Bitte geben Sie j, n oder a ein [j = "
-                            "setup 24 de, n oder a = setup 25 de]: setup 18 de"),
-        std::string::npos)
-        << deutsch.output;
+    const std::pair<Outcome, const char*> asked[] = {
+        {remove,
+         "[y = remove Vondrel, n or c = keep it]: Please type y, n or c [y = remove Vondrel, n or c = keep "
+         "it]: Please type y, n or c"},
+        {Setup({"--lang", "1"}, "\nok\nn\n"),
+         "[y = setup 24 en, n or c = setup 25 en]: Please type y, n or c [y = setup 24 en, n or c = setup 25 "
+         "en]: "},
+        {Setup({"--lang", "2"}, "y\nj\n"),
+         "[j = setup 24 de, n oder a = setup 25 de]: Bitte geben Sie j, n oder a ein [j = setup 24 de, n "
+         "oder a = "
+         "setup 25 de]: setup 18 de"},
+    };
+    for (const auto& [outcome, text] : asked)
+        EXPECT_NE(outcome.output.find(text), std::string::npos) << outcome.output;
 }
 
 // Every question left without an answer (or answered with a cancel word, or no) ends the tool with

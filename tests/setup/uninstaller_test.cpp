@@ -8,6 +8,7 @@
 #include "platform/headless/headless_install_store.h"
 #include "setup/install_room.h"
 #include "setup/setup_words.h"
+#include "tests/setup/disk_calls.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -191,11 +192,7 @@ TEST_F(Uninstaller, WhatIsDamagedOrMissingStillRemovesTheGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetupFolderOptions options;
-        const std::string prefix = std::to_string(c.omitted) + " ";
-        std::istringstream lines(UninstallMessageFile());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(prefix, 0) != 0) options.uninstallMessages += line + "\n";
-        }
+        options.uninstallMessages = WithoutMessage(UninstallMessageFile(), c.omitted);
         RebuildSetupFolder(options);
         ScriptedSetupUi install;
         ASSERT_EQ(Install(install), 0);
@@ -454,4 +451,25 @@ TEST_F(Uninstaller, NothingInstalledLeavesNoFolderBehind) {
         EXPECT_EQ(ui.errors, (std::vector<std::string>{"Error|Vondrel not installed on your computer"}));
         EXPECT_FALSE(std::filesystem::exists(configHome));
     }
+}
+
+// A folder of the install replaced by a link to the user's folder between the look and the delete:
+// uninstall deletes what it looked at, never through the link, and the user's file of that name
+// stays whole.
+TEST_F(Uninstaller, ALinkSwappedInAfterTheLookIsNeverFollowed) {
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    temp.Write("mine/File.dat", "mine");
+    const std::filesystem::path sub = installed / "Misc/Sub";
+    BeforeDiskCall([&](const SeenCall& call) {
+        if (call.call != DiskCall::Unlink || call.path != (sub / "File.dat").string()) return false;
+        std::filesystem::rename(sub, installed / "Misc/Moved");
+        std::filesystem::create_directory_symlink(temp.Absolute() / "mine", sub);
+        return true;
+    });
+    ScriptedSetupUi ui;
+    Uninstall(ui);
+    BeforeDiskCall({});
+    EXPECT_EQ(ReadFile(temp.Absolute() / "mine/File.dat"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(installed / "Misc/Moved/File.dat"));
 }

@@ -1,0 +1,72 @@
+// Preloaded into a setup tool by the install check, to race it at a moment of the check's choosing:
+// at the first delete of a file whose path ends with "/$VONDREL_SWAP_AT", the folder holding it is
+// moved aside and a link to $VONDREL_SWAP_TO put in its place just before the delete, as a hostile
+// process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
+// "/$VONDREL_KILL_AT".
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool g_swapped = false;
+
+// The path of name in the folder open at dirFd.
+std::string PathAt(int dirFd, const char* name) {
+    if (dirFd == AT_FDCWD || name[0] == '/') return name;
+    char folder[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dirFd)).c_str(), folder, sizeof folder);
+    return n > 0 ? std::string(folder, static_cast<size_t>(n)) + "/" + name : name;
+}
+
+// Whether path ends with "/" and the value of the variable named.
+bool Names(const std::string& path, const char* variable) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr) return false;
+    const std::string suffix = std::string("/") + name;
+    return path.size() >= suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void SwapBefore(const std::string& path) {
+    const char* to = std::getenv("VONDREL_SWAP_TO");
+    if (g_swapped || to == nullptr || !Names(path, "VONDREL_SWAP_AT")) return;
+    g_swapped = true;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (rename(folder.c_str(), (folder + ".moved").c_str()) == 0) symlink(to, folder.c_str());
+}
+
+}  // namespace
+
+extern "C" {
+
+int unlink(const char* path) {
+    SwapBefore(PathAt(AT_FDCWD, path));
+    static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
+    return real(path);
+}
+
+int unlinkat(int dirFd, const char* path, int flags) {
+    SwapBefore(PathAt(dirFd, path));
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(dlsym(RTLD_NEXT, "unlinkat"));
+    return real(dirFd, path, flags);
+}
+
+int openat(int dirFd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const auto mode = static_cast<mode_t>(va_arg(args, unsigned int));
+    va_end(args);
+    if (Names(PathAt(dirFd, path), "VONDREL_KILL_AT")) raise(SIGKILL);
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
+    return real(dirFd, path, flags, mode);
+}
+
+}  // extern "C"
