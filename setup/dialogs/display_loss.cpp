@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Last: it defines min and max as macros.
@@ -26,13 +27,15 @@ XErrorHandler previousError = nullptr;
 // on it.
 thread_local const char* errorInHand = nullptr;
 // The rest is read and written on the thread that runs the toolkit, as the display's events and
-// errors are read.
+// errors are read and as its requests are made.
 GdkDisplay* watched = nullptr;
-// The codes of the errors that say a thing is not there, and the converters the watch stands in
-// front of: of those errors, by code, and of DestroyNotify.
+// The codes of the errors that say a thing is not there, and what the watch stands in front of: the
+// display's converters of those errors (by code) and of DestroyNotify, and its allocator of the ids
+// that requests make things under.
 std::vector<int> noSuchThing;
 std::array<WireToError, 256> previousWireError{};
 WireToEvent previousWireDestroy = nullptr;
+XID (*previousAllocate)(Display*) = nullptr;
 // Every window of the toolkit's whose destruction the display has reported.
 std::vector<XID> destroyed;
 // A window of ours that another client destroyed, and the requests that may have met it, or what
@@ -45,9 +48,16 @@ struct Going {
 };
 std::vector<Going> going;
 guint lettingGo = 0;  // the idle that closes the goings the toolkit has let go
-// What the display said was not there while a window of ours was going (a pixmap or GC the
-// toolkit made for it that the server refused): it stays not there.
-std::vector<XID> missing;
+// The ids handed out lately, each with the serial of the request that makes its thing: more than
+// the toolkit makes between two readings of the display's errors.
+struct Made {
+    unsigned long serial;
+    XID thing;
+};
+std::array<Made, 1024> made{};
+size_t madeCount = 0;
+// What requests refused for a window gone would have made.
+std::vector<XID> unmade;
 
 [[noreturn]] void Lose(const std::string& reason) {
     if (void (*lost)(const std::string&) = onLost.load()) lost(reason);
@@ -58,22 +68,30 @@ int OnIoError(Display*) {
     Lose({});
 }
 
+bool Holds(const std::vector<XID>& ids, XID id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 // A window the toolkit has, or had until the display reported its destruction.
 bool IsOurs(XID window) {
-    return gdk_x11_window_lookup_for_display(watched, window) != nullptr ||
-           std::find(destroyed.begin(), destroyed.end(), window) != destroyed.end();
+    return gdk_x11_window_lookup_for_display(watched, window) != nullptr || Holds(destroyed, window);
 }
 
 // An error that says a window of ours is not there (another client destroyed it, and the toolkit
-// asked something of it before reading so), or something the toolkit made to draw in it.
+// asked something of it before reading so), or something the toolkit made to draw in it. What the
+// request refused would have made is not there either: the toolkit may keep it and use it long
+// after (cairo keeps its GCs).
 bool OfAWindowGone(const XErrorEvent& error) {
     const XID thing = error.resourceid;
-    if ((error.error_code == BadWindow || error.error_code == BadDrawable) && IsOurs(thing)) return true;
+    const bool windowGone =
+        (error.error_code == BadWindow || error.error_code == BadDrawable) && IsOurs(thing);
     const bool whileGoing = std::any_of(going.begin(), going.end(), [&](const Going& gone) {
         return error.serial > gone.after && (gone.until == 0 || error.serial < gone.until);
     });
-    if (whileGoing) missing.push_back(thing);
-    return whileGoing || std::find(missing.begin(), missing.end(), thing) != missing.end();
+    if (!windowGone && !whileGoing && !Holds(unmade, thing)) return false;
+    for (const Made& request : made)
+        if (request.serial == error.serial && request.thing != 0) unmade.push_back(request.thing);
+    return true;
 }
 
 // Errors are decided here, as they are read and before any handler sees them: while one of the
@@ -97,6 +115,14 @@ Bool ConvertDestroyNotify(Display* display, XEvent* event, xEvent* wire) {
     // The toolkit marks a window it destroys itself at once.
     if (!gdk_window_is_destroyed(window)) going.push_back({destroy.window, destroy.serial, 0});
     return True;
+}
+
+// A request that makes a thing takes its id once the request is begun: the display's count of
+// requests is then that request's serial.
+XID Allocate(Display* display) {
+    const XID id = previousAllocate(display);
+    made[madeCount++ % made.size()] = {NextRequest(display) - 1, id};
+    return id;
 }
 
 gboolean LetGo(gpointer) {
@@ -172,6 +198,7 @@ DisplayLossWatch::DisplayLossWatch(void (*lost)(const std::string& reason)) {
     if (XQueryExtension(own, "RENDER", &opcode, &event, &error)) noSuchThing.push_back(error + 1);
     for (int code : noSuchThing) previousWireError[code] = XESetWireToError(own, code, ConvertError);
     previousWireDestroy = XESetWireToEvent(own, DestroyNotify, ConvertDestroyNotify);
+    previousAllocate = std::exchange(own->resource_alloc, Allocate);
     gdk_window_add_filter(nullptr, NoteDestroyed, nullptr);
     previousIo = XSetIOErrorHandler(OnIoError);
     previousError = XSetErrorHandler(OnError);
@@ -187,11 +214,14 @@ DisplayLossWatch::~DisplayLossWatch() {
     lettingGo = 0;
     Display* own = GDK_DISPLAY_XDISPLAY(watched);
     XESetWireToEvent(own, DestroyNotify, previousWireDestroy);
+    own->resource_alloc = previousAllocate;
+    made.fill({});
+    madeCount = 0;
     for (int code : noSuchThing) XESetWireToError(own, code, previousWireError[code]);
     previousWireError.fill(nullptr);
     destroyed.clear();
     going.clear();
-    missing.clear();
+    unmade.clear();
     watched = nullptr;
     onLost.store(nullptr);
 }

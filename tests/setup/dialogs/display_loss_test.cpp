@@ -31,18 +31,19 @@ const char* const kRefused = "refused";
 const char* const kRefusedInATrap = "refused-in-a-trap";
 // The install dialog's window destroyed by another client, then, before the toolkit has read of it:
 // a pixmap made for it and let go at once; the same with the errors read inside one of the
-// toolkit's traps; drawn in through the picture made for it before; a pixmap made for it drawn
-// in, and let go only once the run's end is told; a request with a bad value. Last, nothing, but a
-// drawing into a drawable that is not there once the run's end is told.
+// toolkit's traps; drawn in through the picture made for it before; a pixmap and a GC made for it,
+// let go and used only once the run's end is told (as cairo keeps its GCs); a request with a bad
+// value. Last, nothing, but a drawing into a drawable that is not there once the run's end is told.
 const char* const kDestroyed = "destroyed-while-drawing";
 const char* const kDestroyedReadInATrap = "destroyed-read-in-a-trap";
 const char* const kDestroyedPicture = "destroyed-under-its-picture";
-const char* const kDestroyedBufferKept = "destroyed-buffer-kept";
+const char* const kDestroyedMadeForItKept = "destroyed-made-for-it-kept";
 const char* const kDestroyedAndRefused = "destroyed-and-refused";
 const char* const kDestroyedRefusedLater = "destroyed-refused-later";
 
-// The pixmap kDestroyedBufferKept lets go late.
-Pixmap keptBuffer = 0;
+// What kDestroyedMadeForItKept lets go and uses late.
+Pixmap keptPixmap = 0;
+GC keptGC = nullptr;
 
 // The install dialog, once it shows.
 GtkWindow* InstallDialogShown() {
@@ -89,9 +90,9 @@ gboolean Fail(gpointer how) {
             XRenderFillRectangle(own, PictOpSrc, picture, &black, 0, 0, 1, 1);
         } else if (kind == kDestroyedAndRefused) {
             XCreatePixmap(own, DefaultRootWindow(own), 0, 0, depth);
-        } else if (kind == kDestroyedBufferKept) {
-            keptBuffer = XCreatePixmap(own, xid, 8, 8, depth);
-            XDrawPoint(own, keptBuffer, DefaultGC(own, DefaultScreen(own)), 0, 0);
+        } else if (kind == kDestroyedMadeForItKept) {
+            keptPixmap = XCreatePixmap(own, xid, 8, 8, depth);
+            keptGC = XCreateGC(own, xid, 0, nullptr);
         } else if (kind != kDestroyedRefusedLater) {
             XFreePixmap(own, XCreatePixmap(own, xid, 8, 8, depth));
         }
@@ -139,7 +140,10 @@ int RunDisplayLostChild(int argc, char** argv) {
     if (how.rfind("destroyed", 0) == 0 && how != kDestroyedAndRefused)
         driver.Then("setup 4 en", [&how](GtkWindow* w) {
             Display* own = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-            if (keptBuffer != 0) XFreePixmap(own, keptBuffer);
+            if (keptGC != nullptr) {
+                XFreePixmap(own, keptPixmap);
+                XDrawPoint(own, DefaultRootWindow(own), keptGC, 0, 0);
+            }
             if (how == kDestroyedRefusedLater)
                 XDrawPoint(own, XAllocID(own), DefaultGC(own, DefaultScreen(own)), 0, 0);
             XSync(own, False);
@@ -174,7 +178,7 @@ TEST_F(DialogSetup, DisplayLostOrFailingWhileInstallingRollsBackInTheProcess) {
         {kDestroyed, nullptr},
         {kDestroyedReadInATrap, nullptr},
         {kDestroyedPicture, nullptr},
-        {kDestroyedBufferKept, nullptr},
+        {kDestroyedMadeForItKept, nullptr},
         {kDestroyedAndRefused,
          "reported an error (BadValue (integer parameter out of range for operation)): the dialogs cannot "
          "go on."},
