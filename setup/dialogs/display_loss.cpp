@@ -99,7 +99,7 @@ bool OfAWindowGone(const XErrorEvent& error) {
 // an error that came before the trap. An error of a window gone never reaches a handler; the
 // dialog that held the window ends as a cancel once the toolkit reads of its destruction.
 Bool ConvertError(Display* display, XErrorEvent* error, xError* wire) {
-    const WireToError previous = previousWireError[error->error_code & 0xFF];
+    const WireToError previous = previousWireError[error->error_code];
     if (previous != nullptr && !previous(display, error, wire)) return False;
     return OfAWindowGone(*error) ? False : True;
 }
