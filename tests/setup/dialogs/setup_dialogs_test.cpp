@@ -328,7 +328,10 @@ TEST_F(DialogSetup, TheChooserOpensOnTheFolderInTheBox) {
     };
     driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
     driver.Then("setup 23 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
-    for (const auto& [typed, opened] : cases) {
+    for (const auto& entry : cases) {
+        // Named, not bound: clang lets no lambda capture a structured binding.
+        const std::string& typed = entry.first;
+        const std::filesystem::path& opened = entry.second;
         driver.Then(
             "setup 18 de",
             [&](GtkWindow* w) {
