@@ -2,7 +2,9 @@
 # The setup tools as a desktop user meets them, under Xvfb with a window manager (openbox, which
 # draws the windows' titles and gives new windows the focus): the release folder's setup, started
 # with no terminal input, shows its dialogs, and Enter alone goes through them and installs the
-# game (exit 0); Tonvik and uninstall, started by their menu entries' Exec lines in their Path
+# game (exit 0), after the install dialog's folder chooser was opened by a click on "..." and closed
+# by Escape (Enter then starts the install, not the chooser again); Tonvik and uninstall, started
+# by their menu entries' Exec lines in their Path
 # folders, go the same way, and uninstall leaves nothing of the game. Each dialog is a screenshot
 # in $SHOTS (default BUILD/ci-shots/setup), the install dialog once with its bar past half full:
 # the percent, over the fill by then, is read from the screenshot's pixels and must stand out from
@@ -132,7 +134,31 @@ dialog "Set language" && shot_and_enter 1-language
 dialog "Lizenzvereinbarung" && shot_and_enter 2-licence
 dialog "Wohin soll Vondrel"
 bar_row
+# "..." clicked (at 203,26, 15 x 14 of the 284 x 65 dialog) opens the folder chooser; Escape closes
+# it, and Enter then presses Install: the copying begins and the chooser does not come again.
+INSTALL=$DIALOG
+eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
+xdotool mousemove --window "$DIALOG" $((WIDTH * 210 / 284)) $((HEIGHT * 33 / 65)) click 1
+dialog "Verzeichnis auswählen"
+import -window root "$SHOTS/3-chooser.png"
+xdotool windowfocus --sync "$DIALOG" key Escape
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "Verzeichnis auswählen" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+DIALOG=$INSTALL
+xdotool windowfocus --sync "$DIALOG"
+sleep 0.3  # its focus drawn
 shot_and_enter 3-install
+# Each entry is named in German as its copying begins.
+for _ in $(seq 100); do
+    grep -q "^Entpacke " "$WORK/tool.out" && break
+    xdotool search --onlyvisible --name "Verzeichnis auswählen" >/dev/null 2>&1 &&
+        fail "Enter after the chooser closed opened the chooser again, not the install"
+    sleep 0.1
+done
+grep -q "^Entpacke " "$WORK/tool.out" || fail "Enter after the chooser closed did not start the install"
+echo "$PLAY_NAME: 3-chooser.png: the chooser opened by \"...\" and closed by Escape; Enter then started the install"
 # While the worker extracts, the bar fills: screenshots until one shows it past half full, its
 # percent over the fill by then.
 FILLED=0
@@ -177,7 +203,9 @@ dialog "Vondrel deinstallieren" && shot_and_enter 8-uninstall-question
 FIRST=$DIALOG
 dialog "Vondrel deinstallieren" "$FIRST" && shot_and_enter 9-uninstalled
 tool_ends 0
-LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 | sort | tr '\n' ' ')
+# What the toolkit's folder chooser keeps in the home (./.cache/dconf, ./.config/gtk-3.0) is the
+# desktop's, not the game's.
+LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 | grep -v -e '^\./\.cache' -e '^\./\.config/gtk-3\.0' | sort | tr '\n' ' ')
 [ "$LEFT" = "./.config ./.local ./.local/share ./.local/share/applications " ] || fail "uninstall left: $LEFT"
 echo "$PLAY_NAME: setup, Tonvik and uninstall went through their dialogs by Enter in $(($(date +%s) - START)) s"
 

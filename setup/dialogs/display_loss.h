@@ -11,8 +11,10 @@
 // expect (one outside its error traps, which it would end the process for) calls lost with the
 // display's text for the error. Either way lost is called on the thread that found it, which then
 // never returns to the toolkit: lost must see that the process ends. Errors the toolkit traps stay
-// its own; errors that only say a window of ours is not there (another client destroyed it, and the
-// toolkit drew in it before it read so) come to nothing: the window's dialog sees its destruction.
+// its own. Errors that only say a window of ours is not there come to nothing, whenever they are
+// read, inside the toolkit's traps too: another client destroyed the window, and the toolkit asked
+// something of it, or of what it made to draw in it, before it read so. The window's dialog sees
+// its destruction.
 class DisplayLossWatch {
   public:
     explicit DisplayLossWatch(void (*lost)(const std::string& reason));

@@ -70,6 +70,9 @@ void InstallDialog::Command(int id) {
             install_(window_.Text(kIdFolder));
             break;
         case kIdBrowse:
+            // Back in the folder box before the chooser opens: however it closes, Enter then
+            // presses Install, not "..." again.
+            gtk_widget_grab_focus(window_.Control(kIdFolder));
             OpenFolderChooser(Window(), ChooserStart(window_.Text(kIdFolder), HomeFolder()), chooser_.title,
                               chooser_.cancel, chooser_.choose, [this](const std::string& folder) {
                                   window_.SetText(kIdFolder, BrowsedFolder(folder));

@@ -20,6 +20,7 @@
 #include "tests/support/working_folder.h"
 
 // Last: the X headers define names (None, Status) that others use.
+#include <X11/extensions/Xrender.h>
 #include <gdk/gdkx.h>
 
 namespace {
@@ -28,7 +29,21 @@ namespace {
 const char* const kKilled = "killed";
 const char* const kRefused = "refused";
 const char* const kRefusedInATrap = "refused-in-a-trap";
+// The install dialog's window destroyed by another client, then, before the toolkit has read of it:
+// a pixmap made for it and let go at once; the same with the errors read inside one of the
+// toolkit's traps; drawn in through the picture made for it before; a pixmap and a GC made for it,
+// let go and used only once the run's end is told (as cairo keeps its GCs); a request with a bad
+// value. Last, nothing, but a drawing into a drawable that is not there once the run's end is told.
 const char* const kDestroyed = "destroyed-while-drawing";
+const char* const kDestroyedReadInATrap = "destroyed-read-in-a-trap";
+const char* const kDestroyedPicture = "destroyed-under-its-picture";
+const char* const kDestroyedMadeForItKept = "destroyed-made-for-it-kept";
+const char* const kDestroyedAndRefused = "destroyed-and-refused";
+const char* const kDestroyedRefusedLater = "destroyed-refused-later";
+
+// What kDestroyedMadeForItKept lets go and uses late.
+Pixmap keptPixmap = 0;
+GC keptGC = nullptr;
 
 // The install dialog, once it shows.
 GtkWindow* InstallDialogShown() {
@@ -48,23 +63,42 @@ GtkWindow* InstallDialogShown() {
 //  - a request the display refuses, outside any of the toolkit's error traps: a drawing into a
 //    drawable that is not there. Its error comes while nothing is trapped, or while the toolkit's
 //    handler stands in for a trap opened after it;
-//  - the install dialog's window destroyed by another client, and drawn in (a pixmap made for it
-//    and let go) before the toolkit has read of it: that is no failure of the display.
+//  - the install dialog's window destroyed by another client, and asked something of before the
+//    toolkit has read of it: that is no failure of the display, unless the request is refused for
+//    another reason.
 gboolean Fail(gpointer how) {
     const std::string kind = static_cast<const char*>(how);
     GdkDisplay* display = gdk_display_get_default();
     Display* own = GDK_DISPLAY_XDISPLAY(display);
-    if (kind == kDestroyed) {
+    if (kind.rfind("destroyed", 0) == 0) {
         GtkWindow* dialog = InstallDialogShown();
         if (dialog == nullptr) return G_SOURCE_CONTINUE;
         const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(dialog)));
+        const auto depth = static_cast<unsigned>(DefaultDepth(own, 0));
+        const Picture picture =
+            kind == kDestroyedPicture
+                ? XRenderCreatePicture(own, xid, XRenderFindVisualFormat(own, DefaultVisual(own, 0)), 0,
+                                       nullptr)
+                : 0;
         XSync(own, False);
         Display* other = XOpenDisplay(nullptr);
         XDestroyWindow(other, xid);
         XSync(other, False);
         XCloseDisplay(other);
-        XFreePixmap(own, XCreatePixmap(own, xid, 8, 8, static_cast<unsigned>(DefaultDepth(own, 0))));
+        if (kind == kDestroyedPicture) {
+            const XRenderColor black = {};
+            XRenderFillRectangle(own, PictOpSrc, picture, &black, 0, 0, 1, 1);
+        } else if (kind == kDestroyedAndRefused) {
+            XCreatePixmap(own, DefaultRootWindow(own), 0, 0, depth);
+        } else if (kind == kDestroyedMadeForItKept) {
+            keptPixmap = XCreatePixmap(own, xid, 8, 8, depth);
+            keptGC = XCreateGC(own, xid, 0, nullptr);
+        } else if (kind != kDestroyedRefusedLater) {
+            XFreePixmap(own, XCreatePixmap(own, xid, 8, 8, depth));
+        }
+        if (kind == kDestroyedReadInATrap) gdk_x11_display_error_trap_push(display);
         XSync(own, False);
+        if (kind == kDestroyedReadInATrap) gdk_x11_display_error_trap_pop_ignored(display);
         return G_SOURCE_REMOVE;
     }
     XDrawPoint(own, XAllocID(own), DefaultGC(own, DefaultScreen(own)), 0, 0);
@@ -103,7 +137,18 @@ int RunDisplayLostChild(int argc, char** argv) {
     options.folder = dataHome + "/Vondrel";
     DialogUi ui(DialogSet::Setup, options, -1, std::cout, std::cerr);
     DialogDriver driver;
-    if (how == kDestroyed) driver.Then("setup 4 en", [](GtkWindow* w) { Click(w, kBoxOk); });
+    if (how.rfind("destroyed", 0) == 0 && how != kDestroyedAndRefused)
+        driver.Then("setup 4 en", [&how](GtkWindow* w) {
+            Display* own = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+            if (keptGC != nullptr) {
+                XFreePixmap(own, keptPixmap);
+                XDrawPoint(own, DefaultRootWindow(own), keptGC, 0, 0);
+            }
+            if (how == kDestroyedRefusedLater)
+                XDrawPoint(own, XAllocID(own), DefaultGC(own, DefaultScreen(own)), 0, 0);
+            XSync(own, False);
+            Click(w, kBoxOk);
+        });
     const WorkerHook failTheDisplay = [&](uint32_t index, const InstallControl& control) {
         if (index != 2) return;
         if (how == kKilled) display.Kill();
@@ -121,7 +166,7 @@ int RunDisplayLostChild(int argc, char** argv) {
 }
 
 // The install is rolled back in the process whatever happens to the display; a window destroyed is
-// a cancel, told in its box, not a failure of the display.
+// a cancel, told in its box, not a failure of the display, whenever the errors it leaves are read.
 TEST_F(DialogSetup, DisplayLostOrFailingWhileInstallingRollsBackInTheProcess) {
     const std::pair<const char*, const char*> cases[] = {
         {kKilled, "went away: the dialogs cannot go on."},
@@ -131,6 +176,14 @@ TEST_F(DialogSetup, DisplayLostOrFailingWhileInstallingRollsBackInTheProcess) {
          "reported an error (BadDrawable (invalid Pixmap or Window parameter)): the dialogs cannot "
          "go on."},
         {kDestroyed, nullptr},
+        {kDestroyedReadInATrap, nullptr},
+        {kDestroyedPicture, nullptr},
+        {kDestroyedMadeForItKept, nullptr},
+        {kDestroyedAndRefused,
+         "reported an error (BadValue (integer parameter out of range for operation)): the dialogs cannot "
+         "go on."},
+        {kDestroyedRefusedLater,
+         "reported an error (BadDrawable (invalid Pixmap or Window parameter)): the dialogs cannot go on."},
     };
     for (const auto& [how, told] : cases) {
         SCOPED_TRACE(how);

@@ -112,7 +112,8 @@ TEST_F(DialogSetup, RefusingTheLicenceInstallsNothing) {
 }
 
 // A folder setup cannot take is named in an error box over the dialog, which asks again; the "..."
-// chooser cancelled changes nothing, and a folder chosen there gets "/Vondrel".
+// chooser closed by Escape changes nothing, and a folder chosen there gets "/Vondrel". However the
+// chooser closes, the folder box has the focus again, so that Enter presses Install.
 TEST_F(DialogSetup, AFolderRefusedIsAskedAgainAndOneBrowsedIsTaken) {
     const std::filesystem::path picked = home / "Picked";
     std::filesystem::create_directories(picked);
@@ -127,17 +128,24 @@ TEST_F(DialogSetup, AFolderRefusedIsAskedAgainAndOneBrowsedIsTaken) {
         EXPECT_EQ(gtk_window_get_transient_for(w) != nullptr, true);  // over the install dialog
         PressKey(w, GDK_KEY_Return);
     });
-    // Browsing twice: cancelled, then a folder chosen.
-    for (const int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+    // Browsing twice, "..." pressed from the keyboard: closed by Escape, then a folder chosen. The
+    // dialog is ready once Install is enabled and no chooser holds the input.
+    const auto ready = [](GtkWindow* w) {
+        return Enabled(w, kIdInstall) && gtk_grab_get_current() == nullptr;
+    };
+    for (const bool escaped : {false, true}) {
         driver.Then(
             "setup 18 de",
-            [](GtkWindow* w) {
+            [escaped](GtkWindow* w) {
                 EXPECT_EQ(EntryText(w, kIdFolder), "Games");
-                Click(w, kIdBrowse);
+                if (escaped) {
+                    EXPECT_EQ(gtk_window_get_focus(w), ControlOf(w, kIdFolder));
+                }
+                gtk_widget_grab_focus(ControlOf(w, kIdBrowse));
+                PressKey(w, GDK_KEY_Return);
             },
-            [](GtkWindow* w) { return Enabled(w, kIdInstall); });
-        if (response == GTK_RESPONSE_CANCEL)
-            driver.Then("Verzeichnis auswählen", [](GtkWindow* w) { Click(w, GTK_RESPONSE_CANCEL); });
+            ready);
+        if (!escaped) driver.Then("Verzeichnis auswählen", [](GtkWindow* w) { PressKey(w, GDK_KEY_Escape); });
     }
     driver.Then("Verzeichnis auswählen", [&](GtkWindow* w) {
         ASSERT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(w), picked.c_str()));
@@ -155,9 +163,10 @@ TEST_F(DialogSetup, AFolderRefusedIsAskedAgainAndOneBrowsedIsTaken) {
         "setup 18 de",
         [&](GtkWindow* w) {
             EXPECT_EQ(EntryText(w, kIdFolder), picked.string() + "/Vondrel");
-            Click(w, kIdInstall);
+            EXPECT_EQ(gtk_window_get_focus(w), ControlOf(w, kIdFolder));
+            PressKey(w, GDK_KEY_Return);
         },
-        [](GtkWindow* w) { return EntryText(w, kIdFolder) != "Games"; });
+        [&](GtkWindow* w) { return ready(w) && EntryText(w, kIdFolder) != "Games"; });
     driver.Then("setup 1 de", [](GtkWindow* w) { Click(w, kBoxOk); });
     EXPECT_EQ(InstallWithDialogs(), 0) << errors.str();
     EXPECT_TRUE(driver.Done());
@@ -319,7 +328,10 @@ TEST_F(DialogSetup, TheChooserOpensOnTheFolderInTheBox) {
     };
     driver.Then("Set language", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
     driver.Then("setup 23 de", [](GtkWindow* w) { PressKey(w, GDK_KEY_Return); });
-    for (const auto& [typed, opened] : cases) {
+    for (const auto& entry : cases) {
+        // Named, not bound: clang lets no lambda capture a structured binding.
+        const std::string& typed = entry.first;
+        const std::filesystem::path& opened = entry.second;
         driver.Then(
             "setup 18 de",
             [&](GtkWindow* w) {
