@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -78,9 +79,12 @@ TEST(FW, Failures) {
     try {
         fw.Create(PathOf(dir, "missing/x.bin"));
         FAIL();
-    } catch (const FatalExep& e) {
+    } catch (const FileWriteError& e) {
         EXPECT_EQ(e.code, 1);
-        EXPECT_EQ(e.message, "FW::Unable to create file");
+        EXPECT_EQ(std::string(e.message.View()), "FW::Unable to create file \"" +
+                                                     (dir / "missing/x.bin").string() +
+                                                     "\": No such file or directory");
+        EXPECT_EQ(e.error, ENOENT);
     }
     try {
         fw.WriteU16(1);
@@ -94,7 +98,7 @@ TEST(FW, Failures) {
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::create_directory(dir.Path() / "game");
     std::filesystem::current_path(dir.Absolute() / "game");
-    EXPECT_THROW(fw.Create(String("..\\outside.bin")), FatalExep);
+    EXPECT_THROW(fw.Create(String("..\\outside.bin")), FileWriteError);
     std::filesystem::current_path(saved);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "outside.bin"));
 }
@@ -217,8 +221,10 @@ TEST(FW, AFailedWriteIsReportedAndKeepsTheOldFile) {
         std::string block(100000, 'x');
         fw.Write(block.data(), static_cast<uint32_t>(block.size()));
         fw.Close();
-    } catch (const WarnExep& e) {
-        reported = e.code == 1 && e.message == "Error on writing into file";
+    } catch (const FileWriteError& e) {
+        reported = e.code == 1 && std::string(e.message.View()) == "Error on writing into file \"" +
+                                                                       (dir / "big.bin").string() +
+                                                                       "\": File too large";
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
