@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "campaign/save_failure.h"
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
 #include "foundation/data_block.h"
@@ -307,7 +308,11 @@ void HighScoreManager::AddHighScore(Processor& processor) {
     }
     // A manager the scripts deleted meanwhile has no tables to keep.
     if (!Alive()) return;
-    Save();
+    try {
+        Save();
+    } catch (const FileWriteError& error) {
+        TellSaveFailure(processor, input(), nullptr, error);
+    }
     if (InputDevice* device = input()) ShowHighScoreMenu(*this, *device, &key);
 }
 

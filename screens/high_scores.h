@@ -106,7 +106,7 @@ class HighScoreManager : public ScriptObject {
     // holds past the damage are not lost with it.
     void Save();
     // The end of a game: asks each qualifying player for a name, enters the scores, saves and shows
-    // the scenario's table.
+    // the scenario's table. Scores that cannot be saved are told (TellSaveFailure) and still shown.
     void AddHighScore(Processor& processor);
 
     Processor& GetProcessor() const;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "campaign/save_failure.h"
 #include "foundation/byte_order.h"
 #include "foundation/config_blocks.h"
 #include "foundation/data_block.h"
@@ -130,8 +131,12 @@ void Accept(Processor& processor, InputDevice& input, DialogWindow* parent) {
     // The depth chosen takes effect at the next start; the running screen keeps its own.
     ScreenSettingsBlock written = screen;
     written.SetMode(v.eightBit != 0 ? 8 : 16, screen.Width(), screen.Height());
-    WriteSettingsFile(String("Screen.SCRS"), written);
-    WriteSettingsFile(String("Sound.SNDS"), sound);
+    try {
+        WriteSettingsFile(String(ScreenSettingsBlock::kFileName), written);
+        WriteSettingsFile(String("Sound.SNDS"), sound);
+    } catch (const FileWriteError& error) {
+        TellSaveFailure(processor, &input, parent, error);
+    }
 }
 
 }  // namespace
