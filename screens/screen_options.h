@@ -17,6 +17,6 @@ class Processor;
 void ScreenOptions(Processor& processor, InputDevice& input, DialogWindow* parent);
 
 // Writes one settings block as the whole file name ("SE", header, payload), through the atomic
-// writer; the payload size written is that of the bytes that follow the header. The writer's
-// FileWriteError passes on.
+// writer; the payload size written is that of the bytes that follow the header. A file found
+// damaged at start-up is kept first (KeepDamagedFile). The writer's FileWriteError passes on.
 void WriteSettingsFile(const String& name, const DataBlock& block);
