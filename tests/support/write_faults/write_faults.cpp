@@ -48,12 +48,6 @@ bool FailsOn(int fd, WriteStep step) {
     return counted && Fails(*counted);
 }
 
-int OpenWith(const char* real, const char* path, int flags, va_list args) {
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
-    if ((flags & O_CREAT) != 0 && Fails(WriteStep::kCreate)) return -1;
-    return Real<int (*)(const char*, int, ...)>(real)(path, flags, mode);
-}
-
 }  // namespace
 
 const char* WriteStepName(WriteStep step) {
@@ -88,17 +82,11 @@ extern "C" {
 int open(const char* path, int flags, ...) {
     va_list args;
     va_start(args, flags);
-    const int fd = OpenWith("open", path, flags, args);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
     va_end(args);
-    return fd;
-}
-
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const int fd = OpenWith("open64", path, flags, args);
-    va_end(args);
-    return fd;
+    if ((flags & O_CREAT) != 0 && Fails(WriteStep::kCreate)) return -1;
+    static const auto real = Real<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
 }
 
 ssize_t write(int fd, const void* buffer, size_t n) {
