@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@
 #include "shell/game_ids.h"
 #include "tests/campaign/menu_screens_fixture.h"
 #include "tests/support/save_fixture.h"
+#include "tests/support/write_faults/write_faults.h"
 
 namespace {
 
@@ -130,6 +132,20 @@ TEST_F(SaveScreensTest, TheWheelAndTheArrowsScrollWithinTheList) {
         TypeAt(t += 300, "\r");
         EXPECT_EQ(Load(), c.loaded);
     }
+}
+
+// The list position is a convenience: on a read-only disk the load goes on without it, and the log
+// says why it was not written.
+TEST_F(SaveScreensTest, ASaveLoadsWhenItsListPositionCannotBeWritten) {
+    TypeAt(game.Now() + 100, "\r");
+    const std::string file = Save();
+    TypeAt(game.Now() + 100, "\r");
+    {
+        const WriteFaults readOnly(1, EROFS, true);
+        EXPECT_EQ(Load(), file);
+    }
+    EXPECT_NE(game.Log().find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos)
+        << game.Log();
 }
 
 // A save damaged past its header is listed, but chosen it is refused in a box naming it, with a
