@@ -1,7 +1,10 @@
 #include "campaign/autosave.h"
 
+#include "campaign/player_input.h"
+#include "campaign/save_failure.h"
 #include "campaign/save_game.h"
 #include "campaign/scene_reset.h"
+#include "foundation/fw.h"
 #include "script/object_manager.h"
 #include "script/processor.h"
 #include "shell/game_ids.h"
@@ -25,7 +28,11 @@ void AutoSave(Processor& processor) {
     if (DemoFlightRunning() || !HasPlayers(processor)) return;
     SaveHeader header;
     header.Fill(CurrentGameTexts(processor, kAutoSaveStem, kAutoSaveTitle));
-    WritePlayersConfig(processor, header, AutoSaveFileName());
+    try {
+        WritePlayersConfig(processor, header, AutoSaveFileName());
+    } catch (const FileWriteError& error) {
+        TellSaveFailure(processor, FirstPlayerInput(processor), nullptr, error);
+    }
 }
 
 DemoFlightGuard::DemoFlightGuard() {

@@ -13,8 +13,8 @@ String AutoSaveFileName();
 // Writes the autosave of the current game through the GameManager (object 22): the header texts
 // taken as for a save, with the autosave's stem as text 1 and its title as text 6, then every
 // player; the file is replaced whole or left as it was. Writes nothing while a DemoFlightGuard
-// lives, or when there are no players (such a save could never be loaded). Errors of the writer
-// pass on.
+// lives, or when there are no players (such a save could never be loaded). A file that cannot be
+// written is told to the first player (TellSaveFailure) and the game goes on.
 void AutoSave(Processor& processor);
 
 // A replayed demo flies the demo's pilots: while a guard lives no autosave is written, so the

@@ -26,7 +26,8 @@ void AppendFpsRecord(uint32_t elapsedMs, int32_t frames) {
         file.Create(String("fps.txt"), kAppendText);
         file.RawWrite(line.data(), static_cast<uint32_t>(line.size()));
         file.Close();
-    } catch (const DExep&) {
+    } catch (const FileWriteError& error) {
         // The record is a courtesy to whoever measures the game; it never stops it.
+        LogEngineError(error);
     }
 }

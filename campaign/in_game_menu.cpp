@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "campaign/player_input.h"
+#include "campaign/save_failure.h"
 #include "campaign/save_game.h"
 #include "campaign/save_screens.h"
 #include "campaign/scene_reset.h"
 #include "campaign/screen_hooks.h"
 #include "foundation/exceptions.h"
+#include "foundation/fw.h"
 #include "foundation/word.h"
 #include "graphics/display.h"
 #include "graphics/screen_surface.h"
@@ -95,7 +97,13 @@ void Save(DialogWindow& window) {
     InputDevice* input = window.Input();
     if (input == nullptr) ThrowFatal("The game menu has no input device");
     SaveChoice choice = RunSaveGameDialog(processor, *input);
-    if (choice.header != nullptr) WritePlayersConfig(processor, *choice.header, choice.fileName);
+    if (choice.header != nullptr) {
+        try {
+            WritePlayersConfig(processor, *choice.header, choice.fileName);
+        } catch (const FileWriteError& error) {
+            TellSaveFailure(processor, input, &window, error);
+        }
+    }
     window.SetResult(kGameMenuContinue);
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/byte_order.h"
 #include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
+#include "foundation/fw.h"
 #include "script/processor.h"
 #include "script/script_object.h"
 #include "script/script_text.h"
@@ -88,8 +89,9 @@ void MakeFolderOf(const String& name) {
     const std::string_view folder = text.substr(0, cut);
     if (IsDiskFolder(folder)) return;
     const std::string path = DiskPathForCreate(folder);
-    if (path.empty() || (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST))
-        ThrowFatal("Unable to make the folder of \"%s\"", name.Text());
+    if (path.empty()) throw FileWriteError(kCannotCreateFile, name, EACCES);
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        throw FileWriteError(kCannotCreateFile, name, errno);
 }
 
 std::string AskScriptText(Processor& processor, ScriptObject* object, uint32_t number) {

@@ -37,5 +37,6 @@ std::string AskScriptText(Processor& processor, ScriptObject* object, uint32_t n
 // An object a loader made, discarded unless handed on.
 using MadeObject = std::unique_ptr<ScriptObject, ObjectDiscarder>;
 
-// Makes the folder part of a content name ("Saves\" for "Saves\x.gsf") when it is missing.
+// Makes the folder part of a content name ("Saves\" for "Saves\x.gsf") when it is missing; the
+// writer's FileWriteError for name when it cannot.
 void MakeFolderOf(const String& name);

@@ -71,9 +71,9 @@ String SaveFileName(std::string_view stem);
 
 // Writes a save: the header then a "PCFG" for each player of the player list (object 23), packed.
 // Every block is built first (the players' script save methods run then), and only then is the file
-// written, through the atomic writer: an error at any point leaves the file as it was. FatalExep
-// "Save game has no players" when the list is empty; "Saves\" is made when missing. An empty name
-// writes nothing.
+// written, through the atomic writer: an error at any point leaves the file as it was, and the
+// writer's FileWriteError names the file and the reason. FatalExep "Save game has no players" when
+// the list is empty; "Saves\" is made when missing. An empty name writes nothing.
 void WriteSaveGame(Processor& processor, const SaveHeader& header, const String& fileName);
 // The same for any header block (the players file of the scene reset).
 void WritePlayersFile(Processor& processor, const DataBlock& header, const String& fileName);

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "campaign/save_file_reader.h"
 #include "campaign/save_game.h"
 #include "campaign/save_slots.h"
 #include "foundation/exceptions.h"
+#include "foundation/fw.h"
 #include "foundation/script_memory.h"
 #include "foundation/word.h"
 #include "graphics/display.h"
@@ -230,6 +232,16 @@ void ListEvent(DialogWindow& window, Screen screen, int32_t event, int32_t p1, i
     if (p2 == kFrameOkId) window.SetResult(1);
 }
 
+// The list position is a convenience: one that cannot be written is logged, and the save or the
+// load goes on.
+void KeepListPosition() {
+    try {
+        SaveSavePos();
+    } catch (const FileWriteError& error) {
+        LogEngineError(error);
+    }
+}
+
 bool StartsWithAddFolder(std::string_view path) {
     const std::string_view folder(kAddFolder);
     if (path.size() < folder.size()) return false;
@@ -337,23 +349,43 @@ SaveChoice RunSaveGameDialog(Processor& processor, InputDevice& input) {
     choice.header = std::make_unique<SaveHeader>(*entry);
     choice.header->Fill(CurrentGameTexts(processor, entry->Text(1), entry->Text(6)));
     choice.fileName = SaveFileName(entry->Text(1));
-    SaveSavePos();
+    KeepListPosition();
     return choice;
 }
 
 String RunLoadGameDialog(Processor& processor, InputDevice& input) {
-    auto window = MakeListScreen(processor, LoadScreenEvent);
-    SaveSlotList();
-    SelectedSlot() = 0;
-    LoadSavePos();
-    LoadGameScreen(*window);
-    const int32_t result = RunListScreen(*window, input);
-    // Closed here rather than by the destructor, so that errors of script destructors are heard.
-    window->Close();
-    const SaveHeader* entry = SlotHeader(SelectedSlot());
-    if (result != 1 || entry == nullptr) return String("");
-    SaveSavePos();
-    return SaveFileName(entry->Text(1));
+    bool again = false;
+    for (;;) {
+        const uint32_t selected = SelectedSlot();
+        const uint32_t firstVisible = FirstVisibleSlot();
+        auto window = MakeListScreen(processor, LoadScreenEvent);
+        SaveSlotList();
+        if (again) {
+            SelectedSlot() = std::min(selected, RowCount());
+            FirstVisibleSlot() = std::min(firstVisible, RowCount());
+        } else {
+            SelectedSlot() = 0;
+            LoadSavePos();
+        }
+        LoadGameScreen(*window);
+        const int32_t result = RunListScreen(*window, input);
+        // Closed here rather than by the destructor, so that errors of script destructors are heard.
+        window->Close();
+        const SaveHeader* entry = SlotHeader(SelectedSlot());
+        if (result != 1 || entry == nullptr) return String("");
+        KeepListPosition();
+        const String file = SaveFileName(entry->Text(1));
+        // The whole file is read before the running game is given up for it: a damaged save is
+        // refused with the reader's word, and the list shows again as it was.
+        try {
+            ReadSaveFile(processor, file);
+            return file;
+        } catch (const DExep& error) {
+            LogEngineError(error);
+            MessageBox(processor, &input, nullptr, error.message, kMessageBoxOk, nullptr, 0);
+        }
+        again = true;
+    }
 }
 
 String RunScenarioDialog(Processor& processor, InputDevice& input) {

@@ -29,7 +29,9 @@ struct SaveChoice {
 // The save screen: the chosen row's header, refilled with the running game's texts, and its file
 // name; an empty name when the player cancelled.
 SaveChoice RunSaveGameDialog(Processor& processor, InputDevice& input);
-// "Saves\" + stem + ".gsf" of the chosen save, or empty.
+// "Saves\" + stem + ".gsf" of the chosen save, or empty. A save that cannot be read whole (the
+// running game would be given up for it) is refused in a message box naming it, and the list
+// shows again. A list position that cannot be written (in either dialog) is only logged.
 String RunLoadGameDialog(Processor& processor, InputDevice& input);
 // The chosen scenario's file ("Add\" + name), or empty.
 String RunScenarioDialog(Processor& processor, InputDevice& input);

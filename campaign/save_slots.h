@@ -45,5 +45,5 @@ ScenarioFile ReadScenarioFile(const String& path);
 
 // Reads the position, each index lowered to the row count; a missing or damaged file leaves both.
 void LoadSavePos();
-// Writes the position, whole or not at all.
+// Writes the position, whole or not at all; the writer's FileWriteError when it cannot.
 void SaveSavePos();

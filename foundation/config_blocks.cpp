@@ -2,6 +2,9 @@
 
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
+#include "foundation/damaged_file.h"
+#include "foundation/disk_path.h"
+#include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "foundation/version_block.h"
 
@@ -17,6 +20,22 @@ uint32_t HeaderU32(const DataBlock& block, uint32_t at) {
 
 void SetHeaderU16(DataBlock& block, uint32_t at, uint16_t value) {
     if (at + 2 <= block.HeaderSize()) StoreU16(block.Header() + at, value);
+}
+
+// The settings files are the player's, and the game writes them: one that cannot be read (a disk
+// that filled up, a cut copy) starts the game with the default settings, and is kept when the
+// settings are next written. One that is missing, loose and in the archive, stays an error.
+template <class Block>
+void ReadSettingsFile(FD::File& archive, const char* name, Block& block) {
+    ForgetDamagedFile(name);
+    try {
+        ReadConfigBlock(archive, String(name), block);
+    } catch (const DExep& error) {
+        if (!FindDiskFile(name) && archive.FindEntry(String(name)) == nullptr) throw;
+        block = Block::Defaults();
+        ReportDamagedFile(name, "the default settings are used", "the settings are next written",
+                          error.message);
+    }
 }
 
 }  // namespace
@@ -50,7 +69,7 @@ void ScreenSettingsBlock::SetMode(uint16_t bitsPerPixel, uint16_t width, uint16_
 SoundSettingsBlock::SoundSettingsBlock() : DataBlock(34, false) {}
 
 bool SoundSettingsBlock::SoundOn() const {
-    return HeaderU16(*this, 12) != 0;
+    return HeaderU16(*this, kEffectsVolume) != 0;
 }
 
 LanguageBlock::LanguageBlock(const char* tag) : DataBlock(14, true) {
@@ -116,12 +135,27 @@ void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language) {
     reader.Close();
 }
 
+ScreenSettingsBlock ScreenSettingsBlock::Defaults() {
+    ScreenSettingsBlock block;
+    block.SetFlags(kDirectDraw | kFullScreen | kFirstSwitch | kSecondSwitch | kThirdSwitch);
+    block.SetMode(16, 640, 480);
+    return block;
+}
+
+SoundSettingsBlock SoundSettingsBlock::Defaults() {
+    SoundSettingsBlock block;
+    block.SetSignature("SNDS");
+    SetHeaderU16(block, kEffectsVolume, kMostVolume);
+    SetHeaderU16(block, kMusicVolume, kMostVolume);
+    return block;
+}
+
 void ReadConfiguration(FD::File& archive, DataBlock& keys) {
     ReadConfigBlock(archive, String("PakVersion.VERS"), DataVersion());
     ReadConfigBlock(archive, String("Misc\\Default.col"), DefaultColours());
     ReadConfigBlock(archive, String("Keys.INPD"), keys);
-    ReadConfigBlock(archive, String(ScreenSettingsBlock::kFileName), ScreenSettings());
+    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, ScreenSettings());
     ReadConfigBlock(archive, String("Language.LCFG"), LanguageSettings());
     ReadHotKeys(archive, HotKeys(), LanguageSettings().Language());
-    ReadConfigBlock(archive, String("Sound.SNDS"), SoundSettings());
+    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, SoundSettings());
 }

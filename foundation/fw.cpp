@@ -6,18 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "foundation/byte_order.h"
 #include "foundation/disk_path.h"
-#include "foundation/exceptions.h"
 #include "platform/whole_file.h"
 
 namespace {
 
-[[noreturn]] void ThrowWriteError() {
-    throw WarnExep(1, String("Error on writing into file"), 0);
+String Described(const char* what, const String& file, int error) {
+    const std::string text =
+        std::string(what) + " \"" + std::string(file.View()) + "\": " + std::strerror(error);
+    return String::FromBytes(text.data(), text.size());
 }
 
 // Writers of one target at the same time each take a slot of their own.
@@ -47,7 +49,8 @@ int OpenLeftover(const std::string& path) {
     return fd;
 }
 
-// Creates and locks a fresh temporary file in slot; -1 when a live writer holds the slot.
+// Creates and locks a fresh temporary file in slot; -1 with errno set when it cannot be made, EBUSY
+// when a live writer holds the slot.
 int CreateInSlot(const std::string& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -59,25 +62,28 @@ int CreateInSlot(const std::string& path) {
         if (errno != EEXIST) return -1;
         int leftover = OpenLeftover(path);
         if (leftover < 0) {
-            if (access(path.c_str(), F_OK) == 0) return -1;  // a live writer's
-            continue;                                        // gone meanwhile
+            if (access(path.c_str(), F_OK) == 0) break;  // a live writer's
+            continue;                                    // gone meanwhile
         }
         unlink(path.c_str());
         close(leftover);
     }
+    errno = EBUSY;
     return -1;
 }
 
 // Opens a fresh temporary file next to target in the first free slot and removes the leftovers
 // of killed writes in the other slots. The file takes the permission bits of the file it replaces.
-std::FILE* OpenTemporary(const std::string& target, std::string& path, const char* mode) {
+// -1 with errno set when none can be made.
+int OpenTemporary(const std::string& target, std::string& path) {
     int fd = -1;
     int slot = 0;
-    for (; slot < kTemporarySlots && fd < 0; ++slot) fd = CreateInSlot(TemporaryPath(target, slot));
-    if (fd < 0) {
-        path.clear();
-        return nullptr;
+    // Only a slot a live writer holds sends this one on to the next.
+    for (; slot < kTemporarySlots && fd < 0; ++slot) {
+        fd = CreateInSlot(TemporaryPath(target, slot));
+        if (fd < 0 && errno != EBUSY) return -1;
     }
+    if (fd < 0) return -1;
     path = TemporaryPath(target, slot - 1);
     for (; slot < kTemporarySlots; ++slot) {
         const std::string other = TemporaryPath(target, slot);
@@ -87,25 +93,49 @@ std::FILE* OpenTemporary(const std::string& target, std::string& path, const cha
         close(leftover);
     }
     struct stat replaced;
-    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
-        fchmod(fd, replaced.st_mode & 07777);
-    std::FILE* file = fdopen(fd, mode);
-    if (file == nullptr) {
+    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+        fchmod(fd, replaced.st_mode & 07777) != 0) {
+        const int error = errno;
         unlink(path.c_str());
         close(fd);
         path.clear();
+        errno = error;
+        return -1;
     }
-    return file;
+    return fd;
+}
+
+// Opens target to append to it; -1 with errno set when it cannot be. size: its length before.
+int OpenToAppend(const std::string& target, off_t& size) {
+    const int fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    struct stat opened;
+    if (fd < 0) return -1;
+    if (fstat(fd, &opened) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    size = opened.st_size;
+    return fd;
+}
+
+// Cuts an appended file back to the size it had, through its descriptor while it is open.
+bool CutBack(int fd, const std::string& path, off_t size) {
+    return fd >= 0 ? ftruncate(fd, size) == 0 : truncate(path.c_str(), size) == 0;
 }
 
 }  // namespace
+
+FileWriteError::FileWriteError(const char* what, const String& file, int error)
+    : WarnExep(1, Described(what, file, error), 0), file(file), error(error) {}
 
 FW::~FW() {
     CloseOnDestroy();
 }
 
 void FW::CloseOnDestroy() noexcept {
-    if (file_ == nullptr) return;
+    if (fd_ < 0) return;
     // Unwinding: the content is unfinished. Otherwise the file is finished as Close does, but no
     // exception may leave a destructor: a failed finish leaves the target as it was.
     if (std::uncaught_exceptions() > uncaughtAtCreate_) {
@@ -120,20 +150,21 @@ void FW::CloseOnDestroy() noexcept {
 }
 
 void FW::Create(const String& name, uint8_t flags) {
-    if (file_ != nullptr) Close();
-    std::string path = DiskPathForCreate(name.View());
-    if (path.empty()) throw FatalExep(1, String("FW::Unable to create file"), 0);
-    const bool append = (flags & 1) != 0;
-    const char* mode = append ? ((flags & 2) ? "at" : "ab") : ((flags & 2) ? "wt" : "wb");
-    failed_ = false;
+    if (fd_ >= 0) Close();
+    const std::string path = DiskPathForCreate(name.View());
+    if (path.empty()) throw FileWriteError(kCannotCreateFile, name, EACCES);
+    std::string temporary;
+    off_t size = 0;
+    const int fd = (flags & 1) != 0 ? OpenToAppend(path, size) : OpenTemporary(path, temporary);
+    if (fd < 0) throw FileWriteError(kCannotCreateFile, name, errno);
+    fd_ = fd;
+    name_ = name;
+    target_ = path;
+    temporary_ = temporary;
+    append_ = (flags & 1) != 0;
+    appendedFrom_ = size;
+    buffered_ = 0;
     uncaughtAtCreate_ = std::uncaught_exceptions();
-    if (append) {
-        file_ = std::fopen(path.c_str(), mode);
-    } else {
-        file_ = OpenTemporary(path, temporary_, mode);
-        if (file_ != nullptr) target_ = path;
-    }
-    if (file_ == nullptr) throw FatalExep(1, String("FW::Unable to create file"), 0);
     BeginStream();
 }
 
@@ -154,47 +185,89 @@ void FW::WriteU32(uint32_t value) {
 }
 
 uint32_t FW::RawWrite(const void* buffer, uint32_t n) {
-    if (file_ == nullptr) throw WarnExep(1, String("File not OPENED!"), 0);
-    if (n != 0 && std::fwrite(buffer, n, 1, file_) != 1) {
-        failed_ = true;
-        ThrowWriteError();
+    if (fd_ < 0) throw WarnExep(1, String("File not OPENED!"), 0);
+    if (n == 0) return 0;
+    if (n > buffer_.size() - buffered_) {
+        Flush();
+        if (n >= buffer_.size()) {
+            if (!WriteAll(fd_, std::string_view(static_cast<const char*>(buffer), n))) Fail(errno);
+            return n;
+        }
     }
+    std::memcpy(buffer_.data() + buffered_, buffer, n);
+    buffered_ += n;
     return n;
 }
 
+void FW::Flush() {
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), buffered_);
+    buffered_ = 0;
+    if (!bytes.empty() && !WriteAll(fd_, bytes)) Fail(errno);
+}
+
 uint32_t FW::Seek(int64_t offset, int origin) {
-    if (file_ == nullptr) return 0;
-    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-    if (fseeko(file_, static_cast<off_t>(offset), whence) != 0) return 0;
-    off_t position = ftello(file_);
-    return position < 0 ? 0 : static_cast<uint32_t>(position);
+    if (fd_ < 0) return 0;
+    Flush();
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
+    if (position < 0) Fail(errno);
+    return static_cast<uint32_t>(position);
 }
 
 void FW::Close() {
-    if (file_ == nullptr) return;
-    if (temporary_.empty()) {
-        bool ok = std::fclose(file_) == 0 && !failed_;
-        file_ = nullptr;
-        if (!ok) ThrowWriteError();
+    if (fd_ < 0) return;
+    Flush();
+    if (append_) {
+        const int closed = close(fd_);
+        const int error = errno;
+        fd_ = -1;
+        if (closed != 0) Fail(error);
+        Forget();
         return;
     }
-    // The file stays open, and so locked, until it has its name: a writer that starts meanwhile
-    // must not take it for a leftover.
-    bool ok = !failed_ && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-    ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temporary_.c_str());
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    ok = ok && SyncFolderOf(target_);
-    temporary_.clear();
-    target_.clear();
-    if (!ok) ThrowWriteError();
+    if (fsync(fd_) != 0) Fail(errno);
+    // The file stays locked until it has its name, so that a writer starting meanwhile does not
+    // take it for a leftover: a second descriptor keeps the lock while the first is closed, and
+    // that close is checked before the rename.
+    const int lock = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) Fail(errno);
+    const int closed = close(fd_);
+    const int error = errno;
+    fd_ = lock;
+    if (closed != 0) Fail(error);
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
+    // Only the lock goes now: the content was synced, and its close checked.
+    close(fd_);
+    const String name = name_;
+    const std::string target = target_;
+    Forget();
+    if (!SyncFolderOf(target)) throw FileWriteError(kCannotWriteFile, name, errno);
+}
+
+void FW::Fail(int error) {
+    const String name = name_;
+    Abandon();
+    throw FileWriteError(kCannotWriteFile, name, error);
 }
 
 void FW::Abandon() {
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    temporary_.clear();
+    if (append_) {
+        if (!CutBack(fd_, target_, appendedFrom_)) {
+            // Nothing more can be done: the file keeps what the failed append wrote.
+        }
+    } else if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+    }
+    if (fd_ >= 0) close(fd_);
+    Forget();
+}
+
+void FW::Forget() {
+    fd_ = -1;
+    name_ = String();
     target_.clear();
+    temporary_.clear();
+    append_ = false;
+    appendedFrom_ = 0;
+    buffered_ = 0;
 }

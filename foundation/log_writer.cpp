@@ -47,6 +47,7 @@ void WriteLog(const char* fileName, const char* text) {
     std::FILE* f = std::fopen(fileName, "a");
     bool written = f != nullptr && std::fprintf(f, "%s%s\n", stamp, text) >= 0;
     if (f != nullptr) written = std::fclose(f) == 0 && written;
-    // A line the file does not take still reaches whoever started the program.
-    if (!written) std::fprintf(stderr, "%s: %s%s\n", fileName, stamp, text);
+    // A line the file does not take still reaches whoever started the program; a line without a
+    // text (an empty call stack) tells them nothing.
+    if (!written && text[0] != '\0') std::fprintf(stderr, "%s: %s%s\n", fileName, stamp, text);
 }

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 
+#include "campaign/save_failure.h"
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
+#include "foundation/damaged_file.h"
 #include "foundation/data_block.h"
 #include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
-#include "foundation/log_writer.h"
 #include "screens/high_score_window.h"
 #include "screens/screen_helpers.h"
 #include "screens/screen_kinds.h"
@@ -67,19 +65,6 @@ class PayloadCursor {
 void Append(std::string& bytes, std::string_view text) {
     bytes.append(text);
     bytes.push_back('\0');
-}
-
-// Copies the damaged file whole to kHighScoreDamagedFile; the writer's errors pass on.
-void KeepDamagedFile() {
-    const std::optional<std::string> path = FindDiskFile(kHighScoreFile);
-    if (!path) return;
-    std::ifstream in(*path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) ThrowFatal("\"%s\" cannot be read to keep it", kHighScoreFile);
-    FW copy;
-    copy.Create(String(kHighScoreDamagedFile));
-    copy.RawWrite(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    copy.Close();
 }
 
 Processor& ProcessorOfClass(const ScriptObject& object) {
@@ -227,7 +212,7 @@ void HighScoreManager::Clear() {
 
 void HighScoreManager::Load() {
     Clear();
-    damagedFile_ = false;
+    ForgetDamagedFile(kHighScoreFile);
     if (!FindDiskFile(kHighScoreFile) && !IsDiskFolder(kHighScoreFile)) return;
     // A damaged block drops itself and what follows it; the whole tables before it stay.
     std::vector<std::unique_ptr<HighScoreTable>> tables;
@@ -236,32 +221,15 @@ void HighScoreManager::Load() {
         reader.Open(String(kHighScoreFile));
         ReadHighScoreTables(reader, kHighScoreFile, tables);
     } catch (const DExep& e) {
-        damagedFile_ = FindDiskFile(kHighScoreFile).has_value();
-        const std::string line =
-            "\"" + std::string(kHighScoreFile) + "\" is damaged; the " + std::to_string(tables.size()) +
-            " table(s) before the damage were kept" +
-            (damagedFile_ ? ", the file is kept as \"" + std::string(kHighScoreDamagedFile) +
-                                "\" when the scores are next saved"
-                          : "") +
-            ": " + std::string(e.message.View());
-        WriteLog(kLogFile, line.c_str());
+        ReportDamagedFile(kHighScoreFile,
+                          "the " + std::to_string(tables.size()) + " table(s) before the damage were kept",
+                          "the scores are next saved", e.message);
     }
     for (auto& table : tables) Add(std::move(table));
 }
 
 void HighScoreManager::Save() {
-    if (damagedFile_) {
-        damagedFile_ = false;
-        // The copy is a courtesy to the player: one that cannot be written is logged, and the save
-        // goes on.
-        try {
-            KeepDamagedFile();
-        } catch (const DExep& e) {
-            const std::string line = "\"" + std::string(kHighScoreFile) + "\" could not be kept as \"" +
-                                     kHighScoreDamagedFile + "\": " + std::string(e.message.View());
-            WriteLog(kLogFile, line.c_str());
-        }
-    }
+    KeepDamagedFile(kHighScoreFile);
     FW out;
     out.Create(String(kHighScoreFile));
     for (const HighScoreTable* table : Tables()) HighScoreRecordWrite(out, *table);
@@ -307,7 +275,11 @@ void HighScoreManager::AddHighScore(Processor& processor) {
     }
     // A manager the scripts deleted meanwhile has no tables to keep.
     if (!Alive()) return;
-    Save();
+    try {
+        Save();
+    } catch (const FileWriteError& error) {
+        TellSaveFailure(processor, input(), nullptr, error);
+    }
     if (InputDevice* device = input()) ShowHighScoreMenu(*this, *device, &key);
 }
 

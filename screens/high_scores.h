@@ -101,12 +101,12 @@ class HighScoreManager : public ScriptObject {
     // Reads kHighScoreFile from the game folder. A missing file leaves the tables empty without a
     // word; a damaged one keeps the tables before its first damaged block and says so in the log.
     void Load();
-    // Writes every table to kHighScoreFile, whole or not at all; the writer's errors pass on. A file
-    // found damaged by Load is first copied whole to kHighScoreDamagedFile, so that the scores it
-    // holds past the damage are not lost with it.
+    // Writes every table to kHighScoreFile, whole or not at all; the writer's FileWriteError passes
+    // on. A file found damaged by Load is first copied whole to kHighScoreDamagedFile
+    // (KeepDamagedFile), so that the scores it holds past the damage are not lost with it.
     void Save();
     // The end of a game: asks each qualifying player for a name, enters the scores, saves and shows
-    // the scenario's table.
+    // the scenario's table. Scores that cannot be saved are told (TellSaveFailure) and still shown.
     void AddHighScore(Processor& processor);
 
     Processor& GetProcessor() const;
@@ -118,7 +118,6 @@ class HighScoreManager : public ScriptObject {
 
   private:
     HashTable<HighScoreTable> tables_{kHighScoreBuckets, false, true};
-    bool damagedFile_ = false;  // Load found the file damaged and it has not been replaced yet
 };
 
 // The name entry window: the prompt, an edit field over the candidate's name (at most

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "campaign/save_failure.h"
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
 #include "foundation/exceptions.h"
@@ -253,4 +254,13 @@ void WriteKeysFile(const std::vector<InputDevice*>& devices) {
     out.Create(String("Keys.INPD"));
     for (const InputDevice* device : devices) device->WriteKeysChunk(out);
     out.Close();
+}
+
+void KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
+              const std::vector<InputDevice*>& devices) {
+    try {
+        WriteKeysFile(devices);
+    } catch (const FileWriteError& error) {
+        TellSaveFailure(processor, &input, parent, error);
+    }
 }

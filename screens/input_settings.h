@@ -25,5 +25,10 @@ void InputSettingsCallback(DialogWindow& window, int32_t event, int32_t p1, int3
 
 // Reads one "Keys.INPD" block per device, in order, through the game's archive (loose file first).
 void ReadKeysFile(Processor& processor, const std::vector<InputDevice*>& devices);
-// Writes "Keys.INPD" whole: one block per device, in order.
+// Writes "Keys.INPD" whole: one block per device, in order; the writer's FileWriteError when it
+// cannot.
 void WriteKeysFile(const std::vector<InputDevice*>& devices);
+// The same for keys a player confirmed (with input, over parent): a file that cannot be written is
+// told (TellSaveFailure), and the game goes on with the keys.
+void KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
+              const std::vector<InputDevice*>& devices);

@@ -172,7 +172,7 @@ void EditKeyMappings(DialogWindow& window) {
         names.push_back(setName + " " + String(static_cast<int>(i + 1)));
     }
     if (!settings(processor, KeysOf(window), names, editable)) return;
-    WriteKeysFile(editable);
+    KeepKeys(processor, KeysOf(window), &window, editable);
     // The menus run on the mapping start-up read from the file's first block: they take the new
     // keys now, not at the next start.
     GameKeys().TakeSettings(*mappings.front());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "campaign/player_files.h"
+#include "campaign/save_failure.h"
 #include "campaign/star_systems.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
@@ -95,10 +96,7 @@ void WritePlayers(Processor& processor, const AllItemsShopObject& shop, const Ty
         records.push_back(std::move(record));
     });
     if (records.empty()) return;
-    FW file;
-    file.Create(String(kWrittenPlayers));
-    for (const auto& record : records) record->Store(file);
-    file.Close();
+    WritePlayerConfigs(String(kWrittenPlayers), records);
 }
 
 }  // namespace
@@ -156,8 +154,17 @@ void PlayerSetup(Processor& processor) {
             continue;
         }
         EventManager::RemoveEventAll(processor, String(kNoTipsEvent));
-        WritePlayers(processor, *shop, *figures);
-        break;
+        try {
+            WritePlayers(processor, *shop, *figures);
+            break;
+        } catch (const FileWriteError& error) {
+            // The players are not lost with the file: the shop opens again as it was left, and
+            // the write can be asked for again once there is room.
+            const auto* player = first.As<PlayerObject>();
+            TellSaveFailure(processor, player != nullptr ? player->Input() : nullptr, nullptr, error);
+        }
+        EventManager::RecordEventAll(processor, String(kNoTipsEvent), 0, String(""), 0);
+        shop->CheckAlive("all-items shop");
     }
     // Destroyed here rather than by the holder, so that errors of its script destructors are heard.
     if (AllItemsShopObject* done = IfAlive(shop.release())) DestroyObject(done);

@@ -14,7 +14,8 @@
 
 class Processor;
 
-// Runs the tool; engine errors of the readers and the shop pass on.
+// Runs the tool; engine errors of the readers and the shop pass on. A players file that cannot be
+// written is told (TellSaveFailure), and the shop opens again.
 void PlayerSetup(Processor& processor);
 // A typed decimal integer: digits with a sign before them and spaces round them; none for any other
 // text and for a number outside 32 bits.

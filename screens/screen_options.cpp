@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "campaign/save_failure.h"
 #include "foundation/byte_order.h"
 #include "foundation/config_blocks.h"
+#include "foundation/damaged_file.h"
 #include "foundation/data_block.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
@@ -26,11 +28,11 @@
 
 namespace {
 
-constexpr uint16_t kSwitchBit2 = 1u << 2;
-constexpr uint16_t kSwitchBit3 = 1u << 3;
-constexpr uint16_t kSwitchBit4 = 1u << 4;
-constexpr uint32_t kVolumeAOffset = 12;
-constexpr uint32_t kVolumeBOffset = 14;
+constexpr uint16_t kSwitchBit2 = ScreenSettingsBlock::kFirstSwitch;
+constexpr uint16_t kSwitchBit3 = ScreenSettingsBlock::kSecondSwitch;
+constexpr uint16_t kSwitchBit4 = ScreenSettingsBlock::kThirdSwitch;
+constexpr uint32_t kVolumeAOffset = SoundSettingsBlock::kEffectsVolume;
+constexpr uint32_t kVolumeBOffset = SoundSettingsBlock::kMusicVolume;
 constexpr uint32_t kDepthNotice = 339;
 
 uint16_t SoundValue(const DataBlock& block, uint32_t at) {
@@ -130,8 +132,12 @@ void Accept(Processor& processor, InputDevice& input, DialogWindow* parent) {
     // The depth chosen takes effect at the next start; the running screen keeps its own.
     ScreenSettingsBlock written = screen;
     written.SetMode(v.eightBit != 0 ? 8 : 16, screen.Width(), screen.Height());
-    WriteSettingsFile(String("Screen.SCRS"), written);
-    WriteSettingsFile(String("Sound.SNDS"), sound);
+    try {
+        WriteSettingsFile(String(ScreenSettingsBlock::kFileName), written);
+        WriteSettingsFile(String(SoundSettingsBlock::kFileName), sound);
+    } catch (const FileWriteError& error) {
+        TellSaveFailure(processor, &input, parent, error);
+    }
 }
 
 }  // namespace
@@ -164,6 +170,7 @@ void ScreenOptions(Processor& processor, InputDevice& input, DialogWindow* paren
 void WriteSettingsFile(const String& name, const DataBlock& block) {
     if (block.HeaderSize() < 10) ThrowFatal("No settings to write to %s", name.Text());
     std::vector<uint8_t> header(block.Header(), block.Header() + block.HeaderSize());
+    KeepDamagedFile(name.Text());
     const uint32_t payload = block.Payload() != nullptr ? block.PayloadSize() : 0;
     StoreU16(header.data() + 4, static_cast<uint16_t>(block.HeaderSize()));
     StoreU32(header.data() + 6, payload);

@@ -12,9 +12,11 @@ class InputDevice;
 class Processor;
 
 // Runs with the input device given, over the parent window when there is one. Cancelling restores
-// the stored volume and writes nothing.
+// the stored volume and writes nothing; settings that cannot be written are told
+// (TellSaveFailure), and the game goes on with them.
 void ScreenOptions(Processor& processor, InputDevice& input, DialogWindow* parent);
 
 // Writes one settings block as the whole file name ("SE", header, payload), through the atomic
-// writer; the payload size written is that of the bytes that follow the header.
+// writer; the payload size written is that of the bytes that follow the header. A file found
+// damaged at start-up is kept first (KeepDamagedFile). The writer's FileWriteError passes on.
 void WriteSettingsFile(const String& name, const DataBlock& block);

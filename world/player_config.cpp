@@ -227,3 +227,10 @@ void PlayerConfig::Store(FW& fw) const {
     for (const auto& record : skills_) fw << *record;
     for (const auto& record : items_) record->Store(fw);
 }
+
+void WritePlayerConfigs(const String& fileName, const std::vector<std::unique_ptr<PlayerConfig>>& records) {
+    FW file;
+    file.Create(fileName);
+    for (const auto& record : records) record->Store(file);
+    file.Close();
+}

@@ -112,6 +112,10 @@ class PlayerConfig : public DataBlock {
     String source_;
 };
 
+// Writes a player file ("Players.PCFG"): the records in order, replacing the file whole or leaving
+// it as it was; the writer's FileWriteError when it cannot.
+void WritePlayerConfigs(const String& fileName, const std::vector<std::unique_ptr<PlayerConfig>>& records);
+
 // Where the pilot is, for its stored block: the names of the star system and of the planet, which
 // the campaign's star-system window knows. Start-up installs it; without it, or when it answers
 // false, a stored block keeps the location it had.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "shell/input_device.h"
 #include "tests/campaign/menu_screens_fixture.h"
 #include "tests/support/error_message.h"
+#include "tests/support/save_fixture.h"
+#include "tests/support/write_faults/write_faults.h"
 #include "ui/dialog_window.h"
 #include "ui/window_services.h"
 #include "world/player.h"
@@ -97,6 +100,32 @@ TEST_F(InGameMenuTest, SaveWritesTheChosenRowAndCancellingWritesNothing) {
     EXPECT_EQ(Open(0), kGameMenuContinue);
     SaveSlotList();
     EXPECT_EQ(SaveSlots().End(), 1u);
+}
+
+// On a full disk the save over a slot is told in a box naming the file and the reason, the old
+// save stays byte for byte, and the game goes on (the menu ends as after a save); once there is
+// room the same save is written.
+TEST_F(InGameMenuTest, ASaveThatCannotBeWrittenIsToldAndTheGameGoesOn) {
+    Clicks({{kButtonX, MainButtonY(1)}, {kOkX, kButtonY}});
+    ASSERT_EQ(Open(0), kGameMenuContinue);
+    const std::string old = ReadGameFile("Saves/00000001.gsf");
+    ASSERT_FALSE(old.empty());
+    pilot->SetName(String("Later"));
+    // Save, the first row (the save) is chosen again: OK, Yes to the question, Escape to the box.
+    const auto saveOver = [this] {
+        Clicks({{kButtonX, MainButtonY(1)}, {kOkX, kButtonY}, {kYesX, kAnswerY}});
+        TypeAt(game.Now() + 1600, "\x1b");
+        return Open(0);
+    };
+    {
+        const WriteFaults full(1, ENOSPC, true);
+        EXPECT_EQ(saveOver(), kGameMenuContinue);
+    }
+    EXPECT_EQ(ReadGameFile("Saves/00000001.gsf"), old);
+    EXPECT_NE(game.Log().find("\"Saves\\00000001.gsf\": No space left on device"), std::string::npos)
+        << game.Log();
+    EXPECT_EQ(saveOver(), kGameMenuContinue);
+    EXPECT_NE(ReadGameFile("Saves/00000001.gsf"), old);
 }
 
 // The key settings work on copies; a confirmed dialog writes them into the players' own devices,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -11,8 +12,10 @@
 #include "campaign/save_game.h"
 #include "campaign/save_slots.h"
 #include "campaign/scene_reset.h"
+#include "shell/game_ids.h"
 #include "tests/campaign/menu_screens_fixture.h"
 #include "tests/support/save_fixture.h"
+#include "tests/support/write_faults/write_faults.h"
 
 namespace {
 
@@ -40,6 +43,9 @@ TEST(SaveScreenWheel, TheFirstRowStaysWithinTheListWhateverTheTurn) {
 
 class SaveScreensTest : public MenuScreensTest {
   protected:
+    // A scenario is running: the saves made name its class, and can be loaded.
+    SaveScreensTest() { game.Keep(kScenarioId, game.New("Scenario")); }
+
     // Runs the save screen with the input placed before and writes what it chose.
     std::string Save() {
         SaveChoice choice = RunSaveGameDialog(game.Cpu(), Device());
@@ -106,7 +112,7 @@ TEST_F(SaveScreensTest, TheWheelAndTheArrowsScrollWithinTheList) {
     for (int n = 1; n <= 15; ++n) {
         const std::string stem = "000000" + std::string(n < 10 ? "0" : "") + std::to_string(n);
         SaveHeader header;
-        header.Fill({stem, "no scenario", "no scenario", "", "", "Save " + stem, "", ""});
+        header.Fill({stem, "Scenario", "A scenario", "", "", "Save " + stem, "", ""});
         WriteSaveGame(game.Cpu(), header, SaveFileName(stem));
     }
     struct Case {
@@ -126,6 +132,43 @@ TEST_F(SaveScreensTest, TheWheelAndTheArrowsScrollWithinTheList) {
         TypeAt(t += 300, "\r");
         EXPECT_EQ(Load(), c.loaded);
     }
+}
+
+// The list position is a convenience: on a read-only disk the load goes on without it, and the log
+// says why it was not written.
+TEST_F(SaveScreensTest, ASaveLoadsWhenItsListPositionCannotBeWritten) {
+    TypeAt(game.Now() + 100, "\r");
+    const std::string file = Save();
+    TypeAt(game.Now() + 100, "\r");
+    {
+        const WriteFaults readOnly(1, EROFS, true);
+        EXPECT_EQ(Load(), file);
+    }
+    EXPECT_NE(game.Log().find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos)
+        << game.Log();
+}
+
+// A save damaged past its header is listed, but chosen it is refused in a box naming it, with a
+// line in the log, and the list shows again (Escape closes the box), where another save can be
+// chosen; the damaged file stays as it was.
+TEST_F(SaveScreensTest, ADamagedSaveChosenIsRefusedAndTheListShowsAgain) {
+    TypeAt(game.Now() + 100, "\r");
+    const std::string good = Save();
+    ClickAt(game.Now() + 100, RowX(), RowY(1));
+    TypeAt(game.Now() + 400, "\r");
+    const std::string damaged = Save();
+    const std::string whole = ReadGameFile(damaged);
+    // Cut short: its players are lost, its header still lists it.
+    const std::string cut = whole.substr(0, whole.size() - 16);
+    WriteGameFile(damaged, cut);
+    uint32_t t = game.Now();
+    TypeAt(t += 200, "\r");
+    TypeAt(t += 600, "\x1b");
+    ClickAt(t += 600, RowX(), RowY(0));
+    TypeAt(t += 400, "\r");
+    EXPECT_EQ(Load(), good);
+    EXPECT_NE(game.Log().find("Wrong save game file \"" + damaged + "\""), std::string::npos) << game.Log();
+    EXPECT_EQ(ReadGameFile(damaged), cut);
 }
 
 // A save that cannot be read is not listed: the only row is "New", whose save goes to a file of

@@ -5,22 +5,25 @@
 #include <memory>
 
 #include "foundation/block_reader.h"
+#include "foundation/damaged_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "foundation/log_writer.h"
 #include "foundation/version_block.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/working_folder.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/fd_writer.h"
 
 namespace {
 
 struct Archive {
-    explicit Archive(std::vector<FdEntry> entries) {
+    // searchMode 2: entries only; 0: loose files first.
+    explicit Archive(std::vector<FdEntry> entries, uint32_t searchMode = 2) {
         FdWriter writer;
         writer.Group(std::move(entries));
         reader.Open(String(dir.Write("main.FD", writer.Build()).c_str()));
-        archive = std::make_unique<FD::File>(&reader, 2, 10);
+        archive = std::make_unique<FD::File>(&reader, searchMode, 10);
     }
     TempDir dir;
     FileBlockReader reader;
@@ -41,8 +44,6 @@ std::pair<uint32_t, std::string> Choose(const std::vector<uint32_t>& languages, 
     return {hotKeys.Language(),
             std::string(reinterpret_cast<const char*>(hotKeys.Payload()), hotKeys.PayloadSize())};
 }
-
-}  // namespace
 
 TEST(ConfigBlocks, HotKeysOfTheLanguageWin) {
     EXPECT_EQ(Choose({1, 2, 3}, 2), std::make_pair(2u, std::string("keys2")));
@@ -71,17 +72,27 @@ TEST(ConfigBlocks, ScreenSettingsKeepFieldsMissingFromAShortHeader) {
     EXPECT_EQ(screen.Height(), 480);
 }
 
-TEST(ConfigBlocks, ReadConfigurationInStartupOrder) {
+std::vector<FdEntry> SettingsEntries() {
     std::string version = SEBlock("VERS", "", LeU16(1) + LeU16(10) + LeU16(2) + LeU16('a'));
     std::string colours =
         SEBlock("COL", std::string(8, '\x7f'), std::string(1, '\0') + LeU16(2) + std::string(1, '\0'));
-    Archive a({{"PakVersion.VERS", version},
-               {"Misc\\Default.col", colours},
-               {"Keys.INPD", SEBlock("INPD", "", std::string(8, '\0'))},
-               {"Screen.SCRS", SEBlock("SCRC", "", LeU16(0) + LeU16(16) + LeU16(800) + LeU16(600))},
-               {"Language.LCFG", SEBlock("LCFG", "", LeU32(2))},
-               {"HotKeys.HCFG", HotKeyBlock(1, "a") + HotKeyBlock(2, "b")},
-               {"Sound.SNDS", SEBlock("SNDS", "", LeU16(0) + LeU16(1) + std::string(20, '\0'))}});
+    return {{"PakVersion.VERS", version},
+            {"Misc\\Default.col", colours},
+            {"Keys.INPD", SEBlock("INPD", "", std::string(8, '\0'))},
+            {"Screen.SCRS", SEBlock("SCRC", "", LeU16(0) + LeU16(16) + LeU16(800) + LeU16(600))},
+            {"Language.LCFG", SEBlock("LCFG", "", LeU32(2))},
+            {"HotKeys.HCFG", HotKeyBlock(1, "a") + HotKeyBlock(2, "b")},
+            {"Sound.SNDS", SEBlock("SNDS", "", LeU16(0) + LeU16(1) + std::string(20, '\0'))}};
+}
+
+std::string HeaderOf(const DataBlock& block) {
+    return std::string(reinterpret_cast<const char*>(block.Header()), block.HeaderSize());
+}
+
+}  // namespace
+
+TEST(ConfigBlocks, ReadConfigurationInStartupOrder) {
+    Archive a(SettingsEntries());
     DataBlock keys(18, false);
     ReadConfiguration(*a.archive, keys);
     VersionWords v = DataVersion().Words();
@@ -97,6 +108,53 @@ TEST(ConfigBlocks, ReadConfigurationInStartupOrder) {
     EXPECT_EQ(HotKeys().Language(), 2u);
     EXPECT_TRUE(SoundSettings().SoundOn());
     EXPECT_TRUE(SoundSettings().HasTag("SNDS"));
+}
+
+// The game's own settings files, damaged (empty, or cut short as a full disk leaves them), start the
+// game with the default settings and a warning naming the file; the file is kept whole beside it
+// before the settings are next written, and only once. One that is not there at all, loose or in
+// the archive, is still an error.
+TEST(ConfigBlocks, DamagedSettingsFilesGiveTheDefaultsAndAreKeptBeforeTheyAreWritten) {
+    const std::string screen = SEBlock("SCRC", "", LeU16(0) + LeU16(16) + LeU16(800) + LeU16(600));
+    const std::string sound = SEBlock("SNDS", "", LeU16(0) + LeU16(3) + LeU16(4) + std::string(18, '\0'));
+    const struct {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"Screen.SCRS", ""},
+        {"Screen.SCRS", screen.substr(0, screen.size() / 2)},
+        {"Sound.SNDS", ""},
+        {"Sound.SNDS", sound.substr(0, sound.size() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes");
+        WorkingFolder game;
+        game.Dir().Write(c.file, c.bytes);
+        Archive a(SettingsEntries(), 0);
+        DataBlock keys(18, false);
+        ScreenSettings() = ScreenSettingsBlock();
+        SoundSettings() = SoundSettingsBlock();
+        ASSERT_NO_THROW(ReadConfiguration(*a.archive, keys));
+        const bool screenDamaged = std::string(c.file) == "Screen.SCRS";
+        EXPECT_EQ(HeaderOf(ScreenSettings()) == HeaderOf(ScreenSettingsBlock::Defaults()), screenDamaged);
+        EXPECT_EQ(HeaderOf(SoundSettings()) == HeaderOf(SoundSettingsBlock::Defaults()), !screenDamaged);
+        EXPECT_NE(game.Log().find("\"" + std::string(c.file) +
+                                  "\" is damaged; the default settings are used, the file is kept as \"" +
+                                  c.file + ".bad\" when the settings are next written: "),
+                  std::string::npos)
+            << game.Log();
+        KeepDamagedFile(c.file);
+        EXPECT_EQ(game.Dir().Read(std::string(c.file) + ".bad"), c.bytes);
+        game.Dir().Write(std::string(c.file) + ".bad", "kept before");
+        KeepDamagedFile(c.file);
+        EXPECT_EQ(game.Dir().Read(std::string(c.file) + ".bad"), "kept before");
+    }
+    WorkingFolder game;
+    std::vector<FdEntry> entries = SettingsEntries();
+    entries.erase(entries.begin() + 3);
+    Archive a(entries, 0);
+    DataBlock keys(18, false);
+    EXPECT_THROW(ReadConfiguration(*a.archive, keys), FatalExep);
 }
 
 TEST(ConfigBlocks, MissingFileIsTheArchivesError) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -78,9 +79,12 @@ TEST(FW, Failures) {
     try {
         fw.Create(PathOf(dir, "missing/x.bin"));
         FAIL();
-    } catch (const FatalExep& e) {
+    } catch (const FileWriteError& e) {
         EXPECT_EQ(e.code, 1);
-        EXPECT_EQ(e.message, "FW::Unable to create file");
+        EXPECT_EQ(std::string(e.message.View()), "FW::Unable to create file \"" +
+                                                     (dir / "missing/x.bin").string() +
+                                                     "\": No such file or directory");
+        EXPECT_EQ(e.error, ENOENT);
     }
     try {
         fw.WriteU16(1);
@@ -94,7 +98,7 @@ TEST(FW, Failures) {
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::create_directory(dir.Path() / "game");
     std::filesystem::current_path(dir.Absolute() / "game");
-    EXPECT_THROW(fw.Create(String("..\\outside.bin")), FatalExep);
+    EXPECT_THROW(fw.Create(String("..\\outside.bin")), FileWriteError);
     std::filesystem::current_path(saved);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "outside.bin"));
 }
@@ -200,31 +204,43 @@ TEST(FW, NothingIsVisibleBeforeClose) {
     EXPECT_EQ(dir.Read("new.bin"), "abc");
 }
 
+// A file size limit makes the disk's writes fail (EFBIG) instead of filling a disk: a plain write
+// too large for it, and a small packed file whose bytes first reach the disk when its close seeks
+// back to fill in the header.
 TEST(FW, AFailedWriteIsReportedAndKeepsTheOldFile) {
-    TempDir dir;
-    dir.Write("big.bin", "old");
-    // A file size limit makes the write fail (EFBIG) instead of filling a disk.
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    bool reported = false;
-    try {
-        FW fw;
-        fw.Create(PathOf(dir, "big.bin"));
-        std::string block(100000, 'x');
-        fw.Write(block.data(), static_cast<uint32_t>(block.size()));
-        fw.Close();
-    } catch (const WarnExep& e) {
-        reported = e.code == 1 && e.message == "Error on writing into file";
+    struct Case {
+        const char* what;
+        bool packed;
+        size_t size;
+    };
+    const Case cases[] = {{"plain, larger than the limit", false, 100000}, {"packed, settings", true, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("Screen.SCRS", "old");
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tight = saved;
+        tight.rlim_cur = 10;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        std::string reported;
+        try {
+            std::unique_ptr<FW> fw = c.packed ? std::make_unique<PackedStream>() : std::make_unique<FW>();
+            fw->Create(PathOf(dir, "Screen.SCRS"));
+            const std::string bytes(c.size, 'x');
+            fw->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            fw->Close();
+        } catch (const FileWriteError& e) {
+            reported = std::string(e.message.View());
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(reported,
+                  "Error on writing into file \"" + (dir / "Screen.SCRS").string() + "\": File too large");
+        EXPECT_EQ(dir.Read("Screen.SCRS"), "old");
+        EXPECT_EQ(FileCount(dir), 1u);
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(reported);
-    EXPECT_EQ(dir.Read("big.bin"), "old");
-    EXPECT_EQ(FileCount(dir), 1u);
 }
 
 TEST(PackedStream, WritesAReadableSepkFile) {

@@ -68,13 +68,15 @@ TEST_F(LogWriterTest, AnUnknownVersionLetterLeavesNoByteBehind) {
     EXPECT_NE(text.find("/0.00.00] : early\n"), std::string::npos) << text;
 }
 
+// Only lines with a text: an error's empty call stack adds no line of its own.
 TEST_F(LogWriterTest, ALineTheFileDoesNotTakeGoesToStandardError) {
     const std::string unwritable = (dir_ / "no" / "such.log").string();
     testing::internal::CaptureStderr();
     WriteLog(unwritable.c_str(), "the error");
+    WriteLog(unwritable.c_str(), "");
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown.rfind(unwritable + ": <05/03/00 14:07:09> [v ", 0), 0u) << shown;
-    EXPECT_NE(shown.find("] : the error\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.find("] : ")), "] : the error\n") << shown;
 }
 
 TEST_F(LogWriterTest, ThreadsNeverInterleave) {

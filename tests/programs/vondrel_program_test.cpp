@@ -186,6 +186,17 @@ TEST(VondrelProgram, ExitStatusTellsWhetherTheRunFailed) {
     };
     const Case cases[] = {
         {"a test level runs to its end", {.testRun = true}, "f", 0, ""},
+        // The settings files are the game's own: damaged, the game starts with the defaults.
+        {"the screen settings are empty",
+         {.testRun = true, .loose = {{"Screen.SCRS", ""}}},
+         "f",
+         0,
+         "\"Screen.SCRS\" is damaged; the default settings are used"},
+        {"the sound settings are cut short",
+         {.testRun = true, .loose = {{"Sound.SNDS", std::string("SESNDS\x22\0", 8)}}},
+         "f",
+         0,
+         "\"Sound.SNDS\" is damaged; the default settings are used"},
         {"a main screen font is missing",
          {.options = {.omit = {"Fonts\\BigMenu.dff"}}},
          "",

@@ -3,8 +3,11 @@
 // remapping and reloading keys, and the default menu's answer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "shell/game_globals.h"
 #include "shell/input_device.h"
 #include "tests/support/settings_screens.h"
+#include "tests/support/write_faults/write_faults.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/startup_archive.h"
 #include "ui/dialog_window.h"
@@ -107,6 +111,33 @@ TEST_F(ScreenOptionsTest, DisplayChangesAreStoredAndAModeThatFailsKeepsTheOldOne
                   SEBlock("SCRC", "", LeU16(c.storedFlags) + LeU16(c.storedDepth) + LeU16(640) + LeU16(480)));
         game.TakeKeys();
     }
+}
+
+// Settings that cannot be written (a full disk) are told in a box naming the file and the reason,
+// and the game goes on with them, the files as they were (Escape closes the box); a file found
+// damaged at the start is kept beside the new one once there is room.
+TEST_F(ScreenOptionsTest, SettingsThatCannotBeWrittenAreToldAndADamagedFileIsKept) {
+    const std::string damaged = "SESNDS";
+    std::ofstream("Sound.SNDS", std::ios::binary) << damaged;
+    Start();
+    const auto raw = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    bool told = false;
+    {
+        const WriteFaults full(1, ENOSPC, true);
+        KeyAt(Clicks({Option(43)}) + 400, VK_ESCAPE, &told);
+        Run();
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(raw("Sound.SNDS"), damaged);
+    EXPECT_FALSE(std::filesystem::exists("Screen.SCRS"));
+    EXPECT_NE(game.Log().find("\"Screen.SCRS\": No space left on device"), std::string::npos) << game.Log();
+    Clicks({Option(43)});
+    Run();
+    EXPECT_EQ(raw("Sound.SNDS.bad"), damaged);
+    EXPECT_EQ(FileBytes("Sound.SNDS"), Sound(10, 10));
 }
 
 class InputSettingsTest : public SettingsScreensTest {

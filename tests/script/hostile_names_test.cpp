@@ -161,7 +161,7 @@ TEST_F(HostileNamesTest, NeverFoundNeverCreated) {
             SCOPED_TRACE(packed ? "packed writer (settings)" : "writer (saves)");
             std::unique_ptr<FW> fw = packed ? std::make_unique<PackedStream>() : std::make_unique<FW>();
             const std::string created = name.substr(0, name.size() - 8) + "new.bin";
-            EXPECT_THROW(fw->Create(String(created.c_str())), FatalExep);
+            EXPECT_THROW(fw->Create(String(created.c_str())), FileWriteError);
         }
     }
     EXPECT_FALSE(fs::exists(outside / "new.bin"));

@@ -1,0 +1,20 @@
+// Files of the game's own found damaged when read (the high scores, the screen and sound settings):
+// the game goes on without what they held and says so in the log, and a damaged file on disk is
+// kept whole as "<name>.bad" before the game first writes over it, so that what it held past the
+// damage is not lost with it.
+#pragma once
+
+#include <string>
+
+#include "foundation/engine_string.h"
+
+// Logs "\"<name>\" is damaged; <instead>, the file is kept as \"<name>.bad\" when <when>: <reason>"
+// and marks the file to be kept; a name that is no file on disk (an archive entry) is only logged,
+// without the part about keeping it.
+void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason);
+// Before name is written over: a file marked damaged, and still the file that was found so, is
+// copied whole to "<name>.bad" and no longer marked. A copy that cannot be made is logged and the
+// write goes on; the next write tries again while the damaged file is there.
+void KeepDamagedFile(const char* name);
+// name was read whole: it is no longer marked.
+void ForgetDamagedFile(const char* name);
