@@ -22,9 +22,28 @@ void SetHeaderU16(DataBlock& block, uint32_t at, uint16_t value) {
     if (at + 2 <= block.HeaderSize()) StoreU16(block.Header() + at, value);
 }
 
+// The archive's own copy of name, which the loose file of that name hides: the settings a fresh game
+// folder starts with. False when there is no such copy or it cannot be read either.
+bool ReadArchiveCopy(FD::File& archive, const char* name, DataBlock& block) {
+    if (!FindDiskFile(name) || archive.FindEntry(String(name)) == nullptr) return false;
+    struct EntriesOnly {
+        FD::File& archive;
+        const uint32_t mode = archive.SearchMode();
+        ~EntriesOnly() { archive.SetSearchMode(mode); }
+    } entriesOnly{archive};
+    archive.SetSearchMode(2);
+    try {
+        ReadConfigBlock(archive, String(name), block);
+        return true;
+    } catch (const DExep&) {
+        return false;
+    }
+}
+
 // The settings files are the player's, and the game writes them: one that cannot be read (a disk
-// that filled up, a cut copy) starts the game with the default settings, and is kept when the
-// settings are next written. One that is missing, loose and in the archive, stays an error.
+// that filled up, a cut copy) starts the game with the default settings, the archive's copy or
+// else the built-in ones, and is kept when the settings are next written. One that is missing,
+// loose and in the archive, stays an error.
 template <class Block>
 void ReadSettingsFile(FD::File& archive, const char* name, Block& block) {
     ForgetDamagedFile(name);
@@ -32,7 +51,8 @@ void ReadSettingsFile(FD::File& archive, const char* name, Block& block) {
         ReadConfigBlock(archive, String(name), block);
     } catch (const DExep& error) {
         if (!FindDiskFile(name) && archive.FindEntry(String(name)) == nullptr) throw;
-        block = Block::Defaults();
+        block = Block();
+        if (!ReadArchiveCopy(archive, name, block)) block = Block::Defaults();
         ReportDamagedFile(name, "the default settings are used", "the settings are next written",
                           error.message);
     }

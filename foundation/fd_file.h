@@ -52,6 +52,9 @@ class File : public DataBlock {
     // Entries in table order (descending by name).
     const Entry& EntryAt(uint32_t index) const { return entries_.at(index); }
     const Entry* FindEntry(const String& name) const;
+    // The search order, as the constructor takes it.
+    uint32_t SearchMode() const { return searchMode_; }
+    void SetSearchMode(uint32_t searchMode) { searchMode_ = searchMode; }
 
     // The value by which scripts name this archive, and the archive a script value names (null
     // when it names none).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "foundation/block_reader.h"
 #include "foundation/damaged_file.h"
@@ -111,33 +113,50 @@ TEST(ConfigBlocks, ReadConfigurationInStartupOrder) {
 }
 
 // The game's own settings files, damaged (empty, or cut short as a full disk leaves them), start the
-// game with the default settings and a warning naming the file; the file is kept whole beside it
-// before the settings are next written, and only once. One that is not there at all, loose or in
-// the archive, is still an error.
+// game with the default settings (the archive's copy, else the built-in ones) and a warning naming
+// the file; the file is kept whole beside it before the settings are next written, and only once.
+// One that is not there at all, loose or in the archive, is still an error.
 TEST(ConfigBlocks, DamagedSettingsFilesGiveTheDefaultsAndAreKeptBeforeTheyAreWritten) {
     const std::string screen = SEBlock("SCRC", "", LeU16(0) + LeU16(16) + LeU16(800) + LeU16(600));
     const std::string sound = SEBlock("SNDS", "", LeU16(0) + LeU16(3) + LeU16(4) + std::string(18, '\0'));
+    const std::vector<FdEntry> entries = SettingsEntries();
+    const auto inArchive = [&](const char* file) {
+        return std::find_if(entries.begin(), entries.end(), [&](const FdEntry& e) { return e.name == file; })
+            ->data;
+    };
     const struct {
         const char* file;
         std::string bytes;
+        bool archiveHasIt;
     } cases[] = {
-        {"Screen.SCRS", ""},
-        {"Screen.SCRS", screen.substr(0, screen.size() / 2)},
-        {"Sound.SNDS", ""},
-        {"Sound.SNDS", sound.substr(0, sound.size() - 1)},
+        {"Screen.SCRS", "", true},
+        {"Screen.SCRS", screen.substr(0, screen.size() / 2), true},
+        {"Screen.SCRS", "", false},
+        {"Sound.SNDS", "", true},
+        {"Sound.SNDS", sound.substr(0, sound.size() - 1), true},
+        {"Sound.SNDS", sound.substr(0, sound.size() - 1), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes");
+        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes" +
+                     (c.archiveHasIt ? "" : ", none in the archive"));
         WorkingFolder game;
         game.Dir().Write(c.file, c.bytes);
-        Archive a(SettingsEntries(), 0);
+        std::vector<FdEntry> held = entries;
+        if (!c.archiveHasIt)
+            held.erase(
+                std::find_if(held.begin(), held.end(), [&](const FdEntry& e) { return e.name == c.file; }));
+        Archive a(held, 0);
         DataBlock keys(18, false);
         ScreenSettings() = ScreenSettingsBlock();
         SoundSettings() = SoundSettingsBlock();
         ASSERT_NO_THROW(ReadConfiguration(*a.archive, keys));
         const bool screenDamaged = std::string(c.file) == "Screen.SCRS";
-        EXPECT_EQ(HeaderOf(ScreenSettings()) == HeaderOf(ScreenSettingsBlock::Defaults()), screenDamaged);
-        EXPECT_EQ(HeaderOf(SoundSettings()) == HeaderOf(SoundSettingsBlock::Defaults()), !screenDamaged);
+        const DataBlock& damaged =
+            screenDamaged ? static_cast<const DataBlock&>(ScreenSettings()) : SoundSettings();
+        const std::string builtIn = screenDamaged ? HeaderOf(ScreenSettingsBlock::Defaults())
+                                                  : HeaderOf(SoundSettingsBlock::Defaults());
+        const std::string archived = inArchive(c.file);
+        EXPECT_EQ(HeaderOf(damaged), c.archiveHasIt ? archived.substr(2, damaged.HeaderSize()) : builtIn);
         EXPECT_NE(game.Log().find("\"" + std::string(c.file) +
                                   "\" is damaged; the default settings are used, the file is kept as \"" +
                                   c.file + ".bad\" when the settings are next written: "),
@@ -150,9 +169,9 @@ TEST(ConfigBlocks, DamagedSettingsFilesGiveTheDefaultsAndAreKeptBeforeTheyAreWri
         EXPECT_EQ(game.Dir().Read(std::string(c.file) + ".bad"), "kept before");
     }
     WorkingFolder game;
-    std::vector<FdEntry> entries = SettingsEntries();
-    entries.erase(entries.begin() + 3);
-    Archive a(entries, 0);
+    std::vector<FdEntry> held = entries;
+    held.erase(held.begin() + 3);
+    Archive a(held, 0);
     DataBlock keys(18, false);
     EXPECT_THROW(ReadConfiguration(*a.archive, keys), FatalExep);
 }

@@ -137,7 +137,9 @@ TEST_F(ScreenOptionsTest, SettingsThatCannotBeWrittenAreToldAndADamagedFileIsKep
     Clicks({Option(43)});
     Run();
     EXPECT_EQ(raw("Sound.SNDS.bad"), damaged);
-    EXPECT_EQ(FileBytes("Sound.SNDS"), Sound(10, 10));
+    // The archive's own settings, which the damaged file stood for.
+    const StartupArchiveOptions archived;
+    EXPECT_EQ(FileBytes("Sound.SNDS"), Sound(archived.effectsVolume, archived.musicVolume));
 }
 
 class InputSettingsTest : public SettingsScreensTest {
