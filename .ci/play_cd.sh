@@ -27,13 +27,8 @@ LISTEN="$BUILD/tests/shell/listen_demo_cd"
 KESSA_DISC="185 225 30 30"
 ORIN_DISC="425 225 30 30"
 CAPTION="10 10 200 20"
-# The planet window's game-menu button; the game menu (a 400x300 frame centred) with its buttons
-# centred at x 320, Leave at y 280; the question's Yes, and the box's middle row, which only the
-# question lights.
-PLANET_MENU="605 466"
-LEAVE="320 280"
+# The game menu's Leave and the question's Yes, as text the play looks for.
 LEAVE_TEXT="270 272 100 16"
-YES="359 266"
 YES_TEXT="339 257 24 12"
 # The flight (about 20 s) ends in the first system; a loaded machine may take three times as long.
 FLIGHT_SECONDS=60
@@ -125,11 +120,11 @@ read -r _ windows _ silent _ system _ other <<<"$heard"
 [ "$other" = 0 ] || fail "star system: another track of the disc is heard ($heard)"
 # The game menu's Leave, answered yes: the main menu, then an arcade flight for one player (new
 # game, arcade, one player), both without the disc.
-click $PLANET_MENU
+click "${PLANET_MENU[@]}"
 wait_until 4-game-menu 5 game_menu_shows
-click $LEAVE
+click "${LEAVE_BUTTON[@]}"
 wait_until 5-question 5 question_shows
-click $YES
+click "${YES[@]}"
 MENU_ENTRIES=7 wait_until 6-main-again 10 menu_of
 none_heard "main menu after the star system" "$(listen menu-after $TRACK_SECONDS)"
 fly 7-arcade 1

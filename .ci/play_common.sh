@@ -1,6 +1,6 @@
-# What the plays under Xvfb share, sourced by .ci/play_demo.sh and .ci/play_settings.sh after they
-# set PLAY_NAME (the name their messages start with): the build's programs, Xvfb, the game's window,
-# screenshots, clicks, keys and pixel counts. Every wait is bounded.
+# What the plays under Xvfb share, sourced by each .ci/play_*.sh after it sets PLAY_NAME (the name
+# its messages start with): the build's programs, Xvfb, the game's window, screenshots, clicks, keys
+# and pixel counts, and where the demo's screens place what the plays click. Every wait is bounded.
 # PLAY_DISPLAY=N runs Xvfb on display :N instead of the first free one.
 
 # The demo's menu columns (640x480 window): entries right-aligned at x 620 in the font "BigMenu",
@@ -8,6 +8,24 @@
 # the first entry of every column.
 MENU_X=600
 menu_y() { echo $((15 + 50 * $1 + 8)); }
+# The planet window's game-menu button, at the bottom right. The game menu (a 400x300 frame
+# centred): buttons centred at x 320, y 90 + 40 + 50 k: settings, save, load, leave, back.
+PLANET_MENU=(605 466)
+GAME_MENU_X=320
+game_menu_y() { echo $((90 + 40 + 50 * $1)); }
+SAVE_BUTTON=("$GAME_MENU_X" "$(game_menu_y 1)")
+LEAVE_BUTTON=("$GAME_MENU_X" "$(game_menu_y 3)")
+# A question box of the least size, 200x100, centred (the quit question, the game menu's leave
+# question, the overwrite question): its answers right-aligned on its bottom row, "No" then "Yes"
+# leftwards in the demo's 6-px-a-character "TextButton" font, "Yes" ending at box x 148 with its
+# baseline at box y 80.
+YES=(359 266)
+# The save and load screens' OK, at the lower right.
+LIST_OK=(607 461)
+# The options window: the effects volume's "-" and "+", and OK on the bottom row.
+MINUS=(283 326)
+PLUS=(482 326)
+OPTIONS_OK=(478 386)
 # The colours the plays look for: the demo's white and yellow texts and its panels' blue.
 WHITE="rgb(255,255,255)"
 YELLOW="rgb(255,230,57)"

@@ -33,16 +33,8 @@ ORANGE="rgb(255,148,33)"
 # font "BigMenu" (the demo's is 10x16 solid glyphs in colour 1, white). A click at (600, y + 8) hits
 # the entry of row k; the same place holds the first entry of every column. New game: campaign,
 # arcade, scenario, back; a player count: one player, two players, back.
-# Game menu (OpenGameMenu): a 400x300 frame centred, buttons centred at frame x 200, y 40 + 50 k:
-# settings, save, load, leave, back.
-GAME_MENU_X=320
-game_menu_y() { echo $((90 + 40 + 50 * $1)); }
-# A question box of the least size, 200x100, centred; its answers right-aligned on its bottom row,
-# "No" then "Yes" leftwards, in the demo's 6-px-a-character "TextButton" font: "Yes" ends at box x
-# 148, its baseline at box y 80. The quit question and the game menu's leave question are such
-# boxes.
-YES_X=359
-YES_Y=266
+# The game menu, the question box's Yes and the save and load screens' OK: as play_common.sh has
+# them.
 # The flight: level length 600 steps plus the 90-step end countdown, 28 ms a step: about 20 s; the
 # play waits at most this long for the window that follows it.
 FLIGHT_SECONDS=40
@@ -54,15 +46,9 @@ FLIGHT_SECONDS=40
 SHOP_PLANET_X=200
 OTHER_PLANET_X=440
 PLANET_Y=240
-# The planet window's game-menu button at the bottom right.
-PLANET_MENU_X=605
-PLANET_MENU_Y=466
 # Save and load screens: rows right-aligned at x 600 with their bottoms at y 100 + 30 k (the
 # autosave first); the info of the chosen row at the left in yellow: the pilot at y 96, the star
-# system at y 120, the planet at y 144, the date ("year/day hour:minute") at y 168; OK at the bottom
-# right.
-LOAD_OK_X=608
-LOAD_OK_Y=464
+# system at y 120, the planet at y 144, the date ("year/day hour:minute") at y 168.
 
 start_xvfb
 
@@ -152,7 +138,7 @@ main_again() {
 }
 # A question box stands in the middle of the screen: its white "Yes" where the box puts it (nothing
 # white stands there on the main screen or the game menu).
-question_at() { [ "$(colour_count "$1" $((YES_X - 20)) $((YES_Y - 9)) 24 12 "$WHITE")" -ge 12 ]; }
+question_at() { [ "$(colour_count "$1" $((YES[0] - 20)) $((YES[1] - 9)) 24 12 "$WHITE")" -ge 12 ]; }
 # Clicks a button that asks a question, and Yes in the box; at most three tries each.
 ask_and_answer_yes() {
     local shot=$1 x=$2 y=$3 try
@@ -162,7 +148,7 @@ ask_and_answer_yes() {
         question_at "$shot" && break
         [ "$try" = 3 ] && fail "$shot: no question"
     done
-    click "$YES_X" "$YES_Y"
+    click "${YES[@]}"
 }
 
 # The arcade game for one player: shots, an enemy destroyed, the score, the ship.
@@ -262,7 +248,7 @@ campaign() {
     text_at "$1-8-game-menu" $((GAME_MENU_X - 60)) $(($(game_menu_y 1) - 12)) 120 24 ||
         fail "$1-8-game-menu: no save button at ($GAME_MENU_X, $(game_menu_y 1))"
     for try in 1 2 3; do
-        click "$GAME_MENU_X" "$(game_menu_y 1)"
+        click "${SAVE_BUTTON[@]}"
         shot "$1-9-save"
         row_at "$1-9-save" 560 86 && break
         [ "$try" = 3 ] && fail "$1-9-save: no row on the save screen"
@@ -300,12 +286,12 @@ campaign() {
 leave_game() {
     local try
     for try in 1 2 3; do
-        click "$PLANET_MENU_X" "$PLANET_MENU_Y"
+        click "${PLANET_MENU[@]}"
         shot "$1-menu"
         text_at "$1-menu" $((GAME_MENU_X - 60)) $(($(game_menu_y 3) - 12)) 120 24 && break
         [ "$try" = 3 ] && fail "$1-menu: the game menu did not open"
     done
-    ask_and_answer_yes "$1-question" "$GAME_MENU_X" "$(game_menu_y 3)"
+    ask_and_answer_yes "$1-question" "${LEAVE_BUTTON[@]}"
     main_again "$1-main"
 }
 
@@ -323,7 +309,7 @@ load_save() {
     [ "$(colour_count "$1-19-load" 20 116 180 14 "$YELLOW")" -ge 20 ] || fail "$1-19-load: the save names no star system"
     [ "$(colour_count "$1-19-load" 20 140 180 14 "$YELLOW")" -ge 10 ] || fail "$1-19-load: the save names no planet"
     [ "$(colour_count "$1-19-load" 75 164 60 14 "$YELLOW")" -ge 5 ] || fail "$1-19-load: the save has no game date"
-    click "$LOAD_OK_X" "$LOAD_OK_Y"
+    click "${LIST_OK[@]}"
     # A flight would show its field for 20 s first.
     for waited in $(seq 10); do
         sleep 0.5

@@ -31,21 +31,9 @@ play_prepare "${1:-build}" ci-shots/full-disk
 # Main menu column: entries right-aligned at x 620, row k at y 15 + 50 k: new game 0, load 1,
 # options 5, quit 6; in the options column screen options is row 1. New game: campaign first; a
 # player count: one player first.
-# The options window: the effects volume's "-" and "+", OK on the bottom row.
-MINUS=(283 326)
-PLUS=(482 326)
-OPTIONS_OK=(478 386)
-# The first system's planet window: the shop's planet at (200, 240), the other at (440, 240), the
-# game menu's button at the bottom right.
-PLANET_MENU=(605 466)
-# The game menu (a 400x300 frame centred): save on its second row, leave on its fourth; a question's
-# Yes (the least box, 200x100, centred).
-SAVE_BUTTON=(320 180)
-LEAVE_BUTTON=(320 280)
-YES=(359 266)
-# The save and load screens: rows right-aligned at x 600, their bottoms at y 100 + 30 k; OK at the
-# lower right.
-LIST_OK=(607 461)
+# The options window, the game menu, the question box and the save and load screens' OK: as
+# play_common.sh has them. The save and load screens' rows are right-aligned at x 600, their bottoms
+# at y 100 + 30 k.
 # The flight of the campaign's start: about 20 s.
 FLIGHT_SECONDS=40
 

@@ -41,19 +41,12 @@ TYPED="Wade Quex cars 4"
 # The first system's planet window: Kessa, whose shop the pilot starts at, at (200, 240); the game
 # menu's button at the bottom right.
 KESSA=(200 240)
-PLANET_MENU=(605 466)
-# The shop: its stock in a row from (150, 70), 32 px apart; the question's Yes.
+# The shop: its stock in a row from (150, 70), 32 px apart; the buying question's Yes.
 STOCK_GUN=(150 70)
-YES=(441 267)
-# The game menu (a 400x300 frame centred): save on its second row, leave on its fourth; the leave
-# question's Yes.
-SAVE_BUTTON=(320 180)
-LEAVE_BUTTON=(320 280)
-LEAVE_YES=(359 266)
-# The save screen: the rows right-aligned at x 600, the autosave first and "New" below it; OK at the
-# lower right.
+BUY_YES=(441 267)
+# The game menu, its save and leave, and the leave question's Yes: as play_common.sh has them.
+# The save screen: the rows right-aligned at x 600, the autosave first and "New" below it.
 NEW_ROW=(590 126)
-SAVE_OK=(607 461)
 # The high-score name entry: its OK below the field.
 NAME_OK=(318 360)
 
@@ -272,7 +265,7 @@ player_screen_tabs
 close_key_through_help
 click "${STOCK_GUN[@]}"
 shot 11-buy-question
-click "${YES[@]}"
+click "${BUY_YES[@]}"
 find_window
 xdotool mousemove --window "$WINDOW" 300 330
 sleep 0.6
@@ -286,7 +279,7 @@ game_menu 13-game-menu || click_until 13-game-menu "${PLANET_MENU[@]}" game_menu
 click_until 14-save "${SAVE_BUTTON[@]}" save_screen
 click "${NEW_ROW[@]}"
 click "${NEW_ROW[@]}"
-type_at "${SAVE_OK[@]}" 3 "$TYPED"
+type_at "${LIST_OK[@]}" 3 "$TYPED"
 shot 15-title-typed
 save_screen 15-title-typed || fail "15-title-typed: the save screen closed while the title was typed"
 [ -e "$GAME/Saves/00000001.gsf" ] && fail "15-title-typed: the game was saved before the title was confirmed"
@@ -298,7 +291,7 @@ TITLE=$(cd "$GAME" && "$SAVE_TITLE" 'Saves\00000001.gsf') || fail "16-saved: no 
 # Leaving the game; an arcade game whose score takes the name typed with the pointer on OK.
 click_until 17-game-menu "${PLANET_MENU[@]}" game_menu
 click "${LEAVE_BUTTON[@]}"
-click "${LEAVE_YES[@]}"
+click "${YES[@]}"
 wait_for 18-main 5 main_column
 click_until 19-new-game "$MENU_X" "$(menu_y 0)" new_game
 click_until 20-players "$MENU_X" "$(menu_y 1)" players

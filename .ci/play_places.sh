@@ -33,11 +33,9 @@ ENGINE_PART="334 230 18 10"
 # Where the pointer rests with an item in hand, and the square round it.
 HAND=(480 330)
 HAND_PART="460 310 50 50"
-# The all-items shop: the value field's text ends at x 620 on y 260; its close button; the question's
-# Yes.
+# The all-items shop: the value field's text ends at x 620 on y 260; its close button.
 VALUE_FIELD=(612 263)
 SHOP_CLOSE=(625 88)
-YES=(358 266)
 
 start_xvfb
 REMOVE_GAME_AT_EXIT=1

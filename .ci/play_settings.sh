@@ -21,10 +21,7 @@ play_prepare "${1:-build}" ci-shots/settings
 # row (frame y 110) has "256 colours" from about frame x 290; OK ends at frame x 440 - the width of
 # "Cancel", on the bottom row (frame y 320).
 BAR_X=312 BAR_Y=318 BAR_W=160 BAR_H=16
-PLUS_X=482 PLUS_Y=326
-MINUS_X=283
 EIGHT_BIT_X=395 EIGHT_BIT_Y=176
-OK_X=478 OK_Y=386
 # The notice that the new depth applies after a restart: a box in the middle, its OK at the right.
 NOTICE_OK_X=453 NOTICE_OK_Y=266
 # The main screen's ship: a 96x96 picture in the middle, its hull blue.
@@ -76,21 +73,21 @@ done
 for try in 1 2 3; do
     click "$MENU_X" "$(menu_y 1)"
     shot settings-3-options-window
-    [ "$(lit_count settings-3-options-window $((PLUS_X - 8)) $((PLUS_Y - 8)) 12 12)" -ge 5 ] && break
+    [ "$(lit_count settings-3-options-window $((PLUS[0] - 8)) $((PLUS[1] - 8)) 12 12)" -ge 5 ] && break
     [ "$try" = 3 ] && fail "settings-3-options-window: the options window did not open"
 done
 
 # "-" of the effects volume: the bar loses one mark (35 pixels); "+": it grows by one again.
 FULL=$(white_count settings-3-options-window $BAR_X $BAR_Y $BAR_W $BAR_H)
 for try in 1 2 3; do
-    click "$MINUS_X" "$PLUS_Y"
+    click "${MINUS[@]}"
     shot settings-4-volume-minus
     BEFORE=$(white_count settings-4-volume-minus $BAR_X $BAR_Y $BAR_W $BAR_H)
     [ "$BEFORE" -le $((FULL - 30)) ] && break
     [ "$try" = 3 ] && fail "settings-4-volume-minus: the volume bar did not shrink ($FULL, then $BEFORE white pixels)"
 done
 for try in 1 2 3; do
-    click "$PLUS_X" "$PLUS_Y"
+    click "${PLUS[@]}"
     shot settings-4b-volume-plus
     AFTER=$(white_count settings-4b-volume-plus $BAR_X $BAR_Y $BAR_W $BAR_H)
     [ "$AFTER" -ge $((BEFORE + 30)) ] && break
@@ -100,7 +97,7 @@ done
 # "256 colours", OK, then OK on the notice: "Screen.SCRS" is written.
 click "$EIGHT_BIT_X" "$EIGHT_BIT_Y"
 shot settings-5-256-colours-chosen
-click "$OK_X" "$OK_Y"
+click "${OPTIONS_OK[@]}"
 shot settings-6-notice
 for try in 1 2 3; do
     click "$NOTICE_OK_X" "$NOTICE_OK_Y"

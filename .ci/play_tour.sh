@@ -35,14 +35,12 @@ MAP_BUTTON=(600 15)
 VESTA=(200 280)
 TARVOS=(320 200)
 OSSIAN=(440 280)
-# The second system's window: Dunmar's place; Dunmar's window: the talk button, the game menu button.
+# The second system's window: Dunmar's place; Dunmar's window: the talk button (its game menu
+# button is every planet window's).
 DUNMAR=(220 280)
 TALK_BUTTON=(400 288)
-GAME_MENU_BUTTON=(600 465)
 # The conversation: answers stacked upwards from the panel's foot, 20 pixels apart.
 answer_y() { echo $((405 - 20 * $1)); }
-# A question box of the least size (200x100) over the middle: Yes and No on its bottom row.
-YES=(358 266)
 # The game menu (a 400x300 frame centred): Quit on its fourth row.
 QUIT=(320 280)
 # The high-score name entry: the field in the middle, OK below it.
@@ -270,7 +268,7 @@ dimmed_stars 28-conversation 230 160 360 170 || fail "28-conversation: no stars 
 click_until 29-conversation-answer 280 "$(answer_y 1)" conversation
 click_until 30-dunmar-again 260 "$(answer_y 0)" dunmar
 # Leaving the game from Dunmar's game menu.
-click_until 31-game-menu "${GAME_MENU_BUTTON[@]}" game_menu
+click_until 31-game-menu "${PLANET_MENU[@]}" game_menu
 # Dunmar's planet under the game menu, left of its buttons.
 see_through 31-game-menu 30-dunmar-again 140 200 100 100
 click_until 32-leave-question "${QUIT[@]}" question_box

@@ -34,8 +34,6 @@ PLANET_Y=240
 CORNER=(600 15)
 # The galaxy map: the first system's star.
 VESTA=(200 280)
-# A question box of the least size (200x100) in the middle: Yes on its bottom row.
-YES=(358 266)
 # The flight (about 20 s) ends in the first system; a loaded machine may take three times as long.
 FLIGHT_SECONDS=60
 
