@@ -67,16 +67,15 @@ std::optional<std::vector<std::string>> AbsoluteComponents(std::string_view path
 
 FolderCheck CheckInstallFolder(std::string_view path, const std::string& homeFolder) {
     FolderCheck check{std::string(path), std::nullopt};
-    if (path.empty() || path[0] != '/') {
-        check.refusal = Text::FolderNotAbsolute;
+    const auto refused = [&](Text why) {
+        check.refusal = why;
         return check;
-    }
-    if (!IsUtf8(path)) check.refusal = Text::FolderNotUtf8;
-    if (!check.refusal && HasControlCharacter(path)) check.refusal = Text::FolderControlCharacter;
-    const std::optional<std::vector<std::string>> parts =
-        check.refusal ? std::nullopt : AbsoluteComponents(path);
-    if (!check.refusal && !parts) check.refusal = Text::FolderGoesUp;
-    if (check.refusal) return check;
+    };
+    if (path.empty() || path[0] != '/') return refused(Text::FolderNotAbsolute);
+    if (!IsUtf8(path)) return refused(Text::FolderNotUtf8);
+    if (HasControlCharacter(path)) return refused(Text::FolderControlCharacter);
+    const std::optional<std::vector<std::string>> parts = AbsoluteComponents(path);
+    if (!parts) return refused(Text::FolderGoesUp);
     check.folder = FolderPath(*parts);
     const std::optional<std::vector<std::string>> home =
         homeFolder.empty() ? std::nullopt : AbsoluteComponents(homeFolder);

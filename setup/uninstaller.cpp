@@ -325,6 +325,8 @@ int RunUninstall(UninstallServices& services) {
             if (recorded.standing == Standing::Gone && copy) {
                 FolderHandle held(recorded.folder);
                 RemoveWhatSetupLeft(held, copy->made);
+                // No record names these folders any more: the sync only hastens what the disk does
+                // anyway, and a failure of it leaves nothing to put right.
                 held.SyncChanged();
             }
             if (!forgotten.whole) {
