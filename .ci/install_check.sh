@@ -52,8 +52,7 @@ for program in Vondrel Tonvik uninstall; do
     [ -x "$GAME_DIR/$program" ] && [ "$(head -c 4 "$GAME_DIR/$program" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] ||
         { echo "the installed $program is not an executable ELF program"; exit 1; }
 done
-# The game's menu entry as a desktop starts it: its Exec line (one quoted word here: the install
-# folder's path needs none of the entry's escapes) in its Path folder.
+# The game's menu entry as a desktop starts it: its Exec line's words in its Path folder.
 ENTRY="$APPLICATIONS/vondrel.desktop"
 eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
 ENTRY_DIR=$(sed -n 's/^Path=//p' "$ENTRY")
@@ -109,6 +108,44 @@ expect_left "$APPLICATIONS" ""
 (cd "$SETUP_HOME" && expect_status 1 in_setup_home "$UNINSTALL" --yes)
 rm -rf "$SETUP_HOME"
 echo "== the user's files of the game's names were kept, a second install was refused, and each uninstall left what it must"
+
+# (2b) Menu entries as most desktops' launchers load them, through GLib (the tests' menu_entry_check):
+# setup into "Games 100%/Vondrel" and into a name with quotes and a blank; GLib loads all six
+# entries; each document's entry, started through GLib, hands the opener (xdg-open, here one that
+# notes what it is given) that document's path in the folder, from the folder; the game's entry,
+# started through GLib, shows its main screen. Uninstall then leaves nothing of either.
+ENTRY_CHECK="$PWD/$BUILD/tests/setup/glib_entry/menu_entry_check"
+SETUP_HOME=$(mktemp -d)
+SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
+OPENED="$SETUP_HOME/opened"
+mkdir -p "$SETUP_HOME/home" "$SETUP_HOME/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$(pwd -P)" "$@" >"$OPENED"\n' >"$SETUP_HOME/bin/xdg-open"
+chmod +x "$SETUP_HOME/bin/xdg-open"
+GLIB_START=(env "${SETUP_ENV[@]}" PATH="$SETUP_HOME/bin:$PATH" OPENED="$OPENED" "$ENTRY_CHECK")
+through_glib() { "${GLIB_START[@]}" "$@" </dev/null; }
+shot=0
+for name in "Games 100%" "it's a \"game\""; do
+    dir="$SETUP_HOME/home/$name/Vondrel"
+    (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --dir "$dir") >/dev/null
+    through_glib "$APPLICATIONS"/*.desktop || { echo "GLib does not load the menu entries of an install into $dir"; exit 1; }
+    [ "$(ls "$APPLICATIONS" | wc -l)" = 6 ] || { ls "$APPLICATIONS"; echo "setup into $dir wrote no six menu entries"; exit 1; }
+    for entry in vondrel-release-notes vondrel-whats-new vondrel-license; do
+        rm -f "$OPENED"
+        expect_status 0 through_glib --start "$APPLICATIONS/$entry.desktop"
+        mapfile -t opened <"$OPENED"
+        [ "${#opened[@]}" = 2 ] && [ "${opened[0]}" = "$dir" ] && [[ "${opened[1]}" == "$dir/"* ]] && [ -f "${opened[1]}" ] ||
+            { printf '%s\n' "${opened[@]}"; echo "$entry.desktop of an install into $dir opened no document of it"; exit 1; }
+    done
+    shot=$((shot + 1))
+    .ci/main_screen_up.sh "$dir" "$SHOTS/installed-through-glib-$shot.png" "${GLIB_START[@]}" --start "$APPLICATIONS/vondrel.desktop"
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$dir/uninstall" --yes) >/dev/null
+    expect_gone "$SETUP_HOME/home/$name"
+done
+expect_left "$APPLICATIONS" ""
+rm -rf "$SETUP_HOME"
+echo "== GLib loaded the six menu entries of installs into \"Games 100%\" and a quoted name, opened their documents and started the game into its main screen"
 
 # (3) As an ordinary user: the setup tests once more (none of them may be skipped), then
 # "setup --yes" with a read-only configuration folder must end with 1, naming the record's file,

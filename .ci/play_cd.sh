@@ -2,9 +2,12 @@
 # The demo's CD music as a player hears it: under Xvfb, with SDL's disk audio driver writing what the
 # game sounds into a file, the demo game is started by scripts/play.sh, which names the demo's disc
 # image in VONDREL_CD. Nothing of the disc sounds at the main menu nor in the campaign's first
-# flight; once the first star system shows (Kessa's window), the track the star systems play is heard
-# in nearly every window of output, on through its loop (the track is 3 s long, 5 s are heard), and
-# no other track of the disc is. The game menu then leaves the game: nothing of the disc sounds at
+# flight (listened to for 10 s, past the windows where its music holds a disc's tone for a moment);
+# once the first star system shows (Kessa's window), the track the star systems play is heard in
+# nearly every window of output, on through its loop (the track is 3 s long, 5 s are heard), and no
+# other track of the disc is. A track is heard only as a tone held over several windows in a row:
+# the flights' music holds such a tone, louder than the disc, in a single window every second or
+# two, and those windows are counted apart ("single" in heard.txt). The game menu then leaves the game: nothing of the disc sounds at
 # the main menu for the length of the track, nor in the arcade flight started from there. SIGTERM
 # then ends the game in order, and "vondrel.log" must stay empty. Screenshots stay in $SHOTS
 # (default build/ci-shots/cd); the figures go to $SHOTS/heard.txt.
@@ -84,17 +87,17 @@ fly() {
     sleep 1
 }
 # What the game sounds for the next $2 seconds, noted as $1 in heard.txt: "windows N silent S system
-# A other B".
+# A other B single C".
 listen() {
     local heard
     heard=$("$LISTEN" "$OUTPUT" "$2")
     echo "$1 $heard" >>"$SHOTS/heard.txt"
     echo "$heard"
 }
-# Fails unless none of the disc's tracks was heard in $2 ("windows N silent S system A other B").
+# Fails unless none of the disc's tracks was heard in $2 ("windows N silent S system A other B ...").
 none_heard() {
     local windows system other
-    read -r _ windows _ _ _ system _ other <<<"$2"
+    read -r _ windows _ _ _ system _ other _ <<<"$2"
     [ "$windows" -gt 0 ] || fail "$1: no output was written"
     [ "$system" = 0 ] && [ "$other" = 0 ] || fail "$1: the CD sounds outside the star systems ($2)"
 }
@@ -108,12 +111,12 @@ none_heard "main menu" "$(listen menu 2)"
 # The campaign for one player: its flight, then the first system at Kessa.
 fly 1-campaign 0
 sleep 1
-none_heard flight "$(listen flight 4)"
+none_heard flight "$(listen flight 10)"
 shot 1-campaign-flown
 wait_until 2-first-system "$FLIGHT_SECONDS" kessa_shows
 heard=$(listen system 5)
 shot 3-first-system
-read -r _ windows _ silent _ system _ other <<<"$heard"
+read -r _ windows _ silent _ system _ other _ <<<"$heard"
 [ "$windows" -ge 200 ] || fail "star system: only $windows windows of output in 5 s ($heard)"
 [ $((100 * system)) -ge $((MOST_PERCENT * windows)) ] ||
     fail "star system: the star systems' track is heard in $system of $windows windows ($heard)"

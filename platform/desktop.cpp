@@ -51,13 +51,14 @@ bool SafeFileName(const std::string& name) {
 
 std::string DesktopFileText(const DesktopEntry& entry) {
     if (HasControl(entry.name) || HasControl(entry.comment) || HasControl(entry.workingFolder)) return {};
+    // GLib looks for the program as the line spells it, "%%" and all, and loads no entry it misses.
+    if (entry.command.empty() || entry.command[0].find('%') != std::string::npos) return {};
     std::string exec;
     for (const std::string& word : entry.command) {
         if (HasControl(word)) return {};
         if (!exec.empty()) exec.push_back(' ');
         exec += ExecWord(word);
     }
-    if (exec.empty()) return {};
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + StringValue(entry.name) + "\n";
     if (!entry.comment.empty()) text += "Comment=" + StringValue(entry.comment) + "\n";

@@ -40,5 +40,6 @@ class XdgDesktop final : public Desktop {
 };
 
 // The text of a ".desktop" file for entry; empty when a value holds a control character, which
-// the format cannot carry.
+// the format cannot carry, or the program's name holds a '%', which the launchers that check the
+// program before they read the Exec line's escapes (GLib's) never find.
 std::string DesktopFileText(const DesktopEntry& entry);

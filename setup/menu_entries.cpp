@@ -69,7 +69,10 @@ std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& tex
         entry.comment = words.Say(item.comment);
         entry.workingFolder = workingFolder;
         if (item.program != nullptr) {
-            entry.command = {folder + item.program};
+            // Named from the entry's Path, through env: GLib, which most desktops' launchers use,
+            // loads an entry only when it finds the Exec line's program as written, before the
+            // line's "%%" is read as '%', so the program word holds nothing of the folder's name.
+            entry.command = {"env", std::string("./") + item.program};
         } else {
             const std::optional<String> named = texts.Find(item.documentMessage);
             const std::string document = named ? DocumentPath(folder, named->Text()) : std::string();

@@ -19,7 +19,8 @@ enum class MenuEntriesOf { All, AllButUninstaller, Uninstaller };
 // Removes those entries; the file names of those that stay.
 std::vector<std::string> RemoveMenuEntries(Desktop& desktop, MenuEntriesOf which = MenuEntriesOf::All);
 
-// folder: the install folder, ending with '/'. A name the messages lack is a built-in one, and the
+// folder: the install folder, ending with '/', every entry's working folder, from which the
+// programs are started by their names. A name the messages lack is a built-in one, and the
 // descriptions are the words' own, both in the words' language; a document the messages do not
 // name, or whose name does not stay inside the folder, gets no entry. Only the message file's own
 // errors (it cannot be read) pass.

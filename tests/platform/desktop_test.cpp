@@ -26,7 +26,7 @@ TEST(DesktopFileText, ExecWordsAreQuotedAndEscaped) {
         {{"xdg-open", "/my games/Read me.txt"}, "Exec=\"xdg-open\" \"/my games/Read me.txt\"\n"},
         {{"/g/$HOME`x`\"q\""}, "Exec=\"/g/\\\\$HOME\\\\`x\\\\`\\\\\"q\\\\\"\"\n"},
         {{"/g/back\\slash"}, "Exec=\"/g/back\\\\\\\\slash\"\n"},
-        {{"/g/100%f"}, "Exec=\"/g/100%%f\"\n"},
+        {{"xdg-open", "/g/100%f"}, "Exec=\"xdg-open\" \"/g/100%%f\"\n"},
     };
     for (const auto& [command, exec] : cases) {
         const std::string text = DesktopFileText(Entry(command));
@@ -42,6 +42,14 @@ TEST(DesktopFileText, BlanksAtTheEndsOfAValueStay) {
     const std::string text = DesktopFileText(entry);
     for (const char* line : {"\nName=\\sVondrel\\s\n", "\nPath=/g/ x /\n"})
         EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// A launcher that looks for the program as the Exec line spells it would miss a program whose name
+// holds a '%' (the line doubles it): such an entry is not written, so that it is reported.
+TEST(DesktopFileText, AProgramNamedWithAPercentMakesNoEntry) {
+    EXPECT_EQ(DesktopFileText(Entry({"/g/100%/Vondrel"})), "");
+    EXPECT_EQ(DesktopFileText(Entry({"/g/100%/Vondrel", "x"})), "");
+    EXPECT_NE(DesktopFileText(Entry({"env", "/g/100%/Vondrel"})), "");
 }
 
 TEST(DesktopFileText, ControlCharactersMakeNoEntry) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -14,8 +15,11 @@
 #include "setup/install_room.h"
 #include "setup/setup_texts.h"
 #include "setup/setup_words.h"
+#include "tests/setup/glib_entry/glib_entry.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/child_exit.h"
 #include "tests/support/error_message.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/working_folder.h"
 
 namespace {
@@ -55,45 +59,6 @@ WorkerHook CancelDuringFirstEntry(ScriptedSetupUi& ui) {
     return [&ui](uint32_t index, const InstallControl&) {
         while (index == 0 && ui.asked.load() == 0) std::this_thread::yield();
     };
-}
-
-// The value of key in a desktop entry's text, read as the Desktop Entry rules read a string:
-// "\s", "\n", "\t", "\r" and "\\" stand for a blank, the line ends, the tab and a backslash.
-std::string EntryValue(const std::string& text, const std::string& key) {
-    const size_t at = text.find("\n" + key + "=");
-    if (at == std::string::npos) return "(no " + key + ")";
-    const size_t start = at + key.size() + 2;
-    const std::string raw = text.substr(start, text.find('\n', start) - start);
-    std::string value;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\\' || i + 1 == raw.size()) {
-            value.push_back(raw[i]);
-            continue;
-        }
-        const char c = raw[++i];
-        value.push_back(c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
-    }
-    return value;
-}
-
-// The words of an Exec value: a word in double quotes takes '"', '`', '$' and '\\' after a
-// backslash; "%%" is a '%'.
-std::vector<std::string> ExecWords(const std::string& exec) {
-    std::vector<std::string> words;
-    for (size_t i = 0; i < exec.size(); ++i) {
-        if (exec[i] == ' ') continue;
-        std::string word;
-        const bool quoted = exec[i] == '"';
-        for (i += quoted ? 1 : 0; i < exec.size() && (quoted ? exec[i] != '"' : exec[i] != ' '); ++i) {
-            if (quoted && exec[i] == '\\' && i + 1 < exec.size())
-                ++i;
-            else if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%')
-                ++i;
-            word.push_back(exec[i]);
-        }
-        words.push_back(word);
-    }
-    return words;
 }
 
 }  // namespace
@@ -136,7 +101,7 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
     EXPECT_EQ(Tree(applications), kEntryFiles);
     const std::string game = ReadFile(applications / "vondrel.desktop");
     EXPECT_NE(game.find("Name=setup 7 de\n"), std::string::npos);
-    EXPECT_NE(game.find("Exec=\"" + installed.string() + "/Vondrel\"\n"), std::string::npos);
+    EXPECT_NE(game.find("Exec=\"env\" \"./Vondrel\"\n"), std::string::npos);
     EXPECT_NE(game.find("Path=" + installed.string() + "\n"), std::string::npos);
     EXPECT_NE(ReadFile(applications / "vondrel-license.desktop")
                   .find("Exec=\"xdg-open\" \"" + installed.string() + "/Docs/License.txt\"\n"),
@@ -631,18 +596,38 @@ TEST_F(Installer, UsersFilesOfAnotherCaseAreNotInTheWay) {
         EXPECT_EQ(ReadFile(installed / file), "mine");
 }
 
-// A folder name a menu entry can hold is installed with entries the desktop's own validator passes,
-// whose Exec starts the game in that folder and whose Path is the folder; uninstall removes it
-// whole.
+// A folder name a menu entry can hold is installed with entries that the desktop's own validator
+// passes and that GLib, which most desktops' launchers use, loads and starts: each runs the
+// installed program, or the document opener on the installed document, in that folder, with
+// nothing else on its command line; uninstall removes the folder whole.
 TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
     const char* const held[] = {"My Games",
                                 "it's \"quoted\"",
                                 "cost $5 `now`",
                                 "100% sure %f",
+                                "100%",
                                 "back\\slash\\",
                                 "Spiele \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F",
                                 "semi;colon=eq#hash[x]",
+                                "a=b",
+                                "-dash",
                                 " blank "};
+    // What a launcher starts writes where it runs, which program it is and its words, a line each.
+    const std::string recorder =
+        "#!/bin/sh\n{ pwd -P; readlink -f -- \"$0\"; for word; do printf '%s\\n' \"$word\"; done; } "
+        ">\"$MENU_RECORD\"\n";
+    const auto writeProgram = [&](const std::filesystem::path& path) {
+        std::filesystem::remove(path);
+        std::ofstream(path) << recorder;
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+    };
+    const std::filesystem::path bin = temp.Absolute() / "bin", record = temp.Absolute() / "record";
+    std::filesystem::create_directories(bin);
+    writeProgram(bin / "xdg-open");
+    ScopedEnvironment environment(
+        {{"PATH", bin.string() + ":" + std::getenv("PATH")},
+         {"MENU_RECORD", record.string()},
+         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (temp.Absolute() / "no-bus").string()}});
     for (const char* name : held) {
         SCOPED_TRACE(name);
         const std::filesystem::path folder = home / name / "Vondrel";
@@ -651,11 +636,31 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
         ASSERT_EQ(Install(ui), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
         const std::string validate = "desktop-file-validate '" + applications.string() + "'/*.desktop";
         EXPECT_EQ(std::system(validate.c_str()), 0);
-        const std::string entry = ReadFile(applications / "vondrel.desktop");
-        EXPECT_EQ(ExecWords(EntryValue(entry, "Exec")),
-                  (std::vector<std::string>{folder.string() + "/Vondrel"}))
-            << entry;
-        EXPECT_EQ(EntryValue(entry, "Path"), folder.string()) << entry;
+        const std::string real = std::filesystem::canonical(folder).string();
+        for (const char* program : {"Vondrel", "Tonvik", "uninstall"}) writeProgram(folder / program);
+        const std::string opener = std::filesystem::canonical(bin / "xdg-open").string();
+        const std::pair<const char*, std::vector<std::string>> cases[] = {
+            {"vondrel.desktop", {real + "/Vondrel"}},
+            {"vondrel-release-notes.desktop", {opener, real + "/ReadMe.txt"}},
+            {"vondrel-whats-new.desktop", {opener, real + "/WhatsNew.txt"}},
+            {"vondrel-license.desktop", {opener, real + "/Docs/License.txt"}},
+            {"vondrel-language.desktop", {real + "/Tonvik"}},
+            {"vondrel-uninstall.desktop", {real + "/uninstall"}},
+        };
+        for (const auto& [entry, command] : cases) {
+            SCOPED_TRACE(entry);
+            std::filesystem::remove(record);
+            std::string error;
+            const pid_t started = StartThroughGlib((applications / entry).string(), &error);
+            ASSERT_GT(started, 0) << error << "\n" << ReadFile(applications / entry);
+            ASSERT_EQ(WaitForChild(started, std::chrono::seconds(30)), 0);
+            std::vector<std::string> heard = {real};
+            heard.insert(heard.end(), command.begin(), command.end());
+            std::istringstream lines(ReadFile(record));
+            std::vector<std::string> recorded;
+            for (std::string line; std::getline(lines, line);) recorded.push_back(line);
+            EXPECT_EQ(recorded, heard);
+        }
         ScriptedSetupUi remove;
         EXPECT_EQ(Uninstall(remove), 0);
         EXPECT_FALSE(std::filesystem::exists(home / name));

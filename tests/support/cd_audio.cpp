@@ -67,6 +67,20 @@ int CountTone(const std::vector<ToneReading>& readings, double frequency) {
     return count;
 }
 
+int CountTrackTone(const std::vector<ToneReading>& readings, double frequency) {
+    int count = 0;
+    size_t run = 0;
+    for (size_t i = 0; i <= readings.size(); ++i) {
+        if (i < readings.size() && IsTone(readings[i], frequency)) {
+            ++run;
+            continue;
+        }
+        if (run >= kTrackWindows) count += static_cast<int>(run);
+        run = 0;
+    }
+    return count;
+}
+
 bool DiskOutput::Next(ToneReading* reading) {
     std::vector<int16_t> frames(2 * kWindowFrames);
     const auto bytes = static_cast<std::streamsize>(frames.size() * 2);

@@ -34,6 +34,10 @@ ToneReading ReadTone(std::span<const int16_t> frames, int rate);
 bool IsTone(const ToneReading& reading, double frequency);
 bool IsSilent(const ToneReading& reading);
 int CountTone(const std::vector<ToneReading>& readings, double frequency);
+// Windows that hold the tone as a disc's track does: a steady tone over kTrackWindows windows or
+// more in a row, where music may hold it in a single window. The windows of such runs are counted.
+constexpr size_t kTrackWindows = 4;
+int CountTrackTone(const std::vector<ToneReading>& readings, double frequency);
 
 // The file that SDL's disk audio driver writes (16-bit stereo at 44100 Hz), read as it grows, in
 // windows of kWindowFrames (23 ms).
