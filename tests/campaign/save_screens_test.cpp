@@ -135,17 +135,18 @@ TEST_F(SaveScreensTest, TheWheelAndTheArrowsScrollWithinTheList) {
 }
 
 // The list position is a convenience: on a read-only disk the load goes on without it, and the log
-// says why it was not written.
+// line (on standard error, as the log cannot be written either) says why it was not written.
 TEST_F(SaveScreensTest, ASaveLoadsWhenItsListPositionCannotBeWritten) {
     TypeAt(game.Now() + 100, "\r");
     const std::string file = Save();
     TypeAt(game.Now() + 100, "\r");
+    testing::internal::CaptureStderr();
     {
         const WriteFaults readOnly(1, EROFS, true);
         EXPECT_EQ(Load(), file);
     }
-    EXPECT_NE(game.Log().find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos)
-        << game.Log();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos) << told;
 }
 
 // A save damaged past its header is listed, but chosen it is refused in a box naming it, with a
