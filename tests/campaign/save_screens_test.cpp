@@ -6,21 +6,37 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "campaign/save_file_reader.h"
 #include "campaign/save_game.h"
 #include "campaign/save_slots.h"
 #include "campaign/scene_reset.h"
+#include "screens/main_menu.h"
+#include "shell/game_globals.h"
 #include "shell/game_ids.h"
+#include "shell/input_device.h"
 #include "tests/campaign/menu_screens_fixture.h"
+#include "tests/support/error_message.h"
 #include "tests/support/save_fixture.h"
 #include "tests/support/write_faults/write_faults.h"
+#include "ui/dialog_window.h"
+#include "ui/window_services.h"
+#include "world/player.h"
 
 namespace {
 
 std::string Text(const String& text) {
     return std::string(text.Text(), text.Size());
+}
+
+// A content name ("Saves\\x.gsf") as the disk has it.
+std::string OnDisk(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return name;
 }
 
 TEST(SaveScreenWheel, TheFirstRowStaysWithinTheListWhateverTheTurn) {
@@ -52,7 +68,11 @@ class SaveScreensTest : public MenuScreensTest {
         if (choice.header != nullptr) WritePlayersConfig(game.Cpu(), *choice.header, choice.fileName);
         return Text(choice.fileName);
     }
-    std::string Load() { return Text(RunLoadGameDialog(game.Cpu(), Device())); }
+    // Runs the load screen: the file of the save it read, or "".
+    std::string Load() {
+        const std::unique_ptr<SaveFileContent> save = RunLoadGameDialog(game.Cpu(), Device());
+        return save != nullptr ? Text(save->source) : "";
+    }
     std::string Title(uint32_t row) {
         const SaveHeader* header = SlotHeader(row);
         return header != nullptr ? std::string(header->Text(6)) : "<none>";
@@ -147,6 +167,56 @@ TEST_F(SaveScreensTest, ASaveLoadsWhenItsListPositionCannotBeWritten) {
     }
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos) << told;
+}
+
+// The menu loads the save the load screen read and checked, whatever its file holds by then.
+TEST_F(SaveScreensTest, TheMenuLoadsTheSaveTheLoadScreenRead) {
+    game.Keep(kScenarioId, game.New(kTestScenarioClass));
+    pilot->SetMoneyTenths(10);
+    TypeAt(game.Now() + 100, "\r");
+    const std::string chosen = Save();
+    const std::string bytes = ReadGameFile(chosen);
+    pilot->SetMoneyTenths(20);
+    SaveHeader header;
+    header.Fill(CurrentGameTexts(game.Cpu(), "00000002", "Other"));
+    WriteSaveGame(game.Cpu(), header, SaveFileName("00000002"));
+    const std::string other = ReadGameFile("Saves\\00000002.gsf");
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"as it was", [] {}},
+        {"replaced by another game's", [&] { WriteGameFile(chosen, other); }},
+        {"damaged", [&] { WriteGameFile(chosen, bytes.substr(0, bytes.size() - 16)); }},
+        {"deleted", [&] { std::filesystem::remove(OnDisk(chosen)); }},
+    };
+    // The main screen's loop reads the keys of "Keys.INPD".
+    struct MenuBack {
+        bool mouse = GameKeys().MouseEnabled();
+        ~MenuBack() {
+            ResetMainMenuGames();
+            GameKeys().SetMouseEnabled(mouse);
+        }
+    } back;
+    GameKeys().SetMouseEnabled(true);
+    DialogWindow menu(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGameFile(chosen, bytes);
+        MenuGames().loadDialog = [&](Processor& processor, InputDevice& input) {
+            auto save = RunLoadGameDialog(processor, input);
+            c.meanwhile();
+            return save;
+        };
+        ClickAt(game.Now() + 100, RowX(), RowY(0));
+        TypeAt(game.Now() + 400, "\r");
+        EXPECT_EQ(ErrorMessage([&] { LoadChosenGame(menu); }), "no error");
+        pilot = dynamic_cast<PlayerObject*>(game.Players().ObjectList().First());
+        ASSERT_NE(pilot, nullptr);
+        EXPECT_EQ(pilot->MoneyTenths(), 10);
+        EXPECT_EQ(game.Players().ObjectList().Count(), 1u);
+    }
 }
 
 // A save damaged past its header is listed, but chosen it is refused in a box naming it, with a
