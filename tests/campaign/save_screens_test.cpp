@@ -2,6 +2,7 @@
 #include "campaign/save_screens.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -252,6 +253,43 @@ TEST_F(SaveScreensTest, AnUnreadableSaveIsNotListedAndStaysAsItWas) {
     EXPECT_EQ(SaveSlots().Used(), 1u);
     EXPECT_EQ(Title(0), kNewSaveTitle);
     EXPECT_EQ(ReadGameFile("Saves/00000004.gsf"), "not a save");
+}
+
+// Whatever holds the next save's name, in any case of letters, is passed over: the "New" row saves
+// under the next free name, and what held the name stays.
+TEST_F(SaveScreensTest, TheNewRowSavesPastANameThatIsTaken) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* name;  // what is made there
+        fs::file_type type;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"nothing", "Saves/00000002.gsf", fs::file_type::not_found, "Saves\\00000002.gsf"},
+        {"a folder", "Saves/00000002.gsf", fs::file_type::directory, "Saves\\00000003.gsf"},
+        {"a folder in capitals", "Saves/00000002.GSF", fs::file_type::directory, "Saves\\00000003.gsf"},
+        {"a link to nowhere", "Saves/00000002.gsf", fs::file_type::symlink, "Saves\\00000003.gsf"},
+        {"a pipe", "Saves/00000002.gsf", fs::file_type::fifo, "Saves\\00000003.gsf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("Saves");
+        TypeAt(game.Now() + 100, "\r");
+        ASSERT_EQ(Save(), "Saves\\00000001.gsf");
+        if (c.type == fs::file_type::directory) fs::create_directory(c.name);
+        if (c.type == fs::file_type::symlink) fs::create_symlink("nowhere", c.name);
+        if (c.type == fs::file_type::fifo) {
+            ASSERT_EQ(mkfifo(c.name, 0644), 0);
+        }
+        ClickAt(game.Now() + 100, RowX(), RowY(1));
+        TypeAt(game.Now() + 400, "\r");
+        EXPECT_EQ(Save(), c.saved);
+        EXPECT_TRUE(fs::is_regular_file(OnDisk(c.saved)));
+        if (c.type != fs::file_type::not_found) {
+            EXPECT_EQ(fs::symlink_status(c.name).type(), c.type);
+        }
+    }
 }
 
 TEST_F(SaveScreensTest, AStoredTitleLongerThanTheFieldIsCutToFit) {
