@@ -8,7 +8,10 @@
 #   the box names the save and the reason, the save stays byte for byte, and the star system goes
 #   on; the space freed, the same save is written, and it loads;
 # - as an ordinary user, the game folder read-only: the save still loads, and saving says it cannot
-#   create the file, and why; the star system goes on.
+#   create the file, and why; the star system goes on;
+# - the same folder, the game's standard error a pipe whose reader has gone (a closed terminal):
+#   the line the load must tell (the list position not written) goes nowhere, the save loads and
+#   the game plays on, and SIGTERM ends it in order.
 # The game ends with status 0 each time. On a full or read-only disk "vondrel.log" cannot be
 # written: what the game logs then comes on its standard error, which the play reads. Every wait is
 # bounded. Screenshots and what the game said on its standard error stay in $SHOTS (default
@@ -232,5 +235,22 @@ leave user-4
 quit user-5
 [ -e "$USER_GAME/Saves/00000002.gsf" ] && fail "user-3: a save was made in the read-only folder"
 cp "$ERRORS" "$SHOTS/user-stderr.txt"
+echo "== in a read-only folder the save loaded and saving said why it could not"
+
+# 4. The same, the game's standard error a FIFO whose one reader opens it with the game and leaves
+#    at once: every line the game tells there meets a pipe with no reader. The load tells why the
+#    list position is not written (as part 3 read), and the game must live on.
+CLOSED="$WORK/user/closed-stderr"
+mkfifo "$CLOSED"
+[ -z "$OWNER" ] || chown "$OWNER" "$CLOSED"
+(exec 3<"$CLOSED") &
+READER=$!
+launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" sh -c 'exec "$0" 2>"$1"' "$PROGRAM" "$CLOSED"
+wait "$READER"
+wait_for closed-1-main 10 main_menu
+load closed-2
+wait_for closed-3-played-on 5 planets
+kill -TERM "$GAME_PID"
+game_ends 10 SIGTERM
 ELAPSED=$(($(date +%s) - START))
-echo "== in a read-only folder the save loaded and saving said why it could not; the plays took $ELAPSED s"
+echo "== with its standard error gone the game loaded, played on and ended in order; the plays took $ELAPSED s"

@@ -97,6 +97,30 @@ MadeObject ReplaceGame(Processor& processor, SaveFileContent& content) {
     return scenario;
 }
 
+// Loads the save, first from what was read before when given (else from its file), and again from
+// its file for as long as the scenario's Start asks. Each start again destroys the players, ships
+// and scenario the round before made: given back at the next turn. Nothing a round made is kept
+// across it.
+void LoadRounds(Processor& processor, GTime& gameTime, const String& fileName,
+                std::unique_ptr<SaveFileContent> first) {
+    ReleaseLoop release;
+    for (;;) {
+        release.Turn();
+        // A folder a script gave the data-file readers (GameManager method 20) ends with its game.
+        if (FD::File* archive = processor.Archive()) archive->SetDirectory(String(""));
+        ShowLoadingScreen(processor, 0);
+        std::unique_ptr<SaveFileContent> content = std::move(first);
+        if (content == nullptr)
+            content = std::make_unique<SaveFileContent>(ReadSaveFile(processor, fileName));
+        MadeObject scenario = ReplaceGame(processor, *content);
+        processor.Objects().SetObject(new SSPLBlock(content->players.back()->Location()), kCurrentLocationId);
+        processor.Objects().SetObject(scenario.release(), kScenarioId);
+        SaveBlock::LoadStamp(content->header, gameTime);
+        if (gameTime.Date() / 1000 == 0) gameTime.Set(kDefaultMajor, kDefaultMinor, 0, 0, 0);
+        if (!Scenario::RunStart(processor.Objects().GetObject(kScenarioId))) return;
+    }
+}
+
 }  // namespace
 
 SaveHeader::SaveHeader() : DataBlock(kSaveHeaderSize, true) {
@@ -219,22 +243,15 @@ void WritePlayersFile(Processor& processor, const DataBlock& header, const Strin
 namespace SaveGameFile {
 
 void Load(Processor& processor, GTime& gameTime, const String& fileName) {
-    // Each start again destroys the players, ships and scenario the round before made: given back at
-    // the next turn. Nothing a round made is kept across it.
-    ReleaseLoop release;
-    for (;;) {
-        release.Turn();
-        // A folder a script gave the data-file readers (GameManager method 20) ends with its game.
-        if (FD::File* archive = processor.Archive()) archive->SetDirectory(String(""));
-        ShowLoadingScreen(processor, 0);
-        SaveFileContent content = ReadSaveFile(processor, fileName);
-        MadeObject scenario = ReplaceGame(processor, content);
-        processor.Objects().SetObject(new SSPLBlock(content.players.back()->Location()), kCurrentLocationId);
-        processor.Objects().SetObject(scenario.release(), kScenarioId);
-        SaveBlock::LoadStamp(content.header, gameTime);
-        if (gameTime.Date() / 1000 == 0) gameTime.Set(kDefaultMajor, kDefaultMinor, 0, 0, 0);
-        if (!Scenario::RunStart(processor.Objects().GetObject(kScenarioId))) return;
-    }
+    LoadRounds(processor, gameTime, fileName, nullptr);
+}
+
+void Load(Processor& processor, GTime& gameTime, std::unique_ptr<SaveFileContent> save) {
+    // What ReadSaveFile gives always holds a pilot.
+    if (save == nullptr || save->players.empty())
+        ThrowFatal("Wrong save game file \"%s\"", save != nullptr ? save->source.Text() : "");
+    const String fileName = save->source;
+    LoadRounds(processor, gameTime, fileName, std::move(save));
 }
 
 void Load(Processor& processor, const String& fileName) {

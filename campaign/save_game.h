@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 class BlockReader;
 class GTime;
 class Processor;
+struct SaveFileContent;
 
 constexpr uint32_t kSaveHeaderSize = 18;
 constexpr uint32_t kSaveTextCount = 8;
@@ -86,6 +88,9 @@ namespace SaveGameFile {
 // non-zero loads the file again. A file that fails a check: FatalExep "Wrong save game file" with
 // the game untouched.
 void Load(Processor& processor, GTime& gameTime, const String& fileName);
+// The same for a save read and checked before (the load screen's choice): what was read is what is
+// loaded, whatever its file holds by now. Only a start again reads the file anew.
+void Load(Processor& processor, GTime& gameTime, std::unique_ptr<SaveFileContent> save);
 // The same into the GameManager's (object 22) game time.
 void Load(Processor& processor, const String& fileName);
 }  // namespace SaveGameFile

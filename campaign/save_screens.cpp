@@ -353,7 +353,7 @@ SaveChoice RunSaveGameDialog(Processor& processor, InputDevice& input) {
     return choice;
 }
 
-String RunLoadGameDialog(Processor& processor, InputDevice& input) {
+std::unique_ptr<SaveFileContent> RunLoadGameDialog(Processor& processor, InputDevice& input) {
     bool again = false;
     for (;;) {
         const uint32_t selected = SelectedSlot();
@@ -372,14 +372,14 @@ String RunLoadGameDialog(Processor& processor, InputDevice& input) {
         // Closed here rather than by the destructor, so that errors of script destructors are heard.
         window->Close();
         const SaveHeader* entry = SlotHeader(SelectedSlot());
-        if (result != 1 || entry == nullptr) return String("");
+        if (result != 1 || entry == nullptr) return nullptr;
         KeepListPosition();
         const String file = SaveFileName(entry->Text(1));
         // The whole file is read before the running game is given up for it: a damaged save is
-        // refused with the reader's word, and the list shows again as it was.
+        // refused with the reader's word, and the list shows again as it was. What was read is
+        // what is loaded: the file may be replaced meanwhile.
         try {
-            ReadSaveFile(processor, file);
-            return file;
+            return std::make_unique<SaveFileContent>(ReadSaveFile(processor, file));
         } catch (const DExep& error) {
             LogEngineError(error);
             MessageBox(processor, &input, nullptr, error.message, kMessageBoxOk, nullptr, 0);

@@ -13,6 +13,7 @@ class DialogWindow;
 class InputDevice;
 class Processor;
 class SaveHeader;
+struct SaveFileContent;
 
 constexpr int32_t kFirstRowId = 1000;
 constexpr int32_t kScrollDownId = 100;
@@ -29,10 +30,12 @@ struct SaveChoice {
 // The save screen: the chosen row's header, refilled with the running game's texts, and its file
 // name; an empty name when the player cancelled.
 SaveChoice RunSaveGameDialog(Processor& processor, InputDevice& input);
-// "Saves\" + stem + ".gsf" of the chosen save, or empty. A save that cannot be read whole (the
-// running game would be given up for it) is refused in a message box naming it, and the list
-// shows again. A list position that cannot be written (in either dialog) is only logged.
-String RunLoadGameDialog(Processor& processor, InputDevice& input);
+// The chosen save ("Saves\" + stem + ".gsf"), read whole and checked: what SaveGameFile::Load
+// loads, whatever the file holds by then; null when the player cancelled. A save that cannot be
+// read whole (the running game would be given up for it) is refused in a message box naming it,
+// and the list shows again. A list position that cannot be written (in either dialog) is only
+// logged.
+std::unique_ptr<SaveFileContent> RunLoadGameDialog(Processor& processor, InputDevice& input);
 // The chosen scenario's file ("Add\" + name), or empty.
 String RunScenarioDialog(Processor& processor, InputDevice& input);
 

@@ -29,7 +29,8 @@ void SaveSlotList();
 // scenario that cannot be read or made is left out. FirstVisibleSlot becomes 0.
 void ScenarioList(Processor& processor);
 // The stem for a new save after SaveSlotList: eight digits, the largest numeric stem + 1, moved on
-// past names that exist. FatalExep when no eight-digit stem is left.
+// past names that anything in "Saves\" holds (a file, a folder, a link). FatalExep when no
+// eight-digit stem is left.
 std::string NextSaveStem();
 // The "SAVE" header block a ".gsf" file begins with; FatalExep naming the file when it does not
 // begin with one that can be read.

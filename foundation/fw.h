@@ -2,7 +2,7 @@
 // ("<target>.tmp<n>") and renamed over the target when it is closed, so a file is replaced whole or
 // not at all; it keeps the permission bits of the file it replaces. The next write of the same
 // target removes the temporary files of writes that were killed. Append mode writes in place
-// ("fps.txt"), and what a failed append wrote is cut off again. Every system call of a write is
+// ("fps.txt", the logs), and what a failed append wrote is cut off again. Every system call of a write is
 // checked; the stream keeps its own buffer, so no byte is dropped unseen. A failure of a write,
 // seek or Close abandons the file and throws FileWriteError kCannotWriteFile: the target is then
 // byte for byte as it was. Only when the folder's sync fails is the target already replaced (with

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
+#include "foundation/fw.h"
 #include "foundation/version_words.h"
 
 namespace {
+
+constexpr uint8_t kAppendText = 3;  // FW flags: append, text
 
 std::mutex& LogMutex() {
     static std::mutex m;
@@ -22,6 +26,20 @@ std::tm LocalNow() {
     std::tm local{};
     localtime_r(&now, &local);
     return local;
+}
+
+// Appends the line through the game's writer, which cuts a failed append back: the next line never
+// starts on a torn one. False when the line is not in the file.
+bool AppendLine(const char* fileName, const std::string& line) noexcept {
+    try {
+        FW file;
+        file.Create(String(fileName), kAppendText);
+        file.RawWrite(line.data(), static_cast<uint32_t>(line.size()));
+        file.Close();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -44,10 +62,9 @@ void WriteLog(const char* fileName, const char* text) {
                   "<%02i/%02i/%02i %02i:%02i:%02i> [v %i.%02i.%02i%s/%i.%02i.%02i%s] : ", t.tm_mday,
                   t.tm_mon + 1, t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec, p.major, p.minor, p.build,
                   programLetter, d.major, d.minor, d.build, dataLetter);
-    std::FILE* f = std::fopen(fileName, "a");
-    bool written = f != nullptr && std::fprintf(f, "%s%s\n", stamp, text) >= 0;
-    if (f != nullptr) written = std::fclose(f) == 0 && written;
+    const bool written = AppendLine(fileName, std::string(stamp) + text + "\n");
     // A line the file does not take still reaches whoever started the program; a line without a
-    // text (an empty call stack) tells them nothing.
+    // text (an empty call stack) tells them nothing. A standard error that is gone takes nothing
+    // either (the programs ignore SIGPIPE), and the game goes on.
     if (!written && text[0] != '\0') std::fprintf(stderr, "%s: %s%s\n", fileName, stamp, text);
 }

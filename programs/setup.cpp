@@ -8,6 +8,7 @@
 #include "foundation/exceptions.h"
 #include "platform/desktop.h"
 #include "platform/install_store.h"
+#include "platform/process_settings.h"
 #include "platform/xdg_paths.h"
 #include "setup/command_line.h"
 #include "setup/data_folder.h"
@@ -36,6 +37,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallProcessSettings();
     const ParsedOptions parsed = ParseSetupOptions(std::vector<std::string>(argv + 1, argv + argc),
                                                    {"lang", "dir", "accept-license", "yes", "text"});
     if (auto status = EndsAtOptions(parsed, "setup", kUsage)) return *status;

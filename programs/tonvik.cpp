@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "platform/process_settings.h"
 #include "setup/command_line.h"
 #include "setup/dialogs/front_end.h"
 #include "setup/interrupt_watch.h"
@@ -27,6 +28,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallProcessSettings();
     const ParsedOptions parsed =
         ParseSetupOptions(std::vector<std::string>(argv + 1, argv + argc), {"lang", "yes", "text"});
     if (auto status = EndsAtOptions(parsed, "Tonvik", kUsage)) return *status;

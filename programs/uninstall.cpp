@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "platform/desktop.h"
 #include "platform/install_store.h"
+#include "platform/process_settings.h"
 #include "platform/xdg_paths.h"
 #include "setup/command_line.h"
 #include "setup/dialogs/front_end.h"
@@ -28,6 +29,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallProcessSettings();
     const ParsedOptions parsed =
         ParseSetupOptions(std::vector<std::string>(argv + 1, argv + argc), {"yes", "text"});
     if (auto status = EndsAtOptions(parsed, "uninstall", kUsage)) return *status;

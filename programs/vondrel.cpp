@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/headless_audio.h"
+#include "platform/process_settings.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
@@ -27,6 +28,7 @@ bool HeadlessRequested() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallProcessSettings();
     const bool headless = HeadlessRequested();
     std::string reason;
     std::unique_ptr<Platform> platform =

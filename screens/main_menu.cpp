@@ -7,6 +7,7 @@
 #include "campaign/game_manager.h"
 #include "campaign/load_and_fly.h"
 #include "campaign/player_files.h"
+#include "campaign/save_file_reader.h"
 #include "campaign/save_game.h"
 #include "campaign/save_screens.h"
 #include "campaign/save_slots.h"
@@ -60,8 +61,8 @@ MainMenuGames DefaultGames() {
     games.startGame = LoadPlayerFile;
     games.loadDialog = RunLoadGameDialog;
     games.scenarioDialog = RunScenarioDialog;
-    games.loadSave = [](Processor& processor, const String& saveFile) {
-        SaveGameFile::Load(processor, GameManagerObject::Get(processor).GameTime(), saveFile);
+    games.loadSave = [](Processor& processor, std::unique_ptr<SaveFileContent> save) {
+        SaveGameFile::Load(processor, GameManagerObject::Get(processor).GameTime(), std::move(save));
     };
     games.playDemo = PlayDemo;
     games.highScores = ShowHighScores;
@@ -205,9 +206,9 @@ void ResetMenuState() {
 
 void LoadChosenGame(DialogWindow& window) {
     Processor& processor = ProcessorOf(window);
-    const String file = MenuGames().loadDialog(processor, KeysOf(window));
-    if (file.Empty()) return;
-    MenuGames().loadSave(processor, file);
+    std::unique_ptr<SaveFileContent> save = MenuGames().loadDialog(processor, KeysOf(window));
+    if (save == nullptr) return;
+    MenuGames().loadSave(processor, std::move(save));
 }
 
 void MenuHandler(DialogWindow& window, int32_t event, int32_t /*position*/, int32_t p2) {

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "foundation/engine_string.h"
 
 class DialogWindow;
 class InputDevice;
 class Processor;
+struct SaveFileContent;
 
 // What the menu starts that lies outside the screens: the game's own calls unless a test put
 // others in their place (a whole game is too long for most tests).
@@ -19,11 +21,12 @@ struct MainMenuGames {
     // players take part (0: all). Returns when the game is over.
     std::function<void(Processor&, const String& playerFile, const String& scenarioClass, int32_t players)>
         startGame;
-    // The load and scenario screens: the chosen file, empty when cancelled.
-    std::function<String(Processor&, InputDevice&)> loadDialog;
+    // The load screen: the chosen save, read and checked; null when cancelled.
+    std::function<std::unique_ptr<SaveFileContent>(Processor&, InputDevice&)> loadDialog;
+    // The scenario screen: the chosen file, empty when cancelled.
     std::function<String(Processor&, InputDevice&)> scenarioDialog;
-    // Plays a save to its end.
-    std::function<void(Processor&, const String& saveFile)> loadSave;
+    // Plays the save the load screen read to its end.
+    std::function<void(Processor&, std::unique_ptr<SaveFileContent> save)> loadSave;
     // Flies a recorded demo once: its recording, level and players file.
     std::function<void(Processor&, const char* demoFile, const char* level, const char* playerFile)> playDemo;
     // The high-score tables, starting with their chooser.

@@ -41,9 +41,6 @@ InterruptWatch::InterruptWatch() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a prompt waiting for input gives up
     for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous[i]);
-    // An output that was closed (a pipe whose reader ended) is no reason to stop half-way: the
-    // write fails, and the run goes on to its end.
-    signal(SIGPIPE, SIG_IGN);
 }
 
 InterruptWatch::~InterruptWatch() {

@@ -6,8 +6,8 @@
 
 class InterruptWatch {
   public:
-    // Installs the handlers, and ignores SIGPIPE for good; FatalExep when the pipe cannot be made.
-    // One watch at a time.
+    // Installs the handlers; FatalExep when the pipe cannot be made. One watch at a time. (A
+    // program's start-up ignores SIGPIPE for good: InstallProcessSettings.)
     InterruptWatch();
     // Restores the handlers there were before.
     ~InterruptWatch();

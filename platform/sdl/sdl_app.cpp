@@ -1,11 +1,9 @@
 #include "platform/sdl/sdl_app.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/key_table.h"
+#include "platform/sdl/modal_box_guard.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -30,30 +28,6 @@ bool SystemKeyHeld(uint16_t mod) {
         (mod & KMOD_MODE) != 0 || SDL_GetKeyFromScancode(SDL_SCANCODE_RALT) != SDLK_RALT;
     return AltHeld(modifiers);
 }
-
-// SDL turns SIGINT and SIGTERM into a quit event, which nobody reads while a modal box runs its
-// own event loop. While a box shows, the two signals end the process at once instead; what the
-// box reports has been logged before it was shown.
-class EndOnSignalWhileShown {
-  public:
-    EndOnSignalWhileShown() {
-        struct sigaction action {};
-        action.sa_handler = [](int signal) { _exit(128 + signal); };
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &savedInterrupt_);
-        sigaction(SIGTERM, &action, &savedTerminate_);
-    }
-    ~EndOnSignalWhileShown() {
-        sigaction(SIGINT, &savedInterrupt_, nullptr);
-        sigaction(SIGTERM, &savedTerminate_, nullptr);
-    }
-    EndOnSignalWhileShown(const EndOnSignalWhileShown&) = delete;
-    EndOnSignalWhileShown& operator=(const EndOnSignalWhileShown&) = delete;
-
-  private:
-    struct sigaction savedInterrupt_ {};
-    struct sigaction savedTerminate_ {};
-};
 
 }  // namespace
 
@@ -131,7 +105,7 @@ int SdlApp::MessageBoxOnMain(const std::string& title, const std::string& text, 
     int pressed = -1;
     int shown;
     {
-        EndOnSignalWhileShown signals;
+        const ModalBoxGuard guard;
         shown = SDL_ShowMessageBox(&data, &pressed);
     }
     if (shown != 0) {

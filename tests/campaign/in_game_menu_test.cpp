@@ -117,13 +117,15 @@ TEST_F(InGameMenuTest, ASaveThatCannotBeWrittenIsToldAndTheGameGoesOn) {
         TypeAt(game.Now() + 1600, "\x1b");
         return Open(0);
     };
+    // The log cannot be written on the full disk either: its line comes on standard error.
+    testing::internal::CaptureStderr();
     {
         const WriteFaults full(1, ENOSPC, true);
         EXPECT_EQ(saveOver(), kGameMenuContinue);
     }
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadGameFile("Saves/00000001.gsf"), old);
-    EXPECT_NE(game.Log().find("\"Saves\\00000001.gsf\": No space left on device"), std::string::npos)
-        << game.Log();
+    EXPECT_NE(logged.find("\"Saves\\00000001.gsf\": No space left on device"), std::string::npos) << logged;
     EXPECT_EQ(saveOver(), kGameMenuContinue);
     EXPECT_NE(ReadGameFile("Saves/00000001.gsf"), old);
 }

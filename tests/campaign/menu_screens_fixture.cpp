@@ -7,6 +7,7 @@
 #include "platform/key_table.h"
 #include "script/object_manager.h"
 #include "shell/input_device.h"
+#include "tests/support/save_fixture.h"
 #include "world/player.h"
 
 MenuScreensTest::MenuScreensTest() {
@@ -33,6 +34,8 @@ MenuScreensTest::MenuScreensTest() {
                                     {495, "Date"},
                                     {505, "Pilot"},
                                     {510, "Scenarios"}});
+    // A scenario that starts, for the saves the screens load.
+    AddSaveClasses(game);
     game.Start();
     pilot = new PlayerObject(game.Class("Player"));
     auto device = std::make_unique<InputDevice>();

@@ -2,25 +2,42 @@
 #include "campaign/save_screens.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "campaign/save_file_reader.h"
 #include "campaign/save_game.h"
 #include "campaign/save_slots.h"
 #include "campaign/scene_reset.h"
+#include "screens/main_menu.h"
+#include "shell/game_globals.h"
 #include "shell/game_ids.h"
+#include "shell/input_device.h"
 #include "tests/campaign/menu_screens_fixture.h"
+#include "tests/support/error_message.h"
 #include "tests/support/save_fixture.h"
 #include "tests/support/write_faults/write_faults.h"
+#include "ui/dialog_window.h"
+#include "ui/window_services.h"
+#include "world/player.h"
 
 namespace {
 
 std::string Text(const String& text) {
     return std::string(text.Text(), text.Size());
+}
+
+// A content name ("Saves\\x.gsf") as the disk has it.
+std::string OnDisk(std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return name;
 }
 
 TEST(SaveScreenWheel, TheFirstRowStaysWithinTheListWhateverTheTurn) {
@@ -52,7 +69,11 @@ class SaveScreensTest : public MenuScreensTest {
         if (choice.header != nullptr) WritePlayersConfig(game.Cpu(), *choice.header, choice.fileName);
         return Text(choice.fileName);
     }
-    std::string Load() { return Text(RunLoadGameDialog(game.Cpu(), Device())); }
+    // Runs the load screen: the file of the save it read, or "".
+    std::string Load() {
+        const std::unique_ptr<SaveFileContent> save = RunLoadGameDialog(game.Cpu(), Device());
+        return save != nullptr ? Text(save->source) : "";
+    }
     std::string Title(uint32_t row) {
         const SaveHeader* header = SlotHeader(row);
         return header != nullptr ? std::string(header->Text(6)) : "<none>";
@@ -135,17 +156,68 @@ TEST_F(SaveScreensTest, TheWheelAndTheArrowsScrollWithinTheList) {
 }
 
 // The list position is a convenience: on a read-only disk the load goes on without it, and the log
-// says why it was not written.
+// line (on standard error, as the log cannot be written either) says why it was not written.
 TEST_F(SaveScreensTest, ASaveLoadsWhenItsListPositionCannotBeWritten) {
     TypeAt(game.Now() + 100, "\r");
     const std::string file = Save();
     TypeAt(game.Now() + 100, "\r");
+    testing::internal::CaptureStderr();
     {
         const WriteFaults readOnly(1, EROFS, true);
         EXPECT_EQ(Load(), file);
     }
-    EXPECT_NE(game.Log().find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos)
-        << game.Log();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("\"Saves\\SavePos.SVP\": Read-only file system"), std::string::npos) << told;
+}
+
+// The menu loads the save the load screen read and checked, whatever its file holds by then.
+TEST_F(SaveScreensTest, TheMenuLoadsTheSaveTheLoadScreenRead) {
+    game.Keep(kScenarioId, game.New(kTestScenarioClass));
+    pilot->SetMoneyTenths(10);
+    TypeAt(game.Now() + 100, "\r");
+    const std::string chosen = Save();
+    const std::string bytes = ReadGameFile(chosen);
+    pilot->SetMoneyTenths(20);
+    SaveHeader header;
+    header.Fill(CurrentGameTexts(game.Cpu(), "00000002", "Other"));
+    WriteSaveGame(game.Cpu(), header, SaveFileName("00000002"));
+    const std::string other = ReadGameFile("Saves\\00000002.gsf");
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"as it was", [] {}},
+        {"replaced by another game's", [&] { WriteGameFile(chosen, other); }},
+        {"damaged", [&] { WriteGameFile(chosen, bytes.substr(0, bytes.size() - 16)); }},
+        {"deleted", [&] { std::filesystem::remove(OnDisk(chosen)); }},
+    };
+    // The main screen's loop reads the keys of "Keys.INPD".
+    struct MenuBack {
+        bool mouse = GameKeys().MouseEnabled();
+        ~MenuBack() {
+            ResetMainMenuGames();
+            GameKeys().SetMouseEnabled(mouse);
+        }
+    } back;
+    GameKeys().SetMouseEnabled(true);
+    DialogWindow menu(&game.Cpu(), &game.Screen(), EngineCursor(game.Cpu()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGameFile(chosen, bytes);
+        MenuGames().loadDialog = [&](Processor& processor, InputDevice& input) {
+            auto save = RunLoadGameDialog(processor, input);
+            c.meanwhile();
+            return save;
+        };
+        ClickAt(game.Now() + 100, RowX(), RowY(0));
+        TypeAt(game.Now() + 400, "\r");
+        EXPECT_EQ(ErrorMessage([&] { LoadChosenGame(menu); }), "no error");
+        pilot = dynamic_cast<PlayerObject*>(game.Players().ObjectList().First());
+        ASSERT_NE(pilot, nullptr);
+        EXPECT_EQ(pilot->MoneyTenths(), 10);
+        EXPECT_EQ(game.Players().ObjectList().Count(), 1u);
+    }
 }
 
 // A save damaged past its header is listed, but chosen it is refused in a box naming it, with a
@@ -181,6 +253,43 @@ TEST_F(SaveScreensTest, AnUnreadableSaveIsNotListedAndStaysAsItWas) {
     EXPECT_EQ(SaveSlots().Used(), 1u);
     EXPECT_EQ(Title(0), kNewSaveTitle);
     EXPECT_EQ(ReadGameFile("Saves/00000004.gsf"), "not a save");
+}
+
+// Whatever holds the next save's name, in any case of letters, is passed over: the "New" row saves
+// under the next free name, and what held the name stays.
+TEST_F(SaveScreensTest, TheNewRowSavesPastANameThatIsTaken) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* name;  // what is made there
+        fs::file_type type;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"nothing", "Saves/00000002.gsf", fs::file_type::not_found, "Saves\\00000002.gsf"},
+        {"a folder", "Saves/00000002.gsf", fs::file_type::directory, "Saves\\00000003.gsf"},
+        {"a folder in capitals", "Saves/00000002.GSF", fs::file_type::directory, "Saves\\00000003.gsf"},
+        {"a link to nowhere", "Saves/00000002.gsf", fs::file_type::symlink, "Saves\\00000003.gsf"},
+        {"a pipe", "Saves/00000002.gsf", fs::file_type::fifo, "Saves\\00000003.gsf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("Saves");
+        TypeAt(game.Now() + 100, "\r");
+        ASSERT_EQ(Save(), "Saves\\00000001.gsf");
+        if (c.type == fs::file_type::directory) fs::create_directory(c.name);
+        if (c.type == fs::file_type::symlink) fs::create_symlink("nowhere", c.name);
+        if (c.type == fs::file_type::fifo) {
+            ASSERT_EQ(mkfifo(c.name, 0644), 0);
+        }
+        ClickAt(game.Now() + 100, RowX(), RowY(1));
+        TypeAt(game.Now() + 400, "\r");
+        EXPECT_EQ(Save(), c.saved);
+        EXPECT_TRUE(fs::is_regular_file(OnDisk(c.saved)));
+        if (c.type != fs::file_type::not_found) {
+            EXPECT_EQ(fs::symlink_status(c.name).type(), c.type);
+        }
+    }
 }
 
 TEST_F(SaveScreensTest, AStoredTitleLongerThanTheFieldIsCutToFit) {

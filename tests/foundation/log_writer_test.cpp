@@ -1,7 +1,9 @@
 #include "foundation/log_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +20,27 @@ std::string ReadAll(const std::filesystem::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+// While one lives, a file grows to at most `bytes` (writes past it fail with EFBIG, as on a full disk).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : previous_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit tight = saved_;
+        tight.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    void (*previous_)(int);
+    rlimit saved_{};
+};
 
 class LogWriterTest : public ::testing::Test {
   protected:
@@ -77,6 +100,43 @@ TEST_F(LogWriterTest, ALineTheFileDoesNotTakeGoesToStandardError) {
     const std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown.rfind(unwritable + ": <05/03/00 14:07:09> [v ", 0), 0u) << shown;
     EXPECT_EQ(shown.substr(shown.find("] : ")), "] : the error\n") << shown;
+}
+
+// A disk that takes a line only in part: the part is cut off again and the line told on standard
+// error, so the next line starts a line of its own. A line that fits is written whole, untold.
+TEST_F(LogWriterTest, ALineTheDiskTakesOnlyInPartIsCutOff) {
+    // The limit holds for the file standard error is captured in too: it must take a whole line.
+    WriteLog(file_.c_str(), std::string(400, '.').c_str());
+    const size_t padded = ReadAll(file_).size();
+    WriteLog(file_.c_str(), "first");
+    const std::string first = ReadAll(file_).substr(padded);
+    const auto line = [&](const std::string& text) {
+        return first.substr(0, first.size() - 6) + text + "\n";
+    };
+    struct Case {
+        const char* what;
+        size_t room;  // bytes the disk takes of the line
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no room", 0, false},
+        {"one byte", 1, false},
+        {"all but the line end", line("Error").size() - 1, false},
+        {"room for the line", line("Error").size(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = ReadAll(file_);
+        testing::internal::CaptureStderr();
+        {
+            const FileSizeLimit limit(before.size() + c.room);
+            WriteLog(file_.c_str(), "Error");
+        }
+        const std::string shown = testing::internal::GetCapturedStderr();
+        WriteLog(file_.c_str(), "after");
+        EXPECT_EQ(ReadAll(file_), before + (c.kept ? line("Error") : "") + line("after"));
+        EXPECT_EQ(shown.find("] : Error\n") != std::string::npos, !c.kept) << shown;
+    }
 }
 
 TEST_F(LogWriterTest, ThreadsNeverInterleave) {

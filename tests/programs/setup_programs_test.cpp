@@ -26,11 +26,12 @@ using std::chrono::steady_clock;
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
 // A tool started in a folder with HOME and the XDG folders below home, and the variables of more;
-// its input is a pipe kept open (so only a signal ends a question), its output and errors one pipe.
+// its input is a pipe kept open (so only a signal ends a question), its output and errors one pipe
+// (with closedOutput, one whose reader has gone before the tool starts).
 class Tool {
   public:
     Tool(const std::string& program, const std::vector<std::string>& words, const fs::path& folder,
-         const fs::path& home, const std::vector<std::string>& more = {}) {
+         const fs::path& home, const std::vector<std::string>& more = {}, bool closedOutput = false) {
         std::vector<std::string> env = {
             "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local/share").string(),
             "XDG_CONFIG_HOME=" + (home / ".config").string(), "PATH=/usr/bin:/bin"};
@@ -44,6 +45,10 @@ class Tool {
         argv.push_back(nullptr);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        if (closedOutput) {
+            close(out[0]);
+            out[0] = -1;
+        }
         const std::string where = folder.string();
         pid_ = fork();
         if (pid_ == 0) {
@@ -112,6 +117,7 @@ class Tool {
     }
     // False at the end of the output.
     bool ReadSome() {
+        if (output_ < 0) return false;
         pollfd p{output_, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) return true;
         char buffer[4096];
@@ -185,6 +191,32 @@ TEST(SetupPrograms, CtrlCAtEachQuestionEndsWithStatusOneOnALineOfItsOwn) {
     EXPECT_FALSE(fs::exists(source / "Language.LCFG"));
     EXPECT_TRUE(fs::exists(home / ".config/Dorn/Vondrel/install.ini"));
     EXPECT_TRUE(fs::exists(installed + "main.fd"));
+}
+
+// A closed output (the terminal gone, a viewer that quit) is no reason to stop: with their output
+// and errors a pipe whose reader has gone, the tools end as they would have, status and all.
+TEST(SetupPrograms, AClosedOutputChangesNoOutcome) {
+    TempDir temp;
+    const fs::path source = temp.Absolute() / "source";
+    const fs::path home = temp.Absolute() / "home";
+    WriteSetupFolder(source);
+    fs::create_directories(home);
+    struct Case {
+        const char* program;
+        std::vector<std::string> words;
+        int status;
+    } cases[] = {
+        {SETUP_PROGRAM, {"--yes"}, 0},
+        {SETUP_PROGRAM, {"--no-such-option"}, 2},
+        {TONVIK_PROGRAM, {"--no-such-option"}, 2},
+        {UNINSTALL_PROGRAM, {"--no-such-option"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.words[0]);
+        Tool tool(c.program, c.words, source, home, {}, true);
+        EXPECT_EQ(tool.Wait(), c.status);
+    }
+    EXPECT_TRUE(fs::exists(home / ".local/share/Vondrel/main.fd"));
 }
 
 // On the terminal the system's reasons come in the user's language, as the dialogs show them, and in

@@ -63,10 +63,11 @@ struct GameFolder {
     }
 };
 
-// The program started in the folder with VONDREL_HEADLESS=1; its output goes to "output" there.
+// The program started in the folder with VONDREL_HEADLESS=1; its output goes to "output" there,
+// or with closedOutput into a pipe whose reader has gone before the program starts.
 class Program {
   public:
-    Program(const fs::path& folder, const std::string& argument) {
+    Program(const fs::path& folder, const std::string& argument, bool closedOutput = false) {
         // The first of two settings of a name is the one the program gets.
         std::string headless = "VONDREL_HEADLESS=1";
         std::vector<char*> envp{headless.data()};
@@ -78,7 +79,16 @@ class Program {
         if (!arg.empty()) argv.push_back(arg.data());
         argv.push_back(nullptr);
         const std::string where = folder.string();
-        const int output = open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int output = -1;
+        if (closedOutput) {
+            int ends[2];
+            if (pipe2(ends, O_CLOEXEC) == 0) {
+                close(ends[0]);
+                output = ends[1];
+            }
+        } else {
+            output = open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        }
         pid_ = fork();
         if (pid_ == 0) {
             // Only async-signal-safe calls between fork and exec.
@@ -257,5 +267,33 @@ TEST(VondrelProgram, SignalsEndTheHeadlessProgramInOrder) {
         EXPECT_EQ(program.Wait(), 0) << dir.Read("output");
         EXPECT_EQ(dir.Read("vondrel.log"), "");
         EXPECT_EQ(dir.Read("output"), "");
+    }
+}
+
+// A log that cannot be written goes to standard error; a standard error whose reader has gone (a
+// closed terminal) takes nothing either, and the game goes on to its normal end.
+TEST(VondrelProgram, ALogLineThatGoesNowhereEndsNothing) {
+    struct Case {
+        const char* name;
+        bool logFolder;  // "vondrel.log" is a folder: the log cannot be written
+        bool closedOutput;
+    };
+    const Case cases[] = {
+        {"the log and the output written", false, false},
+        {"the log written, the output closed", false, true},
+        {"the log not written, the output closed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // Damaged settings: a warning is logged, and the test level still runs to its end.
+        const GameFolder folder{.testRun = true, .loose = {{"Screen.SCRS", ""}}};
+        folder.WriteInto(dir);
+        if (c.logFolder) fs::create_directory(dir.Absolute() / "vondrel.log");
+        Program program(dir.Absolute(), "f", c.closedOutput);
+        EXPECT_EQ(program.Wait(), 0);
+        if (!c.logFolder) {
+            EXPECT_NE(dir.Read("vondrel.log").find("\"Screen.SCRS\" is damaged"), std::string::npos);
+        }
     }
 }

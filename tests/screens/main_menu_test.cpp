@@ -9,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "campaign/autosave.h"
 #include "campaign/in_game_menu.h"
+#include "campaign/save_file_reader.h"
 #include "campaign/screen_hooks.h"
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
@@ -86,13 +88,20 @@ class MainMenuTest : public ::testing::Test {
         };
         games.loadDialog = [this](Processor&, InputDevice&) {
             calls.push_back("load screen");
-            return String(chosenSave.c_str());
+            std::unique_ptr<SaveFileContent> save;
+            if (!chosenSave.empty()) {
+                save = std::make_unique<SaveFileContent>();
+                save->source = String(chosenSave.c_str());
+            }
+            return save;
         };
         games.scenarioDialog = [this](Processor&, InputDevice&) {
             calls.push_back("scenario screen");
             return String(chosenScenario.c_str());
         };
-        games.loadSave = [this](Processor&, const String& file) { calls.push_back("play " + Text(file)); };
+        games.loadSave = [this](Processor&, std::unique_ptr<SaveFileContent> save) {
+            calls.push_back("play " + Text(save->source));
+        };
         games.playDemo = [this](Processor&, const char* demo, const char* level, const char* players) {
             calls.push_back(std::string("demo ") + demo + " " + level + " " + players);
             if (onDemo) onDemo();
@@ -278,7 +287,7 @@ TEST_F(MainMenuTest, LoadsAskedForGameAfterGameHoldNoMoreThanAFew) {
     std::vector<size_t> waiting;
     GameObject previous;
     chosenSave = "Saves\\00000001.gsf";
-    MenuGames().loadSave = [&](Processor&, const String&) {
+    MenuGames().loadSave = [&](Processor&, std::unique_ptr<SaveFileContent>) {
         waiting.push_back(DestroyedAwaitingRelease());
         previous = game.New("Player");
         SetLoadRequested(waiting.size() < 12);

@@ -125,15 +125,18 @@ TEST_F(ScreenOptionsTest, SettingsThatCannotBeWrittenAreToldAndADamagedFileIsKep
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     bool told = false;
+    // The log cannot be written on the full disk either: its line comes on standard error.
+    testing::internal::CaptureStderr();
     {
         const WriteFaults full(1, ENOSPC, true);
         KeyAt(Clicks({Option(43)}) + 400, VK_ESCAPE, &told);
         Run();
     }
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(told);
     EXPECT_EQ(raw("Sound.SNDS"), damaged);
     EXPECT_FALSE(std::filesystem::exists("Screen.SCRS"));
-    EXPECT_NE(game.Log().find("\"Screen.SCRS\": No space left on device"), std::string::npos) << game.Log();
+    EXPECT_NE(logged.find("\"Screen.SCRS\": No space left on device"), std::string::npos) << logged;
     Clicks({Option(43)});
     Run();
     EXPECT_EQ(raw("Sound.SNDS.bad"), damaged);
