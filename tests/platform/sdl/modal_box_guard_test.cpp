@@ -22,12 +22,23 @@ int Reap(pid_t pid) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
-// A process that waits for a signal, as a box waits for its answer.
+// A process that waits for a signal, as a box waits for its answer. It is told of only once it
+// runs its own code, past what the fork's handlers set up in it.
 pid_t ForkBox() {
+    int running[2];
+    if (pipe(running) != 0) return -1;
     const pid_t box = fork();
     if (box == 0) {
+        close(running[0]);
+        close(running[1]);
         for (;;) pause();
     }
+    close(running[1]);
+    char byte;
+    // Ends when the box has closed its end.
+    while (box > 0 && read(running[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(running[0]);
     return box;
 }
 
