@@ -387,10 +387,10 @@ grep -q "Add/Patrol.scn (Permission denied)" "$USER_DIR/stopped.out" && [ -e "$H
 chmod 0755 "$GAME_DIR/Add"
 (cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes) >/dev/null
 expect_gone "$GAME_DIR"
-# The setup is killed as it opens "Add/Patrol.PCFG", the last file, by a library preloaded into it
-# (built with the tests) that races the tools.
+# The setup is killed as it opens "Add/Patrol.PCFG.setup-new", the temporary the last file is
+# written under, by a library preloaded into it (built with the tests) that races the tools.
 cp "$BUILD/tests/setup/race_shim/librace_shim.so" "$USER_DIR/"
-expect_status 137 as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_KILL_AT=Add/Patrol.PCFG \
+expect_status 137 as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_KILL_AT=Add/Patrol.PCFG.setup-new \
     env -C "$USER_DIR/release" ./setup --yes --lang 1 >/dev/null 2>&1
 chmod 0644 "$GAME_DIR/Add"
 (cd "$USER_DIR/release" && expect_status 1 as_home ./setup --text --lang 1) >"$USER_DIR/next.out" 2>&1
@@ -443,9 +443,10 @@ rm -rf "$USER_DIR"
 echo "== a folder typed through /proc/self/cwd was taken by its real path, an Add/ that could not be searched stopped uninstall and settling until it could, a link swapped in was never followed, and leftover temporaries in a pid namespace blocked nothing"
 
 # (11) A reinstall killed (SIGKILL, by the library preloaded) once it has written N bytes into
-# files, N at each sixth of what it writes: no program is left cut, so the menu's uninstall (its
-# Exec line, with --yes) runs, settles the killed run and removes the game, leaving nothing of it.
-# The file being written at each kill is printed.
+# files: N at each sixth of what it writes, and 200 kB into the uninstaller (inside its code, where
+# a cut program crashes). At that moment every listed file is whole, as the first install left it
+# (the same release), so the menu's uninstall (its Exec line, with --yes) runs, settles the killed
+# run and removes the game, leaving nothing of it. The file being written at each kill is printed.
 START=$SECONDS
 SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
 SETUP_HOME=$(mktemp -d)
@@ -455,12 +456,22 @@ GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
 APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
 mkdir -p "$SETUP_HOME/home"
 (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
-WRITTEN=$(find "$GAME_DIR" -type f -printf '%s\n' | awk '{ total += $1 } END { print total }')
-for sixth in 1 2 3 4 5; do
-    KILL_AFTER=$((WRITTEN * sixth / 6))
-    (cd "$RELEASE" && expect_status 137 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_KILL_AFTER_BYTES=$KILL_AFTER \
+cp -r "$GAME_DIR" "$SETUP_HOME/whole"
+mapfile -t LISTED < <(tr '\\' / <"$GAME_DIR/uninst.lst")
+WRITTEN=0 BEFORE_UNINSTALLER=0
+for name in "${LISTED[@]}"; do
+    [ "$name" != uninstall ] || BEFORE_UNINSTALLER=$WRITTEN
+    WRITTEN=$((WRITTEN + $(stat -c %s "$GAME_DIR/$name")))
+done
+for kill_after in $((WRITTEN / 6)) $((WRITTEN * 2 / 6)) $((WRITTEN * 3 / 6)) $((WRITTEN * 4 / 6)) \
+    $((WRITTEN * 5 / 6)) $((BEFORE_UNINSTALLER + 200000)); do
+    [ -e "$GAME_DIR" ] || (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    (cd "$RELEASE" && expect_status 137 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_KILL_AFTER_BYTES=$kill_after \
         ./setup --yes --lang 1) >/dev/null 2>&1
-    echo "  killed after $KILL_AFTER of $WRITTEN bytes, writing: $(find "$GAME_DIR" -name '*.setup-new*' -printf '%P ')"
+    echo "  killed after $kill_after of $WRITTEN bytes, writing: $(find "$GAME_DIR" -name '*.setup-new*' -printf '%P ')"
+    for name in "${LISTED[@]}"; do
+        cmp -s "$GAME_DIR/$name" "$SETUP_HOME/whole/$name" || { echo "$name is not whole after the kill"; exit 1; }
+    done
     ENTRY="$APPLICATIONS/vondrel-uninstall.desktop"
     eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
     status=0
@@ -470,10 +481,9 @@ for sixth in 1 2 3 4 5; do
     expect_gone "$GAME_DIR"
     expect_left "$APPLICATIONS" ""
     expect_gone "$SETUP_HOME/home/.config/Dorn"
-    [ "$sixth" = 5 ] || (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
 done
 rm -rf "$SETUP_HOME"
-echo "== reinstalls killed at each sixth of the bytes they write left no program cut: the menu's uninstall settled each and removed the game ($((SECONDS - START)) s)"
+echo "== reinstalls killed at each sixth of the bytes they write and inside the uninstaller left every file whole: the menu's uninstall settled each and removed the game ($((SECONDS - START)) s)"
 
 # (12) A full disk: the configuration folder on a 1 MB tmpfs, the game installed and the disk filled.
 # Setup then fails, naming its journal and the reason, and leaves no journal behind; uninstall,
