@@ -253,9 +253,8 @@ bool Journal::Committed() const {
 void Journal::Reserve(size_t bytes) {
     const off_t header = size_ == 0 ? static_cast<off_t>(std::strlen(kHeader) + 1) : 0;
     const off_t length = header + static_cast<off_t>(bytes);
-    int result;
-    while ((result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length)) != 0 && errno == EINTR) {
-    }
+    int result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length);
+    while (result != 0 && errno == EINTR) result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length);
     if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Failed(errno);
 }
 
