@@ -248,7 +248,7 @@ case "$(settled "$USER_DIR/next.out")" in
     *) [ "$(files_in "$GAME_DIR")" = "$GAME_BEFORE" ] || whole_install ||
         { cat "$USER_DIR/next.out"; echo "a killed reinstall left neither install whole"; exit 1; } ;;
 esac
-ls "$GAME_DIR" | grep -q 'setup-kept\|\.tmp' && { ls "$GAME_DIR"; echo "a killed reinstall left setup's files"; exit 1; }
+ls "$GAME_DIR" | grep -q 'setup-kept\|setup-new\|\.tmp' && { ls "$GAME_DIR"; echo "a killed reinstall left setup's files"; exit 1; }
 (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
 # SIGHUP: rolled back at once, the earlier install as it was.
 GAME_BEFORE=$(files_in "$GAME_DIR")
