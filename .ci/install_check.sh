@@ -6,8 +6,9 @@
 # dialogs are .ci/play_setup.sh's. Run from the clone with the build folder's name, the X display of
 # the game in $DISPLAY and the screenshot folder in $SHOTS:
 #     .ci/install_check.sh build
-# As root, the checks from (3) on run as an ordinary user, since root writes into read-only
-# folders; the user is made when missing.
+# As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
+# folders; the user is made when missing. The full disk and the exFAT and NTFS drives, (12) and
+# (13), are mounted, and so are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
@@ -284,7 +285,7 @@ case "$(settled "$USER_DIR/next.out")" in
     *) [ "$(files_in "$GAME_DIR")" = "$GAME_BEFORE" ] || whole_install ||
         { cat "$USER_DIR/next.out"; echo "a killed reinstall left neither install whole"; exit 1; } ;;
 esac
-ls "$GAME_DIR" | grep -q 'setup-kept\|\.tmp' && { ls "$GAME_DIR"; echo "a killed reinstall left setup's files"; exit 1; }
+ls "$GAME_DIR" | grep -q 'setup-kept\|setup-new\|\.tmp' && { ls "$GAME_DIR"; echo "a killed reinstall left setup's files"; exit 1; }
 (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1)
 # SIGHUP: rolled back at once, the earlier install as it was.
 GAME_BEFORE=$(files_in "$GAME_DIR")
@@ -423,10 +424,10 @@ grep -q "Add/Patrol.scn (Permission denied)" "$USER_DIR/stopped.out" && [ -e "$H
 chmod 0755 "$GAME_DIR/Add"
 (cd "$USER_DIR" && expect_status 0 as_home "$GAME_DIR/uninstall" --yes) >/dev/null
 expect_gone "$GAME_DIR"
-# The setup is killed as it opens "Add/Patrol.PCFG", the last file, by a library preloaded into it
-# (built with the tests) that races the tools.
+# The setup is killed as it opens "Add/Patrol.PCFG.setup-new", the temporary the last file is
+# written under, by a library preloaded into it (built with the tests) that races the tools.
 cp "$BUILD/tests/setup/race_shim/librace_shim.so" "$USER_DIR/"
-expect_status 137 as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_KILL_AT=Add/Patrol.PCFG \
+expect_status 137 as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_KILL_AT=Add/Patrol.PCFG.setup-new \
     env -C "$USER_DIR/release" ./setup --yes --lang 1 >/dev/null 2>&1
 chmod 0644 "$GAME_DIR/Add"
 (cd "$USER_DIR/release" && expect_status 1 as_home ./setup --text --lang 1) >"$USER_DIR/next.out" 2>&1
@@ -477,3 +478,123 @@ if [ "$(id -u)" = 0 ]; then
 fi
 rm -rf "$USER_DIR"
 echo "== a folder typed through /proc/self/cwd was taken by its real path, an Add/ that could not be searched stopped uninstall and settling until it could, a link swapped in was never followed, and leftover temporaries in a pid namespace blocked nothing"
+
+# (11) A reinstall killed (SIGKILL, by the library preloaded) once it has written N bytes into
+# files: N at each sixth of what it writes, and 200 kB into the uninstaller (inside its code, where
+# a cut program crashes). At that moment every listed file is whole, as the first install left it
+# (the same release), so the menu's uninstall (its Exec line, with --yes) runs, settles the killed
+# run and removes the game, leaving nothing of it. The file being written at each kill is printed.
+START=$SECONDS
+SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
+SETUP_HOME=$(mktemp -d)
+SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
+APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
+mkdir -p "$SETUP_HOME/home"
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+cp -r "$GAME_DIR" "$SETUP_HOME/whole"
+mapfile -t LISTED < <(tr '\\' / <"$GAME_DIR/uninst.lst")
+WRITTEN=0 BEFORE_UNINSTALLER=0
+for name in "${LISTED[@]}"; do
+    [ "$name" != uninstall ] || BEFORE_UNINSTALLER=$WRITTEN
+    WRITTEN=$((WRITTEN + $(stat -c %s "$GAME_DIR/$name")))
+done
+for kill_after in $((WRITTEN / 6)) $((WRITTEN * 2 / 6)) $((WRITTEN * 3 / 6)) $((WRITTEN * 4 / 6)) \
+    $((WRITTEN * 5 / 6)) $((BEFORE_UNINSTALLER + 200000)); do
+    [ -e "$GAME_DIR" ] || (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    (cd "$RELEASE" && expect_status 137 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_KILL_AFTER_BYTES=$kill_after \
+        ./setup --yes --lang 1) >/dev/null 2>&1
+    echo "  killed after $kill_after of $WRITTEN bytes, writing: $(find "$GAME_DIR" -name '*.setup-new*' -printf '%P ')"
+    for name in "${LISTED[@]}"; do
+        cmp -s "$GAME_DIR/$name" "$SETUP_HOME/whole/$name" || { echo "$name is not whole after the kill"; exit 1; }
+    done
+    ENTRY="$APPLICATIONS/vondrel-uninstall.desktop"
+    eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
+    status=0
+    env -C "$(sed -n 's/^Path=//p' "$ENTRY")" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --yes </dev/null \
+        >"$SETUP_HOME/uninstall.out" 2>&1 || status=$?
+    [ "$status" = 0 ] || { cat "$SETUP_HOME/uninstall.out"; echo "the menu's uninstall ended with $status"; exit 1; }
+    expect_gone "$GAME_DIR"
+    expect_left "$APPLICATIONS" ""
+    expect_gone "$SETUP_HOME/home/.config/Dorn"
+done
+rm -rf "$SETUP_HOME"
+echo "== reinstalls killed at each sixth of the bytes they write and inside the uninstaller left every file whole: the menu's uninstall settled each and removed the game ($((SECONDS - START)) s)"
+
+# (12) A full disk: the configuration folder on a 1 MB tmpfs, the game installed and the disk filled.
+# Setup then fails, naming its journal and the reason, and leaves no journal behind; uninstall,
+# which needs no new room, removes the game and leaves nothing of it.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    SETUP_HOME=$(mktemp -d)
+    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+    GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
+    CONFIG="$SETUP_HOME/home/.config"
+    mkdir -p "$CONFIG"
+    mount -t tmpfs -o size=1m tmpfs "$CONFIG"
+    trap 'umount "$CONFIG" 2>/dev/null || true' EXIT
+    (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    dd if=/dev/zero of="$CONFIG/filler" bs=64k 2>/dev/null || true
+    (cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --lang 1) >/dev/null 2>"$SETUP_HOME/setup.err"
+    grep -qF "Cannot write setup's journal \"$CONFIG/Dorn/Vondrel/setup.journal\": No space left on device" \
+        "$SETUP_HOME/setup.err" || { cat "$SETUP_HOME/setup.err"; echo "setup on a full disk did not name its journal"; exit 1; }
+    [ ! -e "$CONFIG/Dorn/Vondrel/setup.journal" ] || { echo "setup on a full disk left its journal"; exit 1; }
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+    expect_gone "$GAME_DIR"
+    expect_left "$CONFIG" "./filler "
+    umount "$CONFIG"
+    trap - EXIT
+    rm -rf "$SETUP_HOME"
+    echo "== on a full disk setup failed naming its journal, left none, and uninstall removed the game ($((SECONDS - START)) s)"
+fi
+
+# (13) exFAT and NTFS drives (loop images mounted through FUSE as a desktop mounts them; NTFS with
+# Windows' rule on names): the game installs, installs again, Tonvik writes the language, and
+# uninstall removes it; the emptied folder stays only while the running uninstaller's stand-in holds
+# it, as its ending says. A folder name the drive refuses is named with why, and nothing is made.
+if [ "$(id -u)" = 0 ]; then
+    for drive in exfat ntfs; do
+        START=$SECONDS
+        SETUP_HOME=$(mktemp -d)
+        SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+            XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+        DRIVE="$SETUP_HOME/drive"
+        GAME_DIR="$DRIVE/Vondrel"
+        mkdir -p "$SETUP_HOME/home" "$DRIVE"
+        truncate -s 256M "$SETUP_HOME/drive.img"
+        LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
+        trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null || true' EXIT
+        case $drive in
+            exfat) mkfs.exfat "$LOOP" >/dev/null && mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ;;
+            ntfs) mkntfs -F -Q -q "$LOOP" 2>/dev/null && ntfs-3g -o windows_names "$LOOP" "$DRIVE" ;;
+        esac || { echo "no $drive drive could be made and mounted"; exit 1; }
+        for run in install reinstall; do
+            (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1 --dir "$GAME_DIR") >/dev/null
+        done
+        (cd "$GAME_DIR" && expect_status 0 in_setup_home ./Tonvik --text --lang 2) >/dev/null
+        [ "$(od -An -tx1 "$GAME_DIR/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
+            { echo "Tonvik --lang 2 did not write language 2 on the $drive drive"; exit 1; }
+        (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >"$SETUP_HOME/uninstall.out"
+        if [ -e "$GAME_DIR" ]; then
+            grep -q "Der Ordner $GAME_DIR/ bleibt: Sein Laufwerk behält das laufende Deinstallationsprogramm dort als .fuse_hidden" \
+                "$SETUP_HOME/uninstall.out" || { cat "$SETUP_HOME/uninstall.out"; echo "uninstall did not say why $GAME_DIR stays"; exit 1; }
+            for _ in $(seq 50); do [ -z "$(ls -A "$GAME_DIR")" ] && break; sleep 0.1; done
+            expect_left "$GAME_DIR" ""
+            rmdir "$GAME_DIR"
+        fi
+        expect_left "$SETUP_HOME/home/.local/share/applications" ""
+        expect_gone "$SETUP_HOME/home/.config/Dorn"
+        (cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --lang 1 --dir "$DRIVE/Spiele?/Vondrel") \
+            >/dev/null 2>"$SETUP_HOME/setup.err"
+        grep -qF "$DRIVE/Spiele?: its drive does not take such a name" "$SETUP_HOME/setup.err" ||
+            { cat "$SETUP_HOME/setup.err"; echo "a name the $drive drive refuses was not named with why"; exit 1; }
+        expect_left "$DRIVE" ""
+        umount "$DRIVE"
+        losetup -d "$LOOP"
+        trap - EXIT
+        rm -rf "$SETUP_HOME"
+        echo "== on an $drive drive the game installed, installed again, took its language and was removed ($((SECONDS - START)) s)"
+    done
+fi

@@ -63,3 +63,7 @@ bool IniInstallStore::Remove() {
     rmdir(folder_.substr(0, folder_.rfind('/')).c_str());
     return true;
 }
+
+void IniInstallStore::RemoveLeftovers() {
+    RemoveLeftoverTemporaries(file_);
+}

@@ -23,6 +23,8 @@ class InstallStore {
     virtual bool Remove() = 0;
     // Where the record is kept, for messages.
     virtual std::string Location() const = 0;
+    // Removes what writers of the record that were killed left beside it.
+    virtual void RemoveLeftovers() {}
 };
 
 // The record as a small text file, "<config home>/Dorn/Vondrel/install.ini":
@@ -39,6 +41,7 @@ class IniInstallStore final : public InstallStore {
     // The record's file, then its folders when that leaves them empty.
     bool Remove() override;
     std::string Location() const override { return file_; }
+    void RemoveLeftovers() override;
 
     const std::string& FilePath() const { return file_; }
     // "<config home>/Dorn/Vondrel", where the record's file lies.

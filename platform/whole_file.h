@@ -1,5 +1,5 @@
 // Small files read and written whole: the one writer of the files the setup tools write whole
-// (install record, menu entries, the room's copy of the list, the journal anew, "Language.LCFG"),
+// (install record, menu entries, the room's copy of the list, "Language.LCFG" that Tonvik writes),
 // and the one reader of their small files, with a limit no file of theirs reaches, so that a file
 // of any size never sizes an allocation. A file written here, and a folder made here, keep their
 // names after a power cut once the call has returned.

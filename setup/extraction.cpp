@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,18 +49,18 @@ std::string OnDisk(const Name& parts) {
     ThrowFatal("%s", text.c_str());
 }
 
-// A file this run writes, through the install folder's handle; each failure names the file and the
-// system's reason.
+// The temporary a file of this run is written under, through the install folder's handle; each
+// failure names the file it is written for, with the system's reason.
 class OutFile {
   public:
-    OutFile(FolderHandle& folder, const Name& parts, mode_t mode, bool again, const Words& words)
-        : words_(words) {
-        // A file this run wrote already (the archive names it twice) is written anew; any other is new.
+    OutFile(FolderHandle& folder, const Name& temporary, mode_t mode, std::string shown, const Words& words)
+        : shown_(std::move(shown)), words_(words) {
         Reached reached;
-        fd_ = folder.Open(parts, O_WRONLY | O_CREAT | (again ? O_TRUNC : O_EXCL), mode, reached);
-        shown_ = reached.path;
+        fd_ = folder.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode, reached);
         if (reached.state == Reach::Refused) Throw(words_.Say(Text::RefusedLink, {shown_}));
-        if (fd_ < 0) Throw(words_.Say(Text::CannotCreate, {shown_, std::strerror(reached.error)}));
+        if (fd_ < 0)
+            Throw(words_.Say(Text::CannotCreate,
+                             {shown_, WhyNotMade(temporary.back(), reached.error, words_)}));
     }
     ~OutFile() {
         if (fd_ >= 0) close(fd_);
@@ -70,7 +71,7 @@ class OutFile {
     void Write(std::string_view bytes) {
         if (!WriteAll(fd_, bytes)) Failed();
     }
-    // On the disk before the record says the file is installed.
+    // Whole on the disk before it is put at its name.
     void Close() {
         const int fd = fd_;
         fd_ = -1;
@@ -85,6 +86,12 @@ class OutFile {
     const Words& words_;
     int fd_ = -1;
 };
+
+// Whether a failed link says the file system has no second names for a file (FAT, exFAT), or
+// refuses one here: the old file is then renamed aside instead.
+bool NoLinkHere(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
 
 class Extraction {
   public:
@@ -114,12 +121,11 @@ class Extraction {
             AddToList(name);
             EntryBlockReader entry(&archive);
             entry.Open(name);
-            const bool again = !TakeOver(entries[i], there);
-            OutFile out(handle_, entries[i], IsProgram(entries[i]) ? 0755 : 0644, again, texts_.words);
-            uint8_t block[kCopyBlock];
-            for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
-                out.Write({reinterpret_cast<const char*>(block), n});
-            out.Close();
+            PutFile(entries[i], there, IsProgram(entries[i]) ? 0755 : 0644, [&](OutFile& out) {
+                uint8_t block[kCopyBlock];
+                for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
+                    out.Write({reinterpret_cast<const char*>(block), n});
+            });
             control_.SetPercent(static_cast<int32_t>(uint64_t{i} * 100 / count));
             if (afterEntry) afterEntry(i);
             if (control_.AbortRequested()) return false;
@@ -163,7 +169,8 @@ class Extraction {
                 const int error = made.error != 0                ? made.error
                                   : made.state == Reach::Missing ? ENOENT
                                                                  : ENOTDIR;
-                Throw(texts_.folderError + made.path + ": " + std::strerror(error));
+                Throw(texts_.folderError + made.path + ": " +
+                      WhyNotMade(made.path.substr(made.path.rfind('/') + 1), error, texts_.words));
             }
         }
         const Reached file = handle_.Find(parts);
@@ -173,36 +180,70 @@ class Extraction {
         return file.state == Reach::Found;
     }
 
-    // Makes the file at parts this run's, the journal first: a file that is there is kept aside.
-    // False for a file this run wrote already, which is written again.
-    bool TakeOver(const Name& parts, bool there) {
+    // A name beside parts' file that nothing has, of the form free gives; the whole path below the
+    // folder, as the journal writes it. The error of a file that cannot be replaced when none is free.
+    std::string FreeBeside(const Name& parts,
+                           std::string (*free)(const std::string&,
+                                               const std::function<bool(const std::string&)>&)) {
+        Name probe = parts;
+        const std::string name = free(OnDisk(parts), [&](const std::string& path) {
+            probe.back() = path.substr(path.rfind('/') + 1);
+            return handle_.Find(probe).state != Reach::Missing;
+        });
+        if (name.empty()) CannotReplace(parts, {Reach::CouldNot, EEXIST, {}});
+        return name;
+    }
+
+    [[noreturn]] void CannotReplace(const Name& parts, const Reached& how) {
+        const std::string shown = handle_.PathOf(parts);
+        if (how.state == Reach::Refused) Throw(texts_.words.Say(Text::RefusedLink, {shown}));
+        const int error = how.error != 0 ? how.error : ENOENT;
+        Throw(texts_.words.Say(Text::CannotReplace, {shown, WhyNotMade(parts.back(), error, texts_.words)}));
+    }
+
+    // Writes the file at parts whole under a temporary name beside it and then puts it at its name,
+    // so that the name holds the old file or the new one, whole, at every moment (on a drive
+    // without second names for a file it is missing for a moment, never cut). A file that is there
+    // (there) is kept aside as the undo's copy; one this run wrote already (the archive names it
+    // twice) is replaced. The journal has each name before it is made.
+    void PutFile(const Name& parts, bool there, mode_t mode, const std::function<void(OutFile&)>& write) {
         const std::string path = OnDisk(parts);
-        if (!ours_.insert(path).second) return false;
-        if (there) {
-            const auto cannot = [&](int error) {
-                Throw(texts_.words.Say(Text::CannotReplace, {folder_ + path, std::strerror(error)}));
-            };
-            Name kept = parts;
-            const std::string keptPath = FreeKeptPath(path, [&](const std::string& name) {
-                kept.back() = name.substr(name.rfind('/') + 1);
-                return handle_.Find(kept).state != Reach::Missing;
-            });
-            if (keptPath.empty()) cannot(EEXIST);
+        const bool first = ours_.insert(path).second;
+        const bool keep = first && there;
+        Name kept = parts, temporary = parts;
+        if (keep) {
+            const std::string keptPath = FreeBeside(parts, FreeKeptPath);
             kept.back() = keptPath.substr(keptPath.rfind('/') + 1);
             journal_.Append(Step::Kept, {path, keptPath});
-            const Reached renamed = handle_.Rename(parts, kept.back());
-            if (renamed.state != Reach::Found) cannot(renamed.error != 0 ? renamed.error : ENOENT);
         }
-        journal_.Append(Step::Wrote, {path});
-        return true;
+        const std::string temporaryPath = FreeBeside(parts, FreeTemporaryPath);
+        temporary.back() = temporaryPath.substr(temporaryPath.rfind('/') + 1);
+        journal_.Append(Step::Wrote, {path, temporaryPath});
+        {
+            OutFile out(handle_, temporary, mode, handle_.PathOf(parts), texts_.words);
+            write(out);
+            out.Close();
+        }
+        bool oldStands = !first;
+        if (keep) {
+            const Reached linked = handle_.Link(parts, kept.back());
+            oldStands = linked.state == Reach::Found;
+            if (!oldStands && (linked.state != Reach::CouldNot || !NoLinkHere(linked.error)))
+                CannotReplace(parts, linked);
+            if (!oldStands) {
+                const Reached aside = handle_.Rename(parts, kept.back());
+                if (aside.state != Reach::Found) CannotReplace(parts, aside);
+            }
+        }
+        // A new name is never put over a file that came there since the look.
+        const Reached placed =
+            oldStands ? handle_.Replace(temporary, parts.back()) : handle_.Rename(temporary, parts.back());
+        if (placed.state != Reach::Found) CannotReplace(parts, placed);
     }
 
     void PlaceUnlisted(const std::string& name, std::string_view bytes) {
         const bool there = Place({name});
-        const bool again = !TakeOver({name}, there);
-        OutFile out(handle_, {name}, 0644, again, texts_.words);
-        out.Write(bytes);
-        out.Close();
+        PutFile({name}, there, 0644, [&](OutFile& out) { out.Write(bytes); });
         SyncFolders();
     }
 

@@ -34,10 +34,12 @@ using CommitStep = std::function<void(const PlaceStep& place)>;
 // folder, which the caller has made the install folder: folder is its path, ending with '/', for
 // the journal and for messages. Every entry name is checked before anything is written: an entry
 // that would land outside the folder (absolute, drive part, "..", empty components) fails the
-// install naming the archive and the entry. Links in the folder are never written through. Before
-// each change the journal records it: a folder made, the list's size before its first line, a file
-// kept aside (renamed beside itself) before it is replaced, a file about to be written; each list
-// line is written before the file it names. The control is told of each entry as its extraction
+// install naming the archive and the entry. Links in the folder are never written through. Every
+// file is written whole under a temporary name beside it and then put at its name, a file that is
+// there kept aside as the undo's copy (kept_files.h). Before each change the journal records it: a
+// folder made, the list's size before its first line, a file kept aside, a file about to be written
+// with its temporary; each list line is written before the file it names. The control is told of
+// each entry as its extraction
 // begins; the percent after entry i is i * 100 / count, and 100 once the commit step has recorded
 // the install. Returns false after an abort request, and throws the error of a failure (a file
 // that cannot be written is named, with the system's reason); either way the folder is left as it

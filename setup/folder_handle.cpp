@@ -283,3 +283,30 @@ bool FolderHandle::SyncChanged(std::string* failed) {
     }
     return true;
 }
+
+Reached FolderHandle::Link(const Name& from, const std::string& to) {
+    Reached reached = Find(from);
+    if (reached.state != Reach::Found) return reached;
+    Name toName = from;
+    toName.back() = to;
+    const int fd = Parent(from, reached);
+    if (fd < 0) return reached;
+    if (linkat(fd, from.back().c_str(), fd, to.c_str(), 0) != 0)
+        return Answer(toName, Reach::CouldNot, errno);
+    Changed(from, from.size() - 1);
+    return reached;
+}
+
+Reached FolderHandle::Replace(const Name& from, const std::string& to) {
+    Reached reached = Find(from);
+    if (reached.state != Reach::Found) return reached;
+    Name toName = from;
+    toName.back() = to;
+    const Reached there = Find(toName);
+    if (there.state == Reach::Refused || there.state == Reach::CouldNot) return there;
+    const int fd = Parent(from, reached);
+    if (fd < 0) return reached;
+    if (renameat(fd, from.back().c_str(), fd, to.c_str()) != 0) return Answer(toName, Reach::CouldNot, errno);
+    Changed(from, from.size() - 1);
+    return reached;
+}

@@ -70,6 +70,15 @@ class FolderHandle {
     // errno set and failed (when given) naming it.
     bool SyncChanged(std::string* failed = nullptr);
 
+    // Putting a file written whole under a temporary name at its own name, old file kept.
+    // Makes to, beside the regular file at from, a second name of that file (a hard link), never
+    // over a name there. CouldNot with the system's reason where the file system has no such
+    // names (EPERM on FAT and exFAT drives).
+    Reached Link(const Name& from, const std::string& to);
+    // Renames the regular file at from to the name to beside it, over a regular file there; a link
+    // or another kind of file there is Refused.
+    Reached Replace(const Name& from, const std::string& to);
+
   private:
     // The descriptor of the folder at name (its first count components), walked from the held
     // ones and held from then on; -1 with how the way was reached.

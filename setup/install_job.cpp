@@ -41,6 +41,7 @@ void InstallJob::Work(std::string folder, BlockReader* archive, ExtractionTexts 
     // Once the install is recorded it stands, whatever came after.
     completed_ = room_.Committed();
     const std::vector<std::string> failures = completed_ ? room_.Finish() : room_.RollBack();
+    undone_ = !completed_ && failures.empty();
     if (!failures.empty())
         errors_.push_back(
             room_.Unsettled(completed_ ? Text::TidyFailed : Text::UndoFailed, folder, failures));

@@ -42,6 +42,8 @@ class InstallJob {
     // worker and what its undoing could not put back; or, after a completed install, what could
     // not be tidied up.
     const std::vector<std::string>& Errors() const { return errors_; }
+    // Valid once the state is Finished without an install: everything the run changed was undone.
+    bool Undone() const { return undone_; }
 
     WorkerHook afterEntry;
 
@@ -52,5 +54,6 @@ class InstallJob {
     InstallControl control_;
     std::thread worker_;
     bool completed_ = false;
+    bool undone_ = false;
     std::vector<std::string> errors_;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/exceptions.h"
@@ -143,7 +144,7 @@ InstallRoom::~InstallRoom() {
     close(lockFd_);
 }
 
-std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
+std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) {
     struct stat st;
     if (lstat(JournalPath().c_str(), &st) != 0) return std::nullopt;
     std::unique_ptr<Journal> journal;
@@ -154,12 +155,13 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun() {
     }
     const std::string folder = journal->Folder();
     if (folder.empty()) {
-        // Killed before its first step: nothing was changed.
+        // Killed, or stopped by a full disk, before its first step: nothing was changed.
         journal->Remove();
         return std::nullopt;
     }
     const bool committed = journal->Committed();
-    const std::vector<std::string> failures = Settle(*journal);
+    const std::vector<std::string> failures =
+        committed ? FinishCommitted(*journal, removing) : Undo(*journal);
     std::string notes;
     for (const std::string& note : TakeNotes()) notes += " " + note;
     if (!failures.empty())
@@ -201,6 +203,7 @@ RecordedInstall InstallRoom::Recorded() {
 }
 
 std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) const {
+    if (waitingCopy_) return waitingCopy_->folder == folder ? waitingCopy_ : std::nullopt;
     const std::optional<std::string> text = ReadWholeFile(CopyPath(), kMaxCopyBytes);
     if (!text) return std::nullopt;
     std::optional<InstalledCopy> copy = ParseInstalledCopy(*text);
@@ -209,16 +212,33 @@ std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) con
 }
 
 bool InstallRoom::Forget() {
+    // The journal of a finished run whose copy waits holds nothing more once the install is gone.
+    if (waitingCopy_ && unlink(JournalPath().c_str()) != 0 && errno != ENOENT) return false;
+    waitingCopy_.reset();
     if (!store_.Remove()) return false;
     RemoveLeftoverTemporaries(CopyPath());
     unlink(CopyPath().c_str());
     return true;
 }
 
-Journal& InstallRoom::Begin(const std::string& folder, const JournalHook& hook) {
+Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook) {
     running_ = std::make_unique<Journal>(JournalPath(), words_, home_);
-    running_->afterAppend = hook;
-    running_->Append(Step::Folder, {folder});
+    try {
+        const std::optional<InstallRecord> record = store_.Read();
+        const std::vector<std::string> recordValues =
+            record ? std::vector<std::string>{"record", record->path, record->displayName,
+                                              record->uninstallCommand}
+                   : std::vector<std::string>{"record", "none"};
+        running_->Reserve(EncodeLine({"folder", folder}).size() + stepBytes +
+                          EncodeLine(recordValues).size() + EncodeLine({"committed"}).size());
+        running_->afterAppend = hook;
+        running_->Append(Step::Folder, {folder});
+    } catch (...) {
+        // A journal without a step is none: nothing is to wait on it.
+        running_->Remove();
+        running_.reset();
+        throw;
+    }
     return *running_;
 }
 
@@ -258,11 +278,7 @@ bool InstallRoom::Synced(FolderHandle& folder, std::vector<std::string>& failure
     return false;
 }
 
-std::vector<std::string> InstallRoom::Settle(Journal& journal) {
-    return journal.Committed() ? FinishCommitted(journal) : Undo(journal);
-}
-
-std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
+std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool copyMayWait) {
     const std::string folder = journal.Folder();
     FolderHandle held(folder);
     std::vector<std::string> failures;
@@ -275,27 +291,38 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal) {
     // A list that cannot be read adds nothing: the copy keeps what it knew.
     for (const std::string& line : ReadInstallList(held).value_or(std::vector<std::string>{}))
         AddNew(copy.files, files, line);
-    if (!ReplaceFile(CopyPath(), InstalledCopyText(copy), 0644))
-        failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
-    // The files the install replaced are no longer needed.
+    // A copy that says it already is not written again: a full disk may have no room for it.
+    const std::string text = InstalledCopyText(copy);
+    bool copyWaits = false;
+    if (ReadWholeFile(CopyPath(), kMaxCopyBytes) == text) {
+        RemoveLeftoverTemporaries(CopyPath());
+    } else if (!ReplaceFile(CopyPath(), text, 0644)) {
+        if (copyMayWait && (errno == ENOSPC || errno == EDQUOT)) {
+            copyWaits = true;
+            waitingCopy_ = copy;
+        } else {
+            failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
+        }
+    }
+    // The files the install replaced are no longer needed, nor what a killed write left.
     for (const JournalEntry& entry : journal.Entries()) {
-        if (entry.step != Step::Kept) continue;
+        if (entry.step != Step::Kept && (entry.step != Step::Wrote || entry.values.size() != 2)) continue;
         const Reached kept = held.Delete(Below(entry.values[1]));
         if (kept.state == Reach::CouldNot)
             failures.push_back(words_.Say(Text::NotRemoved, {kept.path, std::strerror(kept.error)}));
     }
     if (failures.empty()) Synced(held, failures);
-    if (failures.empty() && !journal.Remove())
+    if (failures.empty() && !copyWaits && !journal.Remove())
         failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
     return failures;
 }
 
-// Undoing goes in two passes over the steps left to undo, the last first. The files the run wrote
-// are deleted first, and the journal written anew without them, before any file it kept aside is
-// put back: a run killed in between and undone again must not delete a file already put back. The
-// other steps (files put back, folders removed, the list cut back, the record put back) may each be
-// done again after a kill without harm. What could not be undone stays in the journal for the next
-// run; no step is ever marked one by one, so that a journal of any size is settled in a few writes.
+// Undoing goes over the steps left to undo once, the last first. Each step may be done again after
+// a kill without harm: a file written is deleted only while the kept file named for it (if any) is
+// still there, so that a file put back is never deleted, and the others find their work done. So
+// the journal is cut back only at the end, once the folders that changed are on the disk, to the
+// last step that could not be undone (what could not be undone stays for the next run), or
+// deleted. Neither needs room on the disk.
 std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::string folder = journal.Folder();
     FolderHandle held(folder);
@@ -304,21 +331,39 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
         failures.push_back(words_.Say(text, values));
         return false;
     };
+    const std::vector<JournalEntry>& entries = journal.Entries();
+    std::unordered_map<std::string, std::vector<std::string>> keptOf;
+    for (const JournalEntry& entry : entries) {
+        if (entry.step == Step::Kept) keptOf[entry.values[0]].push_back(entry.values[1]);
+    }
+    // Whether the file at relative holds what this run wrote: it was new, or the file it replaced
+    // is still aside.
+    const auto written = [&](const std::string& relative) {
+        const auto kept = keptOf.find(relative);
+        return kept == keptOf.end() ||
+               std::any_of(kept->second.begin(), kept->second.end(), [&](const std::string& name) {
+                   return held.Find(Below(name)).state == Reach::Found;
+               });
+    };
+    const auto deleted = [&](const std::string& relative) {
+        const Reached file = held.Delete(Below(relative));
+        if (file.state != Reach::CouldNot) return true;
+        return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
+    };
     // holdsLeft: whether a folder holds a file whose step stays to be undone.
     const auto undoStep = [&](const JournalEntry& entry,
                               const std::function<bool(const std::string& made)>& holdsLeft) -> bool {
         const std::vector<std::string>& v = entry.values;
         switch (entry.step) {
-            case Step::Wrote: {
-                const Reached file = held.Delete(Below(v[0]));
-                if (file.state != Reach::CouldNot) return true;
-                return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
-            }
+            case Step::Wrote:
+                // The file first: that is the name the user knows.
+                if (written(v[0]) && !deleted(v[0])) return false;
+                return v.size() == 1 || deleted(v[1]);
             case Step::Kept: {
                 // The kept file and the name it goes back to share their folder.
                 const Reached kept = held.Find(Below(v[1]));
                 if (kept.state == Reach::Missing || kept.state == Reach::Refused)
-                    return true;  // never renamed, or put back already
+                    return true;  // never kept, or put back already
                 const Reached back =
                     kept.state == Reach::Found ? held.Rename(Below(v[1]), Below(v[0]).back()) : kept;
                 if (back.state == Reach::Found) return true;
@@ -336,61 +381,55 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 return true;
             }
             case Step::List: {
-                if (v[0] == "none") {
-                    const Reached list = held.Delete({kListName});
-                    if (list.state != Reach::CouldNot) return true;
-                    return fail(Text::NotRemoved, {list.path, std::strerror(list.error)});
-                }
+                if (v[0] == "none") return deleted(kListName);
                 // Cut back, never made longer: a list shorter than the run found it holds no line of it.
                 const Reached list = held.Truncate({kListName}, std::strtoll(v[0].c_str(), nullptr, 10));
                 if (list.state != Reach::CouldNot) return true;
                 return fail(Text::ListNotCutBack, {list.path, std::strerror(list.error)});
             }
-            case Step::Record:
-                if (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})) return true;
+            case Step::Record: {
+                // A record the run never changed is not written again: that needs room.
+                const std::optional<InstallRecord> now = store_.Read();
+                const bool asItWas = v[0] == "none" ? !now
+                                                    : now && now->path == v[0] && now->displayName == v[1] &&
+                                                          now->uninstallCommand == v[2];
+                if (asItWas) store_.RemoveLeftovers();
+                if (asItWas || (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})))
+                    return true;
                 return fail(Text::RecordNotRestored, {store_.Location()});
+            }
             default:
                 return true;
         }
     };
-    // The steps that stay to be undone, in the journal's order, after a pass over steps.
-    const auto pass = [&](const std::vector<JournalEntry>& steps, bool wrote) {
-        std::vector<bool> stays(steps.size(), true);
-        for (size_t i = steps.size(); i-- > 0;) {
-            const auto holdsLeft = [&](const std::string& made) {
-                for (size_t j = i + 1; j < steps.size(); ++j) {
-                    const Step step = steps[j].step;
-                    if (stays[j] && (step == Step::Wrote || step == Step::Kept) &&
-                        HoldsStep(folder, made, steps[j].values.back()))
-                        return true;
-                }
-                return false;
-            };
-            if ((steps[i].step == Step::Wrote) == wrote) stays[i] = !undoStep(steps[i], holdsLeft);
-        }
-        std::vector<JournalEntry> left;
-        for (size_t i = 0; i < steps.size(); ++i) {
-            if (stays[i]) left.push_back(steps[i]);
-        }
-        return left;
-    };
-    try {
-        const std::vector<JournalEntry> steps = journal.Pending();
-        const std::vector<JournalEntry> afterWrote = pass(steps, true);
-        // The journal forgets only what the disk has: the folders that lost a name are synced first.
-        if (afterWrote.size() != steps.size()) {
-            if (!Synced(held, failures)) return failures;
-            journal.Rewrite(afterWrote);
-        }
-        const std::vector<JournalEntry> left = pass(afterWrote, false);
-        if (!Synced(held, failures)) return failures;
-        if (!left.empty()) journal.Rewrite(left);
-    } catch (const DExep& e) {
-        // The journal stays as it was: the next run undoes from there.
-        failures.push_back(std::string(e.message.View()));
-        return failures;
+    const std::vector<size_t> pending = journal.Pending();
+    std::vector<bool> stays(entries.size(), false);
+    for (size_t p = pending.size(); p-- > 0;) {
+        const size_t i = pending[p];
+        const auto holdsLeft = [&](const std::string& made) {
+            for (size_t q = p + 1; q < pending.size(); ++q) {
+                const JournalEntry& later = entries[pending[q]];
+                if (stays[pending[q]] && (later.step == Step::Wrote || later.step == Step::Kept) &&
+                    HoldsStep(folder, made, later.values[0]))
+                    return true;
+            }
+            return false;
+        };
+        stays[i] = !undoStep(entries[i], holdsLeft);
     }
-    if (failures.empty() && !journal.Remove())
-        failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
+    // The journal forgets only what the disk has: the folders that lost a name are synced first.
+    if (!Synced(held, failures)) return failures;
+    try {
+        if (failures.empty()) {
+            if (!journal.Remove())
+                failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
+        } else {
+            const auto last = std::find(stays.rbegin(), stays.rend(), true);
+            if (last != stays.rend()) journal.CutAfter(static_cast<size_t>(stays.rend() - last) - 1);
+        }
+    } catch (const DExep& e) {
+        // The journal stays as it was: every step in it may be undone again.
+        failures.push_back(std::string(e.message.View()));
+    }
     return failures;
 }

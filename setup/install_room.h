@@ -58,23 +58,30 @@ class InstallRoom {
     InstallRoom& operator=(const InstallRoom&) = delete;
 
     // The text for the user after settling a journal an earlier run left; nothing when there was
-    // none. failed: it could not be settled wholly, and the journal stays for the next run.
+    // none, or only one that run could not write a whole step of (it is removed). failed: it could
+    // not be settled wholly, and the journal stays for the next run. Settling needs no room on the
+    // disk but where a run changed the record or finished: the room's copy of the list it
+    // installed is then written. removing: the run that settles is an uninstall, which removes what
+    // that copy would describe; a copy that cannot be written for want of room then waits in the
+    // journal (CopyFor gives it), which goes with the record (Forget).
     struct Report {
         std::string text;
         bool failed = false;
     };
-    std::optional<Report> SettleEarlierRun();
+    std::optional<Report> SettleEarlierRun(bool removing = false);
 
     InstallStore& Store() { return store_; }
     RecordedInstall Recorded();
     // The copy of what the install in folder holds; nothing when the room keeps none for it.
     std::optional<InstalledCopy> CopyFor(const std::string& folder) const;
-    // Removes the record and the copy; false when the record stays.
+    // Removes a journal whose copy waits, the record and the copy; false when the record stays.
     bool Forget();
 
     // Begins a run into folder (absolute, ending with '/'): its journal is made with the folder as
-    // its first step. FatalExep naming the journal when it cannot be written.
-    Journal& Begin(const std::string& folder, const JournalHook& hook = {});
+    // its first step, and holds room for stepBytes of steps more besides its record and committed
+    // (StepBytesOfRun), so that no step up to committed fails for want of room. FatalExep naming
+    // the journal when it cannot be written or the room held; no journal is left then.
+    Journal& Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook = {});
     // The journal of the run begun; nullptr between runs.
     Journal* Running() { return running_.get(); }
     // Whether the run begun has recorded its install.
@@ -109,9 +116,8 @@ class InstallRoom {
                 int lockFd, std::vector<std::string> made);
 
   private:
-    std::vector<std::string> Settle(Journal& journal);
     std::vector<std::string> Undo(Journal& journal);
-    std::vector<std::string> FinishCommitted(Journal& journal);
+    std::vector<std::string> FinishCommitted(Journal& journal, bool copyMayWait = false);
     // Syncs what lost or gained a name in folder; false, with the failure added, when it could not.
     bool Synced(FolderHandle& folder, std::vector<std::string>& failures) const;
 
@@ -123,6 +129,7 @@ class InstallRoom {
     std::vector<std::string> made_;  // the folders Open made, outermost first
     std::unique_ptr<Journal> running_;
     std::vector<std::string> notes_;
+    std::optional<InstalledCopy> waitingCopy_;  // of a finished run, not written for want of room
 };
 
 // The text of a copy, and a copy read back; nothing for a text that is not one.

@@ -20,7 +20,9 @@
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/install_room.h"
+#include "setup/kept_files.h"
 #include "setup/language_choice.h"
+#include "setup/language_file.h"
 #include "setup/menu_entries.h"
 #include "setup/setup_texts.h"
 #include "setup/setup_ui.h"
@@ -79,7 +81,7 @@ class Installer {
 
   private:
     int Steps() {
-        if (!SettleEarlierRun()) return NotCompleted();
+        if (!SettleEarlierRun()) return NotCompleted(false);
         ForgetStaleRecord();
         const std::string license = ReadLicense(texts_.Raw(22), words_);
         if (!ui_.ShowLicense(texts_.Get(23), texts_.Utf8(license), texts_.Get(24), texts_.Get(25)))
@@ -162,7 +164,10 @@ class Installer {
         std::string failure;
         try {
             archive.Open("data.fd");
-            MakeInstallFolder(folder, room_.Begin(folder, s_.afterStep), folderError_);
+            std::vector<std::string> written = entryNames_;
+            written.emplace_back(kLanguageFileName);
+            MakeInstallFolder(folder, room_.Begin(folder, StepBytesOfRun(folder, written), s_.afterStep),
+                              folderError_, words_);
         } catch (const DExep& e) {
             failure = texts_.Error(e.message.View());
         }
@@ -175,8 +180,7 @@ class Installer {
         }
         if (!failure.empty()) {
             ui_.ShowError(errorCaption_, failure);
-            ShowRollBackFailures(folder, room_.RollBack());
-            return NotCompleted();
+            return NotCompleted(ShowRollBackFailures(folder, room_.RollBack()));
         }
         InstallJob job(room_);
         job.afterEntry = s_.afterEntry;
@@ -185,7 +189,7 @@ class Installer {
         job.Join();
         if (!job.Completed()) {
             for (const std::string& error : job.Errors()) ui_.ShowError(errorCaption_, texts_.Error(error));
-            return NotCompleted();
+            return NotCompleted(job.Undone());
         }
         // The game is installed and recorded by now; a menu entry is a way to start it, not a part of it.
         std::vector<std::string> notMade;
@@ -202,11 +206,13 @@ class Installer {
         return 0;
     }
 
-    void ShowRollBackFailures(const std::string& folder, const std::vector<std::string>& failures) {
+    // Whether the run was undone whole.
+    bool ShowRollBackFailures(const std::string& folder, const std::vector<std::string>& failures) {
         std::string text =
             failures.empty() ? std::string() : room_.Unsettled(Text::UndoFailed, folder, failures);
         for (const std::string& note : room_.TakeNotes()) text += (text.empty() ? "" : " ") + note;
         if (!text.empty()) ui_.ShowError(errorCaption_, text);
+        return failures.empty();
     }
 
     // Shows the percent and names every entry begun while the worker runs; a cancel request pauses
@@ -243,10 +249,11 @@ class Installer {
         ui_.EndProgress();
     }
 
-    // The ending of a setup that did not install: an install that stands says it stands.
-    int NotCompleted() {
+    // The ending of a setup that did not install: an install that stands says it stands as it was,
+    // unless what a run changed could not all be undone (asItWas false), which was named.
+    int NotCompleted(bool asItWas = true) {
         const RecordedInstall recorded = room_.Recorded();
-        ui_.Tell(notDoneCaption_, recorded.standing == Standing::Stands
+        ui_.Tell(notDoneCaption_, asItWas && recorded.standing == Standing::Stands
                                       ? words_.Say(Text::StandsAsItWas, {recorded.folder})
                                       : notDoneText_);
         return 1;
@@ -270,15 +277,18 @@ FolderCheck InstallFolderFor(const std::string& typed, const std::string& homeFo
     return CheckInstallFolder(fromHome ? homeFolder + typed.substr(1) : typed, homeFolder);
 }
 
-void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate) {
+void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate,
+                       const Words& words) {
     // Taken in real form, no folder on the way is a link: one planted since is refused, not followed.
     FolderHandle top("/");
     const Reached made =
         top.Make(AbsoluteComponents(folder).value_or(FolderHandle::Name{}),
                  [&](const std::string& below) { journal.Append(Step::Made, {"/" + below}); });
-    if (made.state != Reach::Found)
-        ThrowFatal("%s%s: %s", cannotCreate.c_str(), made.path.c_str(),
-                   std::strerror(made.error != 0 ? made.error : ENOENT));
+    if (made.state != Reach::Found) {
+        const std::string why = WhyNotMade(made.path.substr(made.path.rfind('/') + 1),
+                                           made.error != 0 ? made.error : ENOENT, words);
+        ThrowFatal("%s%s: %s", cannotCreate.c_str(), made.path.c_str(), why.c_str());
+    }
 }
 
 int RunSetup(SetupServices& services) {

@@ -42,5 +42,7 @@ FolderCheck InstallFolderFor(const std::string& typed, const std::string& homeFo
 
 // Makes every missing folder along folder (ending with '/'), outermost first, each recorded in
 // the journal before it is made. A folder that cannot be made, or something else in its place,
-// throws FatalExep: cannotCreate directly followed by its path, and the system's reason.
-void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate);
+// throws FatalExep: cannotCreate directly followed by its path, and the system's reason (in words,
+// for a name its drive does not take).
+void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate,
+                       const Words& words);

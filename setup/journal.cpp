@@ -1,6 +1,7 @@
 #include "setup/journal.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ struct StepName {
 
 const StepName kSteps[] = {
     {Step::Folder, "folder", 1, 1},       {Step::Made, "made", 1, 1},     {Step::List, "list", 1, 1},
-    {Step::Kept, "kept", 2, 2},           {Step::Wrote, "wrote", 1, 1},   {Step::Record, "record", 1, 3},
+    {Step::Kept, "kept", 2, 2},           {Step::Wrote, "wrote", 1, 2},   {Step::Record, "record", 1, 3},
     {Step::Committed, "committed", 0, 0}, {Step::Undone, "undone", 1, 1},
 };
 
@@ -129,7 +130,8 @@ class StepCheck {
                 break;
             case Step::Wrote:
                 if (record_) return Text::JournalOutOfOrder;
-                if (!IsToolsName(v[0])) return Text::JournalStrayPath;
+                if (!IsToolsName(v[0]) || (v.size() == 2 && !IsTemporaryPathOf(v[0], v[1])))
+                    return Text::JournalStrayPath;
                 break;
         }
         steps_.push_back(entry.step);
@@ -203,16 +205,10 @@ Journal::Journal(std::string path, const Words& words, const std::string& homeFo
     if (!read && errno == EFBIG) damaged(Text::JournalTooLarge);
     if (!read) Failed(errno);
     std::string& content = *read;
+    fileSize_ = static_cast<off_t>(content.size());
     // An unfinished last line is a step that never began.
     content.resize(content.rfind('\n') == std::string::npos ? 0 : content.rfind('\n') + 1);
-    if (content.empty()) {
-        const std::string header = std::string(kHeader) + "\n";
-        // A journal a power cut could lose by its name would leave a run nobody settles.
-        if (ftruncate(fd_, 0) != 0 || !WriteAll(fd_, header) || fdatasync(fd_) != 0 || !SyncFolderOf(path_))
-            Failed(errno);
-        size_ = static_cast<off_t>(header.size());
-        return;
-    }
+    if (content.empty()) return;
     size_t start = content.find('\n') + 1;
     if (content.compare(0, start - 1, kHeader) != 0) damaged(Text::JournalForeign);
     StepCheck check(homeFolder);
@@ -224,9 +220,9 @@ Journal::Journal(std::string path, const Words& words, const std::string& homeFo
         if (!entry) damaged(Text::JournalBadLine);
         if (const std::optional<Text> why = check.Next(*entry, entries_.size())) damaged(*why);
         entries_.push_back(std::move(*entry));
+        ends_.push_back(static_cast<off_t>(start));
     }
     size_ = static_cast<off_t>(content.size());
-    if (st.st_size != size_ && ftruncate(fd_, size_) != 0) Failed(errno);
 }
 
 void Journal::Open() {
@@ -254,51 +250,76 @@ bool Journal::Committed() const {
                        [](const JournalEntry& e) { return e.step == Step::Committed; });
 }
 
+void Journal::Reserve(size_t bytes) {
+    const off_t header = size_ == 0 ? static_cast<off_t>(std::strlen(kHeader) + 1) : 0;
+    const off_t length = header + static_cast<off_t>(bytes);
+    int result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length);
+    while (result != 0 && errno == EINTR) result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length);
+    if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Failed(errno);
+}
+
 size_t Journal::Append(Step step, std::vector<std::string> values) {
     JournalEntry entry{step, std::move(values)};
-    const std::string line = LineOf(entry);
-    if (!WriteAll(fd_, line) || fdatasync(fd_) != 0) {
+    const bool first = size_ == 0;
+    const std::string line = (first ? std::string(kHeader) + "\n" : std::string()) + LineOf(entry);
+    // What a killed run left of a line would join this one; a shrink needs no room.
+    const bool cut = fileSize_ == size_ || ftruncate(fd_, size_) == 0;
+    // A journal a power cut could lose by its name would leave a run nobody settles.
+    if (!cut || !WriteAll(fd_, line) || fdatasync(fd_) != 0 || (first && !SyncFolderOf(path_))) {
         const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
         // A part of the line would join the next one: the journal ends where it ended.
-        [[maybe_unused]] const int cut = ftruncate(fd_, size_);
+        fileSize_ = ftruncate(fd_, size_) == 0 ? size_ : fileSize_ + static_cast<off_t>(line.size());
         ThrowFatal("%s", text.c_str());
     }
     size_ += static_cast<off_t>(line.size());
+    fileSize_ = size_;
     entries_.push_back(std::move(entry));
+    ends_.push_back(size_);
     const size_t index = entries_.size() - 1;
     if (afterAppend) afterAppend(index, entries_.back());
     return index;
 }
 
-std::vector<JournalEntry> Journal::Pending() const {
+std::vector<size_t> Journal::Pending() const {
     std::vector<bool> undone(entries_.size(), false);
     for (const JournalEntry& entry : entries_) {
         if (entry.step == Step::Undone) undone[std::stoull(entry.values[0])] = true;
     }
-    std::vector<JournalEntry> pending;
+    std::vector<size_t> pending;
     for (size_t i = 1; i < entries_.size(); ++i) {
-        if (entries_[i].step != Step::Undone && !undone[i]) pending.push_back(entries_[i]);
+        if (entries_[i].step != Step::Undone && !undone[i]) pending.push_back(i);
     }
     return pending;
 }
 
-void Journal::Rewrite(const std::vector<JournalEntry>& steps) {
-    std::string text = std::string(kHeader) + "\n" + LineOf(entries_.at(0));
-    for (const JournalEntry& entry : steps) text += LineOf(entry);
-    if (!ReplaceFile(path_, text, 0600)) {
-        const std::string message = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
-        ThrowFatal("%s", message.c_str());
+void Journal::CutAfter(size_t index) {
+    const off_t end = ends_.at(index);
+    if (ftruncate(fd_, end) != 0 || fdatasync(fd_) != 0) {
+        const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
+        ThrowFatal("%s", text.c_str());
     }
-    // The old file is gone from the name: appending goes on in the new one.
-    close(fd_);
-    fd_ = -1;
-    Open();
-    entries_.resize(1);
-    entries_.insert(entries_.end(), steps.begin(), steps.end());
-    size_ = static_cast<off_t>(text.size());
+    entries_.resize(index + 1);
+    ends_.resize(index + 1);
+    size_ = fileSize_ = end;
 }
 
 bool Journal::Remove() {
+    // Earlier releases wrote a journal anew beside it.
     RemoveLeftoverTemporaries(path_);
     return unlink(path_.c_str()) == 0 || errno == ENOENT;
+}
+
+size_t StepBytesOfRun(const std::string& folder, const std::vector<std::string>& names) {
+    // Escaped, a value takes at most twice its bytes; the step's name and tabs take the rest.
+    const auto line = [](size_t valueBytes) { return 2 * valueBytes + 16; };
+    size_t bytes = line(20);  // the list's size
+    const size_t depth = AbsoluteComponents(folder).value_or(std::vector<std::string>{}).size();
+    bytes += depth * line(folder.size());
+    for (const std::string& name : names) {
+        const size_t folders = static_cast<size_t>(
+            std::count_if(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; }));
+        bytes += folders * line(folder.size() + name.size());
+        bytes += 2 * line(2 * name.size() + kMostAddedBytes);  // kept, wrote
+    }
+    return bytes;
 }

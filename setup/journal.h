@@ -6,17 +6,22 @@
 //     folder<TAB>/home/u/Games/Vondrel/      the install folder
 //     made<TAB>/home/u/Games                 a folder is about to be made
 //     list<TAB>120 | list<TAB>none           "uninst.lst" is about to grow: the size it had, or none
-//     kept<TAB>ReadMe.txt<TAB>ReadMe.txt:setup-kept   a file is about to be renamed aside
-//     wrote<TAB>Misc/Colors.dpf              a file is about to be made where none is
+//     kept<TAB>ReadMe.txt<TAB>ReadMe.txt.setup-kept    the file there is about to be kept aside under
+//                                            that name (a second name of it, or renamed)
+//     wrote<TAB>ReadMe.txt<TAB>ReadMe.txt.setup-new    the file is about to be written whole under that
+//                                            temporary name, then put at its name
 //     record<TAB>none | record<TAB>path<TAB>name<TAB>command   the install record is about to be written: the
 //     one before committed                              the install is recorded: from here on it stands
 //
 // Paths after "kept" and "wrote" are below the install folder, '/'-separated, as they are on disk.
 // In every value a backslash, a tab and a line end are written as "\\", "\t", "\n" ("\r" for a
-// carriage return). A last line without its line end was never finished: its step never began.
-// Settling a run that did not record its install writes the journal anew, whole, with the steps
-// still to undo; journals of earlier releases mark each step undone instead ("undone<TAB>5": the
-// step of entry 5 has been undone), and are read as they were written.
+// carriage return). A last line without its line end was never finished: its step never began, and
+// a journal without a whole step is none. The steps a run kept a file for come in the order kept,
+// then wrote; so a written file is deleted on undoing only while the kept file named for it (if any)
+// is still there, and every step can be undone again after a kill. Undoing cuts the journal back to
+// the last step that could not be undone. Journals of earlier releases are read as they were
+// written: "wrote<TAB>NAME" (a file written in place), kept names "NAME:setup-kept", and each step
+// marked undone ("undone<TAB>5": the step of entry 5 has been undone).
 #pragma once
 
 #include <sys/types.h>
@@ -52,8 +57,10 @@ class Journal {
     // there, each checked as it is read against what a run could have written: its shape, its
     // folder one CheckInstallFolder takes (for homeFolder), its paths within what a run into that
     // folder touches (made: the folder, one on the way to it or below it; kept and wrote: below it;
-    // a kept name of the tools' own form for its file), its place among the steps. FatalExep with
-    // the words' text naming the file when it cannot be opened, written or read as such a journal.
+    // a kept or temporary name of the tools' own form for its file), its place among the steps.
+    // Reading writes nothing: what a killed run left of a line is cut off by the next append.
+    // FatalExep with the words' text naming the file when it cannot be opened or read as such a
+    // journal.
     Journal(std::string path, const Words& words, const std::string& homeFolder);
     ~Journal();
     Journal(const Journal&) = delete;
@@ -65,15 +72,20 @@ class Journal {
     std::string Folder() const;
     bool Committed() const;
 
-    // Writes the entry and flushes it to the disk; the step it records may begin once this returns.
-    // FatalExep naming the journal and the system's reason when it cannot.
+    // Holds room on the disk for bytes more of steps (beyond the header), so that appending them
+    // never fails for want of it; a file system that cannot hold room goes on without. FatalExep
+    // naming the journal and the system's reason when the disk has not the room.
+    void Reserve(size_t bytes);
+    // Writes the entry (after the header, when it is the first) and flushes it to the disk; the
+    // step it records may begin once this returns. FatalExep naming the journal and the system's
+    // reason when it cannot.
     size_t Append(Step step, std::vector<std::string> values = {});
-    // The steps still to settle, in order: every step but the folder, without the marks of steps
-    // undone and the steps they mark.
-    std::vector<JournalEntry> Pending() const;
-    // Writes the journal anew, whole or not at all: the folder and steps (as Pending gives them).
-    // FatalExep naming the journal and the system's reason when it cannot.
-    void Rewrite(const std::vector<JournalEntry>& steps);
+    // The indexes of the steps still to settle, in order: every step but the folder, without the
+    // marks of steps undone and the steps they mark.
+    std::vector<size_t> Pending() const;
+    // Cuts the journal back to its entries up to index, which must stay, and flushes it: a shrink,
+    // which needs no room. FatalExep naming the journal and the system's reason when it cannot.
+    void CutAfter(size_t index);
     // Deletes the journal: the run it recorded is wholly done or undone. False when it stays.
     bool Remove();
 
@@ -87,6 +99,13 @@ class Journal {
     std::string path_;
     Words words_;
     int fd_ = -1;
-    off_t size_ = 0;  // of what is whole in the file
+    off_t size_ = 0;      // of what is whole in the file: the header and whole lines
+    off_t fileSize_ = 0;  // with what a killed run left of a line
     std::vector<JournalEntry> entries_;
+    std::vector<off_t> ends_;  // where each entry's line ends
 };
+
+// The most bytes the steps of a run into folder (absolute, ending with '/') that writes the files
+// names (as the archive names them, each time it names them) append between its folder and its
+// record: the folders made, the list, the files kept and written.
+size_t StepBytesOfRun(const std::string& folder, const std::vector<std::string>& names);

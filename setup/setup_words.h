@@ -216,6 +216,17 @@
       "Menüeinträge wurden entfernt, und in diesem Ordner wurde nichts verändert.")                             \
     X(FolderStays, "The folder {1} stays: it holds files that setup did not put there.",                        \
       "Der Ordner {1} bleibt: Er enthält Dateien, die setup nicht dort abgelegt hat.")                          \
+    /* Drives that take fewer names, and keep a running program's file until it ends. */                        \
+    X(NameNotTaken,                                                                                             \
+      "its drive does not take such a name (exFAT, FAT and NTFS drives refuse : * ? \" < > | \\ and a name "    \
+      "that ends with a dot or a blank)",                                                                       \
+      "sein Laufwerk nimmt einen solchen Namen nicht an (exFAT-, FAT- und NTFS-Laufwerke lehnen "               \
+      ": * ? \" < > | \\ und Namen ab, die mit einem Punkt oder Leerzeichen enden)")                            \
+    X(FolderStaysUntilEnd,                                                                                      \
+      "The folder {1} stays: its drive keeps the running uninstaller there, as {2}, until uninstall has "       \
+      "ended. Delete the folder then.",                                                                         \
+      "Der Ordner {1} bleibt: Sein Laufwerk behält das laufende Deinstallationsprogramm dort als {2}, bis "    \
+      "uninstall beendet ist. Löschen Sie den Ordner danach.")                                                  \
     /* The uninstaller. */                                                                                      \
     X(NothingRemoved, "Nothing was removed; Vondrel stays installed in {1}.",                                   \
       "Es wurde nichts entfernt; Vondrel bleibt in {1} installiert.")                                           \

@@ -94,15 +94,31 @@ class UninstallTexts {
     std::unique_ptr<SetupTexts> texts_;
 };
 
+// What a drive through FUSE leaves of a file deleted while it is open (the running uninstaller's
+// own) until it is closed.
+bool IsStandIn(const std::string& name) {
+    return name.rfind(".fuse_hidden", 0) == 0;
+}
+
 // When nothing of the player's is left in the folder, its "Language.LCFG" and the folders setup
-// made for the install go (innermost first, each only when empty).
-void RemoveWhatSetupLeft(FolderHandle& folder, const std::vector<std::string>& made) {
+// made for the install go (innermost first, each only when empty). What the user is told of a
+// made folder that stays only for the stand-in of the running uninstaller; nothing else.
+std::optional<std::string> RemoveWhatSetupLeft(FolderHandle& folder, const std::vector<std::string>& made,
+                                               const Words& words) {
     const std::optional<std::vector<std::string>> names = folder.Names({});
-    if (!names || std::any_of(names->begin(), names->end(),
-                              [](const std::string& name) { return name != kLanguageFileName; }))
-        return;
+    if (!names || std::any_of(names->begin(), names->end(), [](const std::string& name) {
+            return name != kLanguageFileName && !IsStandIn(name);
+        }))
+        return std::nullopt;
     DeleteListedFile(folder, kLanguageFileName);
-    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveMadeFolder(folder, *it);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        const Reached removed = RemoveMadeFolder(folder, *it);
+        const auto standIn = std::find_if(names->begin(), names->end(), IsStandIn);
+        if (removed.state == Reach::CouldNot && standIn != names->end() &&
+            removed.path + "/" == folder.Folder())
+            return words.Say(Text::FolderStaysUntilEnd, {folder.Folder(), *standIn});
+    }
+    return std::nullopt;
 }
 
 // Each name that stays inside the folder once, however its separators are written: a second
@@ -164,7 +180,7 @@ class Uninstaller {
                           words_.Say(Text::MenuEntriesLeft, {s_.desktop.Location(), JoinNames(entriesLeft)}));
         }
         if (!whole) return 1;
-        ui_.Tell(doneCaption, doneText);
+        ui_.Tell(doneCaption, stays_ ? doneText + " " + *stays_ : doneText);
         return 0;
     }
 
@@ -256,7 +272,7 @@ class Uninstaller {
         if (DeleteListedFile(held_, "uninstall").state == Reach::CouldNot)
             text = words_.Say(Text::UninstallerLeft, {folder_ + "uninstall"});
         const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
-        RemoveWhatSetupLeft(held_, copy ? copy->made : std::vector<std::string>{});
+        stays_ = RemoveWhatSetupLeft(held_, copy ? copy->made : std::vector<std::string>{}, words_);
         if (!Synced()) return false;
         if (!room_.Forget())
             text += (text.empty() ? "" : " ") + words_.Say(Text::RecordLeft, {room_.Store().Location()});
@@ -274,6 +290,7 @@ class Uninstaller {
     const std::string folder_;
     FolderHandle held_;
     std::string errorCaption_;
+    std::optional<std::string> stays_;  // a folder that stays until the uninstaller has ended
 };
 
 }  // namespace
@@ -296,7 +313,7 @@ int RunUninstall(UninstallServices& services) {
         return 1;
     }
     InstallRoom& room = *opening.room;
-    if (const std::optional<InstallRoom::Report> report = room.SettleEarlierRun()) {
+    if (const std::optional<InstallRoom::Report> report = room.SettleEarlierRun(true)) {
         if (report->failed) {
             ui.ShowError(errorCaption(), report->text);
             return 1;
@@ -324,7 +341,7 @@ int RunUninstall(UninstallServices& services) {
             const Forgotten forgotten = ForgetStaleInstall(room, services.desktop, words, recorded);
             if (recorded.standing == Standing::Gone && copy) {
                 FolderHandle held(recorded.folder);
-                RemoveWhatSetupLeft(held, copy->made);
+                RemoveWhatSetupLeft(held, copy->made, words);
                 // No record names these folders any more: the sync only hastens what the disk does
                 // anyway, and a failure of it leaves nothing to put right.
                 held.SyncChanged();

@@ -2,8 +2,9 @@
 // install's "Language.LCFG" (texts of "uninstall.mes" in its "main.fd", or the built-in ones when
 // either cannot be read; with nothing recorded, in the language of the user's locale), then deletes
 // the menu entries, every listed file, emptied sub-folders, the game's own files, the list,
-// "main.fd" and the uninstaller. When nothing of the player's is left, "Language.LCFG" and the
-// folders setup made for the install go too; the record and the room's copy of the list go last.
+// "main.fd" and the uninstaller. When nothing of the player's is left (the stand-in a FUSE drive
+// keeps for the running uninstaller is nothing of the player's), "Language.LCFG" and the folders
+// setup made for the install go too; the record and the room's copy of the list go last.
 // The install folder is the working folder while the uninstaller works in it; the old one is
 // restored after.
 #pragma once

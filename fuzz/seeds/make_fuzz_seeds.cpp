@@ -401,7 +401,8 @@ void UninstallListSeeds() {
 }
 
 // Journals as setup writes them (a first install and a reinstall, killed before and after the
-// install was recorded, and being undone by a release that marked each step), and the damaged ones
+// install was recorded, and being undone by a release that marked each step; files written in
+// place, as earlier releases did, and through temporaries), and the damaged ones
 // no run writes: a step of the wrong shape, a folder setup does not install into, paths outside
 // what a run could touch, a kept file put back through a link.
 void SetupJournalSeeds() {
@@ -420,6 +421,13 @@ void SetupJournalSeeds() {
     SeedPlain(t, "reinstall", again);
     SeedPlain(t, "reinstall recorded", again + "committed\n");
     SeedPlain(t, "reinstall being undone", again + "undone\t5\nundone\t4\nundone\t3\n");
+    const std::string whole =
+        head +
+        "list\t17\nkept\tReadMe.txt\tReadMe.txt.setup-kept\nwrote\tReadMe.txt\tReadMe.txt.setup-new\n"
+        "wrote\tMisc/c.dat\tMisc/c.dat.setup-new\n";
+    SeedPlain(t, "reinstall through temporaries", whole);
+    SeedPlain(t, "reinstall through temporaries recorded", whole + "record\tnone\ncommitted\n");
+    SeedPlain(t, "temporary elsewhere", head + "wrote\ta.txt\tLink/a.txt.setup-new\n");
     SeedPlain(t, "record of two values", head + "wrote\ta.txt\nrecord\ta\tb\n");
     SeedPlain(t, "home folder", "Vondrel setup journal 1\nfolder\t/home/u/\nwrote\tnotes.txt\n");
     SeedPlain(t, "root folder", "Vondrel setup journal 1\nfolder\t/\nwrote\tvictim\n");

@@ -20,6 +20,8 @@ std::mutex g_mutex;
 std::vector<SeenCall> g_log;
 std::function<bool(const SeenCall&)> g_act;
 std::atomic<bool> g_acting{false};
+std::function<int(const SeenCall&)> g_fail;
+std::atomic<bool> g_failing{false};
 thread_local bool t_inAct = false;
 
 template <class F>
@@ -41,12 +43,13 @@ std::string PathAt(int dirFd, const char* name) {
     return std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error).string();
 }
 
-// named gives the path, looked up only when it is needed.
+// named gives the path, looked up only when it is needed. The error number the call is to fail
+// with; 0: the system takes it.
 template <class Named>
-void Begin(DiskCall call, const Named& named) {
+int Begin(DiskCall call, const Named& named) {
     const size_t n = ++g_counted;
     if (g_killAt != 0 && n == g_killAt) raise(SIGKILL);
-    if (!g_logging && !g_acting) return;
+    if (!g_logging && !g_acting && !g_failing) return 0;
     SeenCall seen{call, named()};
     if (g_acting && !t_inAct) {
         t_inAct = true;
@@ -58,15 +61,31 @@ void Begin(DiskCall call, const Named& named) {
         if (act && act(seen)) BeforeDiskCall({});
         t_inAct = false;
     }
-    if (!g_logging) return;
+    int error = 0;
+    if (g_failing) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_fail) error = g_fail(seen);
+    }
+    if (!g_logging) return error;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_log.push_back(std::move(seen));
+    return error;
+}
+
+// The system's call, unless the test fails it.
+template <class Named, class Real>
+int Checked(DiskCall call, const Named& named, Real real) {
+    if (const int error = Begin(call, named)) {
+        errno = error;
+        return -1;
+    }
+    return real();
 }
 
 template <class Real>
 int Renamed(int toDir, const char* to, Real real) {
-    Begin(DiskCall::Rename, [&] { return PathAt(toDir, to); });
-    return real();
+    return Checked(
+        DiskCall::Rename, [&] { return PathAt(toDir, to); }, real);
 }
 
 }  // namespace
@@ -99,36 +118,43 @@ void BeforeDiskCall(std::function<bool(const SeenCall& call)> act) {
     g_act = std::move(act);
 }
 
+void FailDiskCalls(std::function<int(const SeenCall& call)> errorFor) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_failing = static_cast<bool>(errorFor);
+    g_fail = std::move(errorFor);
+}
+
 extern "C" {
 
 int mkdir(const char* path, mode_t mode) {
-    Begin(DiskCall::Mkdir, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*, mode_t)>("mkdir");
-    return real(path, mode);
+    return Checked(
+        DiskCall::Mkdir, [&] { return PathAt(AT_FDCWD, path); }, [&] { return real(path, mode); });
 }
 
 int mkdirat(int dirFd, const char* path, mode_t mode) {
-    Begin(DiskCall::Mkdir, [&] { return PathAt(dirFd, path); });
     static const auto real = Real<int (*)(int, const char*, mode_t)>("mkdirat");
-    return real(dirFd, path, mode);
+    return Checked(
+        DiskCall::Mkdir, [&] { return PathAt(dirFd, path); }, [&] { return real(dirFd, path, mode); });
 }
 
 int rmdir(const char* path) {
-    Begin(DiskCall::Rmdir, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*)>("rmdir");
-    return real(path);
+    return Checked(
+        DiskCall::Rmdir, [&] { return PathAt(AT_FDCWD, path); }, [&] { return real(path); });
 }
 
 int unlink(const char* path) {
-    Begin(DiskCall::Unlink, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*)>("unlink");
-    return real(path);
+    return Checked(
+        DiskCall::Unlink, [&] { return PathAt(AT_FDCWD, path); }, [&] { return real(path); });
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {
-    Begin(flags & AT_REMOVEDIR ? DiskCall::Rmdir : DiskCall::Unlink, [&] { return PathAt(dirfd, path); });
     static const auto real = Real<int (*)(int, const char*, int)>("unlinkat");
-    return real(dirfd, path, flags);
+    return Checked(
+        flags & AT_REMOVEDIR ? DiskCall::Rmdir : DiskCall::Unlink, [&] { return PathAt(dirfd, path); },
+        [&] { return real(dirfd, path, flags); });
 }
 
 int rename(const char* from, const char* to) {
@@ -146,28 +172,41 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     return Renamed(toDir, to, [&] { return real(fromDir, from, toDir, to, flags); });
 }
 
+int link(const char* from, const char* to) {
+    static const auto real = Real<int (*)(const char*, const char*)>("link");
+    return Checked(
+        DiskCall::Link, [&] { return PathAt(AT_FDCWD, to); }, [&] { return real(from, to); });
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    static const auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return Checked(
+        DiskCall::Link, [&] { return PathAt(toDir, to); },
+        [&] { return real(fromDir, from, toDir, to, flags); });
+}
+
 int truncate(const char* path, off_t size) {
-    Begin(DiskCall::Truncate, [&] { return PathAt(AT_FDCWD, path); });
     static const auto real = Real<int (*)(const char*, off_t)>("truncate");
-    return real(path, size);
+    return Checked(
+        DiskCall::Truncate, [&] { return PathAt(AT_FDCWD, path); }, [&] { return real(path, size); });
 }
 
 int ftruncate(int fd, off_t size) {
-    Begin(DiskCall::Truncate, [&] { return PathOf(fd); });
     static const auto real = Real<int (*)(int, off_t)>("ftruncate");
-    return real(fd, size);
+    return Checked(
+        DiskCall::Truncate, [&] { return PathOf(fd); }, [&] { return real(fd, size); });
 }
 
 int fsync(int fd) {
-    Begin(DiskCall::Fsync, [&] { return PathOf(fd); });
     static const auto real = Real<int (*)(int)>("fsync");
-    return real(fd);
+    return Checked(
+        DiskCall::Fsync, [&] { return PathOf(fd); }, [&] { return real(fd); });
 }
 
 int fdatasync(int fd) {
-    Begin(DiskCall::Fsync, [&] { return PathOf(fd); });
     static const auto real = Real<int (*)(int)>("fdatasync");
-    return real(fd);
+    return Checked(
+        DiskCall::Fsync, [&] { return PathOf(fd); }, [&] { return real(fd); });
 }
 
 }  // extern "C"

@@ -38,7 +38,7 @@ class Extraction : public ::testing::Test {
         InstallRoom::Opening opening =
             InstallRoom::Open((temp.Absolute() / "room").string(), record, Words(), "");
         InstallRoom& room = *opening.room;
-        Journal& journal = room.Begin(folder.string() + "/", afterStep);
+        Journal& journal = room.Begin(folder.string() + "/", 0, afterStep);
         bool done = false;
         try {
             done = ExtractArchive(folder.string() + "/", reader, with, texts, journal, afterEntry);
@@ -233,8 +233,8 @@ TEST_F(Extraction, WhatIsNoFolderWhereAFolderGoesStopsTheInstall) {
 }
 
 // Each change is in the journal before it is made: a folder before it is made, the list's size
-// before its first line, a file kept aside before the rename, a file before it is written. Each list
-// line is written before the file it names.
+// before its first line, a file kept aside before it is, a file and its temporary before the
+// temporary is made. Each list line is written before the file it names.
 TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
     temp.Write("game/a.txt", "there");
     std::vector<std::string> seen;
@@ -255,11 +255,11 @@ TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
                 seen.push_back("kept " + entry.values[0] + " as " + entry.values[1]);
                 break;
             case Step::Wrote: {
-                EXPECT_FALSE(exists(entry.values[0])) << entry.values[0];
+                EXPECT_FALSE(exists(entry.values[1])) << entry.values[1];
                 // Its list line is there already.
                 const std::string list = ReadFile(folder / "uninst.lst");
                 EXPECT_EQ(list.back(), '\n');
-                seen.push_back("wrote " + entry.values[0]);
+                seen.push_back("wrote " + entry.values[0] + " as " + entry.values[1]);
                 break;
             }
             default:
@@ -267,9 +267,11 @@ TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
         }
     };
     EXPECT_TRUE(ExtractWith(control, kFour, {}, check));
-    EXPECT_EQ(seen, (std::vector<std::string>{"list none", "made Misc", "made Misc/Sub",
-                                              "wrote Misc/Sub/c.dat", "wrote Misc/b.dat", "wrote d.txt",
-                                              "kept a.txt as a.txt:setup-kept", "wrote a.txt"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "list none", "made Misc", "made Misc/Sub",
+                        "wrote Misc/Sub/c.dat as Misc/Sub/c.dat.setup-new",
+                        "wrote Misc/b.dat as Misc/b.dat.setup-new", "wrote d.txt as d.txt.setup-new",
+                        "kept a.txt as a.txt.setup-kept", "wrote a.txt as a.txt.setup-new"}));
     // Once the run is settled, the file it replaced goes.
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
                                                 "d.txt", "uninst.lst"}));

@@ -336,13 +336,14 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
 // made stops it, named with the system's reason.
 TEST_F(Installer, FoldersAlongThePathAreMadeUpToOneThatCannotBe) {
     InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), home.string());
-    Journal& journal = opening.room->Begin((home / "new").string() + "/");
+    Journal& journal = opening.room->Begin((home / "new").string() + "/", 0);
     const std::string made = (home / "new").string();
     const std::string tooLong = made + "/" + std::string(300, 'x');
-    EXPECT_EQ(ErrorMessage([&] { MakeInstallFolder(tooLong + "/Vondrel/", journal, "cannot make "); }),
-              "cannot make " + tooLong + ": File name too long");
+    EXPECT_EQ(
+        ErrorMessage([&] { MakeInstallFolder(tooLong + "/Vondrel/", journal, "cannot make ", Words()); }),
+        "cannot make " + tooLong + ": File name too long");
     EXPECT_TRUE(std::filesystem::is_directory(made));
-    MakeInstallFolder(made + "/a/b/", journal, "cannot make ");
+    MakeInstallFolder(made + "/a/b/", journal, "cannot make ", Words());
     EXPECT_TRUE(std::filesystem::is_directory(made + "/a/b"));
     std::vector<std::string> journaled;
     for (const JournalEntry& entry : journal.Entries()) {

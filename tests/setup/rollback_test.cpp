@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "foundation/exceptions.h"
@@ -347,6 +349,96 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
     }
 }
 
+// A reinstall killed at any call that changes the disk: at that moment every name of the game holds
+// the earlier edition's file or the new one, whole (no program cut or missing that the menu would
+// start), and the next run leaves the earlier install as it was, or the new one whole.
+TEST_F(Rollback, AReinstallKilledAtAnyCallLeavesEveryNameWhole) {
+    SetupFolderOptions second;
+    for (const char* name : {"Vondrel", "Tonvik", "uninstall", "ReadMe.txt", "WhatsNew.txt"}) {
+        second.omit.push_back(name);
+        second.extra.push_back({name, std::string(name) + ", second edition, " + std::string(2000, 'x')});
+    }
+    std::map<std::string, std::set<std::string>> whole;  // each name's files, whole
+    for (const SetupFolderOptions& edition : {SetupFolderOptions{}, second}) {
+        for (const FdEntry& entry : SetupArchiveEntries(edition)) {
+            std::string name = entry.name;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            whole[name].insert(entry.data);
+        }
+    }
+    ScriptedSetupUi first;
+    ASSERT_EQ(Install(first), 0);
+    temp.Write("home/.local/share/Vondrel/Saves/00000001.gsf", "a save");
+    const auto before = Snapshot(home);
+    const std::filesystem::path saved = temp.Absolute() / "saved";
+    CopyTree(home, saved);
+    RebuildSetupFolder(second);
+    StartDiskLog();
+    ScriptedSetupUi reinstall;
+    ASSERT_EQ(Install(reinstall), 0);
+    const size_t calls = TakeDiskLog().size();
+    std::map<std::string, std::string> after = Snapshot(home);
+    std::erase_if(after,
+                  [](const auto& file) { return file.first.find("/applications/") != std::string::npos; });
+    for (size_t kill = 1; kill <= calls; ++kill) {
+        SCOPED_TRACE(kill);
+        CopyTree(saved, home);
+        const int status = InChild([&] {
+            KillAtDiskCall(kill);
+            ScriptedSetupUi killed;
+            Install(killed);
+        });
+        ASSERT_EQ(status, 128 + SIGKILL);
+        for (const auto& [name, files] : whole) {
+            const std::filesystem::path path = installed / name;
+            EXPECT_TRUE(std::filesystem::is_regular_file(path) && files.count(ReadFile(path)) == 1) << name;
+        }
+        Settle();
+        std::map<std::string, std::string> settled = Snapshot(home);
+        std::erase_if(
+            settled, [](const auto& file) { return file.first.find("/applications/") != std::string::npos; });
+        if (settled != after) {
+            EXPECT_EQ(Snapshot(home), before);
+        }
+    }
+}
+
+// Journals as the earlier release left them (kept names "NAME:setup-kept", a file written in place
+// once its old one was kept, steps marked undone) are settled as they were meant: the file kept is
+// back at its name, the list cut back, and nothing else left.
+TEST_F(Rollback, JournalsOfTheEarlierReleaseAreSettledAsTheyWereMeant) {
+    const std::string kept = "kept\tReadMe.txt\tReadMe.txt:setup-kept\n";
+    const struct Case {
+        const char* what;
+        std::string steps;  // after the folder
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {"killed while the file was written in place",
+         "list\t11\n" + kept + "wrote\tReadMe.txt\n",
+         {{"uninst.lst", "ReadMe.txt\nReadMe.txt\n"},
+          {"ReadMe.txt", "half"},
+          {"ReadMe.txt:setup-kept", "read me"}}},
+        {"killed once the file written was deleted and the journal written anew",
+         "list\t11\n" + kept,
+         {{"uninst.lst", "ReadMe.txt\nReadMe.txt\n"}, {"ReadMe.txt:setup-kept", "read me"}}},
+        {"killed while undoing, steps marked undone",
+         "list\t11\n" + kept + "wrote\tReadMe.txt\nundone\t3\n",
+         {{"uninst.lst", "ReadMe.txt\nReadMe.txt\n"}, {"ReadMe.txt:setup-kept", "read me"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        for (const auto& [name, bytes] : c.files) temp.Write("home/.local/share/Vondrel/" + name, bytes);
+        temp.Write("home/.config/Dorn/Vondrel/setup.journal",
+                   "Vondrel setup journal 1\nfolder\t" + installed.string() + "/\n" + c.steps);
+        EXPECT_NE(Settle().at(0).find("did not finish was undone"), std::string::npos);
+        EXPECT_EQ(Tree(installed), (std::vector<std::string>{"ReadMe.txt", "uninst.lst"}));
+        EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
+        EXPECT_EQ(ReadFile(installed / "uninst.lst"), "ReadMe.txt\n");
+        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+    }
+}
+
 // A run killed once it had recorded the install, whose tidying up the next run cannot finish: the
 // install stands, and the next run says so, not that the folder could not be left as it was.
 TEST_F(Rollback, TidyingUpThatFailsAfterTheInstallWasRecordedSaysTheInstallStands) {
@@ -421,16 +513,19 @@ TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
     ASSERT_EQ(again.errors.size(), 1u);
     const std::string readMe = installed.string() + "/ReadMe.txt";
     EXPECT_NE(again.errors[0].find(readMe + " could not be put back (File exists); that file is now " +
-                                   readMe + ":setup-kept"),
+                                   readMe + ".setup-kept"),
               std::string::npos)
         << again.errors[0];
-    EXPECT_EQ(ReadFile(installed / "ReadMe.txt:setup-kept"), "read me");
+    EXPECT_EQ(ReadFile(installed / "ReadMe.txt.setup-kept"), "read me");
     // The next run tries again, and says so while it cannot.
     ScriptedSetupUi blocked;
     blocked.choice = 1;
     EXPECT_EQ(Install(blocked), 1);
     ASSERT_EQ(blocked.errors.size(), 1u);
-    EXPECT_NE(blocked.errors[0].find("that file is now " + readMe + ":setup-kept"), std::string::npos);
+    EXPECT_NE(blocked.errors[0].find("that file is now " + readMe + ".setup-kept"), std::string::npos);
+    // Neither run leaves the install as it was, and neither says it does.
+    EXPECT_EQ(again.told.back(), "setup 4 en|setup 2 en");
+    EXPECT_EQ(blocked.told.back(), "setup 4 en|setup 2 en");
     std::filesystem::remove_all(installed / "ReadMe.txt");
     Settle();
     EXPECT_EQ(Snapshot(installed), before);
@@ -444,9 +539,11 @@ TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
     record.record = store.Read();
     ScriptedSetupUi ui;
     ui.choice = 1;
-    // The reinstall fails as it records the install; by then the record cannot be written at all.
+    // The reinstall fails as it records the install, having changed the record; by then the record
+    // cannot be written at all.
     const JournalHook failAtRecord = [&](size_t, const JournalEntry& entry) {
         if (entry.step != Step::Record) return;
+        record.record->displayName = "half written";
         record.failWrites = true;
         ThrowFatal("the disk is full");
     };

@@ -2,20 +2,33 @@
 // at the first delete of a file whose path ends with "/$VONDREL_SWAP_AT", the folder holding it is
 // moved aside and a link to $VONDREL_SWAP_TO put in its place just before the delete, as a hostile
 // process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
-// "/$VONDREL_KILL_AT".
+// "/$VONDREL_KILL_AT", or once it has written $VONDREL_KILL_AFTER_BYTES bytes into files (the
+// last write cut there, as a kill in the middle of it would).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
 bool g_swapped = false;
+uint64_t g_written = 0;
+
+// The bytes after which the tool is killed; 0: never.
+uint64_t KillAfter() {
+    static const uint64_t bytes = [] {
+        const char* value = std::getenv("VONDREL_KILL_AFTER_BYTES");
+        return value != nullptr ? std::strtoull(value, nullptr, 10) : 0;
+    }();
+    return bytes;
+}
 
 // The path of name in the folder open at dirFd.
 std::string PathAt(int dirFd, const char* name) {
@@ -67,6 +80,20 @@ int openat(int dirFd, const char* path, int flags, ...) {
     static const auto real =
         reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
     return real(dirFd, path, flags, mode);
+}
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+    static const auto real =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    struct stat st;
+    if (KillAfter() != 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (g_written + count >= KillAfter()) {
+            real(fd, bytes, static_cast<size_t>(KillAfter() - g_written));
+            raise(SIGKILL);
+        }
+        g_written += count;
+    }
+    return real(fd, bytes, count);
 }
 
 }  // extern "C"
