@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <system_error>
 
 #include "foundation/fw.h"
 #include "script/operations.h"
+#include "tests/support/slot_container.h"
+#include "tests/support/temp_dir.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/game_content.h"
 #include "tools/content/picture_builder.h"
@@ -94,28 +94,16 @@ constexpr uint32_t kStartX = 320 * 100;
 constexpr uint32_t kStartY = 480 * 80;
 
 // "Ship1.SCFG": the ship with its cell, its engine and its place, as the configuration writer stores
-// it. The writer needs a file of the working folder, which is removed again.
+// it. The writer needs a file on disk, which goes with its folder.
 std::string ShipConfigBytes() {
     ShipConfig config;
     config.SetClassName(kTestRunShipClass);
     config.Slots().SetShipState(std::make_unique<SslcBlock>(std::vector<uint32_t>{kStartX, kStartY}));
     config.Slots().Items().push_back(std::make_unique<SsltBlock>(kSlotEnergy, 1, 0, kCellClass));
     config.Slots().Items().push_back(std::make_unique<SsltBlock>(kSlotEngine, 1, 0, kEngineClass));
-    const char* scratch = "test-run-ship.scratch";
-    {
-        FW fw;
-        fw.Create(String(scratch));
-        config.Store(fw);
-        fw.Close();
-    }
-    std::string bytes;
-    {
-        std::ifstream in(scratch, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::error_code ignored;
-    std::filesystem::remove(scratch, ignored);
-    return bytes;
+    // A folder of its own: test programs that build the files at once share the working folder.
+    const TempDir scratch;
+    return WrittenBlockBytes(scratch, [&](FW& fw) { config.Store(fw); });
 }
 
 }  // namespace
