@@ -26,6 +26,7 @@
 #include "shell/game_globals.h"
 #include "shell/game_ids.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
 #include "ui/window_services.h"
@@ -39,7 +40,7 @@ constexpr uint32_t kKeySetName = 328;
 constexpr int32_t kQuestionTypingSpeed = 200;
 constexpr int32_t kYesAnswer = 2;
 constexpr uint32_t kCreditsFlags = 1;
-constexpr int32_t kArcadeAndCampaignPlayers = 2;
+constexpr auto kArcadeAndCampaignPlayers = static_cast<int32_t>(kPlayersWithKeys);
 
 int32_t idleTicks = 0;
 int32_t newGameKind = kCampaign;
@@ -139,31 +140,13 @@ void ShowCredits(DialogWindow& window) {
     ShowStoryScreen(processor, text.View(), kCreditsFlags);
 }
 
-// The key mappings of "Keys.INPD", as far as they can be read.
-std::vector<std::unique_ptr<InputDevice>> ReadKeyMappings(Processor& processor) {
-    std::vector<std::unique_ptr<InputDevice>> mappings;
-    FD::File* archive = processor.Archive();
-    if (archive == nullptr) ThrowFatal("No archive to read \"Keys.INPD\" from");
-    EntryBlockReader reader(archive, 1024, 1024, 128);
-    reader.Open(String("Keys.INPD"));
-    while (!reader.AtEnd()) {
-        auto mapping = std::make_unique<InputDevice>();
-        try {
-            reader >> *mapping;
-        } catch (const DExep&) {
-            break;  // the mappings before a damaged one are still edited and written back
-        }
-        mappings.push_back(std::move(mapping));
-    }
-    return mappings;
-}
-
 void EditKeyMappings(DialogWindow& window) {
     Processor& processor = ProcessorOf(window);
     const auto& settings = Screens().inputSettings;
     if (!settings) return;
-    const std::vector<std::unique_ptr<InputDevice>> mappings = ReadKeyMappings(processor);
-    if (mappings.empty()) return;
+    FD::File* archive = processor.Archive();
+    if (archive == nullptr) ThrowFatal("No archive to read \"Keys.INPD\" from");
+    const std::vector<std::unique_ptr<InputDevice>> mappings = ReadKeyMappings(*archive);
     std::vector<InputDevice*> editable;
     std::vector<String> names;
     const String setName = SystemMessage(processor, kKeySetName);

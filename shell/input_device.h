@@ -37,6 +37,9 @@ void ForgetInputSoFar();
 class InputDevice : public DataBlock {
   public:
     static constexpr uint32_t kHeaderSize = 18;
+    // Main-map actions the game reads: steering (left, right, up, down), the two fire buttons, the
+    // ship window and the next direction. The input settings show each.
+    static constexpr uint32_t kPlayerActions = 8;
     // Main-map actions the joystick drives: left, right, up, down, then buttons 1 to 4.
     static constexpr uint32_t kJoystickActions = 8;
 
