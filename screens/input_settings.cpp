@@ -259,11 +259,13 @@ void WriteKeysFile(const std::vector<InputDevice*>& devices) {
     out.Close();
 }
 
-void KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
+bool KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
               const std::vector<InputDevice*>& devices) {
     try {
         WriteKeysFile(devices);
+        return true;
     } catch (const FileWriteError& error) {
         TellSaveFailure(processor, &input, parent, error);
+        return false;
     }
 }

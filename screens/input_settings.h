@@ -29,7 +29,8 @@ void ReadKeysFile(Processor& processor, const std::vector<InputDevice*>& devices
 // Writes "Keys.INPD" whole: one block per device, in order, after keeping a file found damaged
 // (KeepDamagedFile); the writer's FileWriteError when it cannot.
 void WriteKeysFile(const std::vector<InputDevice*>& devices);
-// The same for keys a player confirmed (with input, over parent): a file that cannot be written is
-// told (TellSaveFailure), and the game goes on with the keys.
-void KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
+// The same for keys a player confirmed (with input, over parent). A file that cannot be written is
+// told (TellSaveFailure) and false comes back: the game goes on with the keys the file holds, which
+// the menus, the input settings and the next flight then all read.
+bool KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
               const std::vector<InputDevice*>& devices);

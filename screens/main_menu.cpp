@@ -155,7 +155,9 @@ void EditKeyMappings(DialogWindow& window) {
         names.push_back(setName + " " + String(static_cast<int>(i + 1)));
     }
     if (!settings(processor, KeysOf(window), names, editable)) return;
-    KeepKeys(processor, KeysOf(window), &window, editable);
+    // Keys that could not be written are not taken: the menus, the next input settings and the next
+    // flight all run on what the file holds.
+    if (!KeepKeys(processor, KeysOf(window), &window, editable)) return;
     // The menus run on the mapping start-up read from the file's first block: they take the new
     // keys now, not at the next start.
     GameKeys().TakeSettings(*mappings.front());

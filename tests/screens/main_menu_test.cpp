@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/main_screen_content.h"
+#include "tests/support/write_faults/write_faults.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/sound_builder.h"
 #include "tools/content/startup_archive.h"
@@ -361,6 +363,36 @@ TEST_F(MainMenuTest, InputSettingsOfACutKeyFileShowBothPlayersAndKeepTheFile) {
     EXPECT_EQ(firstKeys, (std::vector<uint32_t>{VK_LEFT, BuiltInKeyMapping(1)->Actions().Code(0)}));
     EXPECT_EQ(FileBytes("Keys.INPD.bad"), cut);
     EXPECT_EQ(ReadKeyMappings(*game.Cpu().Archive()).size(), 2u);
+}
+
+// Keys confirmed but not written (the disk is full) are taken nowhere: the menus, the next input
+// settings and a new game's players all keep the keys the file holds.
+TEST_F(MainMenuTest, KeysThatCannotBeWrittenAreTakenNowhere) {
+    BuildMainScreen(*window);
+    const std::vector<uint32_t> keys = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'};
+    const std::string file =
+        InputDeviceFile(keys, true) + InputDeviceFile({'A', 'D', 'W', 'S', 'Q', 'E', 'R', 'F'});
+    WriteFile("./Keys.INPD", file);
+    GameKeys().TakeSettings(*ReadKeyMappings(*game.Cpu().Archive()).front());
+    std::vector<uint32_t> shownCloseKeys;
+    Screens().inputSettings = [&](Processor&, InputDevice&, const std::vector<String>&,
+                                  const std::vector<InputDevice*>& copies) {
+        shownCloseKeys.push_back(copies.at(0)->Actions().Code(6));
+        StoreU32(copies.at(0)->ActionSlot(6), 'O');
+        return true;
+    };
+    {
+        const WriteFaults full(1, ENOSPC, true);
+        game.At(game.Now() + 400, [this] { game.PressKey(VK_ESCAPE); });
+        game.At(game.Now() + 480, [this] { game.ReleaseKey(VK_ESCAPE); });
+        Deadline(game.Now() + 5000);
+        Choose({48, 49});
+    }
+    EXPECT_EQ(FileBytes("Keys.INPD"), file);
+    EXPECT_EQ(GameKeys().Actions().Code(6), uint32_t{'C'});
+    EXPECT_EQ(ReadKeyMappings(*game.Cpu().Archive()).front()->Actions().Code(6), uint32_t{'C'});
+    Choose({48, 49});
+    EXPECT_EQ(shownCloseKeys, (std::vector<uint32_t>{'C', 'C'}));
 }
 
 TEST(DemoForRandomTest, TheLowerHalfOfTheRandomNumbersPlaysTheFirstDemo) {
