@@ -69,9 +69,9 @@ class InputDevice : public DataBlock {
     // The stored form: an "SC" block holding this header and the "KEYS" sub-block.
     void WriteKeysChunk(FW& writer) const;
 
-    // Takes the other device's settings in place: its header (mouse flag, joystick), its key
-    // mapping and its mouse buttons. A window may be running with this device: what it has polled
-    // is kept, so no press made since its last poll is lost.
+    // Takes the other device's settings in place: its header (mouse flag, joystick, with the
+    // joystick's range), its key mapping and its mouse buttons. A window may be running with this device:
+    // what it has polled is kept, so no press made since its last poll is lost.
     void TakeSettings(const InputDevice& other);
 
     // The main actions released (menus and the start of a game call it).
