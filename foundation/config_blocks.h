@@ -112,9 +112,10 @@ void ReadConfigBlock(FD::File& archive, const String& name, DataBlock& block);
 void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language);
 
 // Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn. A
-// "Screen.SCRS", "Language.LCFG" or "Sound.SNDS" of the player's that cannot be read, is a block of
-// another kind or holds values the game cannot use (WhyUnusable) gives its block the archive's copy,
-// else the built-in defaults, with a warning in the log (ReportDamagedFile); the game's own files
-// (those of the archive alone) are taken as they are. A file missing everywhere, and the other
-// files' errors, pass on.
+// "Screen.SCRS", "Language.LCFG" or "Sound.SNDS" of the player's (loose in the game folder) that
+// cannot be read, is a block of another kind or holds values the game cannot use (WhyUnusable)
+// gives its block the archive's copy, else the built-in defaults, with a warning in the log
+// (ReportDamagedFile). Without a loose file the archive's entry is the game's own data: its values
+// are taken unchecked, and only an entry that cannot be read gives the built-in defaults. A file
+// missing everywhere, and the other files' errors, pass on.
 void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& readKeys);
