@@ -4,6 +4,7 @@
 
 #include "campaign/screen_hooks.h"
 #include "foundation/block_reader.h"
+#include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "script/object_lifetime.h"
@@ -12,6 +13,7 @@
 #include "script/sspl_block.h"
 #include "shell/game_ids.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "world/player.h"
 #include "world/player_config.h"
 #include "world/scenario.h"
@@ -44,9 +46,8 @@ std::vector<std::unique_ptr<PlayerConfig>> ReadPlayerFile(Processor& processor, 
                                                           int32_t limit) {
     FD::File& archive = ArchiveOf(processor, playerFile);
     EntryBlockReader players(&archive, 1024, 1024, 128);
-    EntryBlockReader keys(&archive, 1024, 1024, 128);
     players.Open(playerFile);
-    keys.Open(String("Keys.INPD"));
+    const std::vector<std::unique_ptr<InputDevice>> mappings = ReadKeyMappings(archive);
     std::vector<std::unique_ptr<PlayerConfig>> configs;
     while (limit <= 0 || configs.size() < static_cast<size_t>(limit)) {
         char tag[5];
@@ -58,7 +59,9 @@ std::vector<std::unique_ptr<PlayerConfig>> ReadPlayerFile(Processor& processor, 
         }
         auto config = std::make_unique<PlayerConfig>();
         players >> *config;
-        keys >> config->Input();
+        if (configs.size() >= mappings.size())
+            ThrowFatal("No key mapping for player %zu in \"%s\"", configs.size() + 1, kKeysFileName);
+        config->Input().TakeSettings(*mappings[configs.size()]);
         configs.push_back(std::move(config));
     }
     if (configs.empty()) ThrowFatal("Wrong player confiruration file :%s", playerFile.Text());

@@ -14,9 +14,10 @@ class PlayerObject;
 class Processor;
 
 // The stored pilots of a player file, at most limit of them (0: all), each holding the next key
-// mapping of "Keys.INPD". Other blocks are skipped. Nothing of the running game changes: a damaged
-// file, or "Keys.INPD" with fewer mappings than players, fails with the reader's engine error, and
-// a file without a pilot with "Wrong player confiruration file :" and its name.
+// mapping of "Keys.INPD" as ReadKeyMappings gives them. Other blocks are skipped. Nothing of the
+// running game changes: a damaged file fails with the reader's engine error, more players than
+// mappings with an engine error naming "Keys.INPD", and a file without a pilot with "Wrong player
+// confiruration file :" and its name.
 std::vector<std::unique_ptr<PlayerConfig>> ReadPlayerFile(Processor& processor, const String& playerFile,
                                                           int32_t limit);
 

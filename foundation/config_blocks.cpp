@@ -1,5 +1,7 @@
 #include "foundation/config_blocks.h"
 
+#include <string>
+
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
 #include "foundation/damaged_file.h"
@@ -7,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "foundation/version_block.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -22,40 +25,56 @@ void SetHeaderU16(DataBlock& block, uint32_t at, uint16_t value) {
     if (at + 2 <= block.HeaderSize()) StoreU16(block.Header() + at, value);
 }
 
+// Tags of the game's settings files other than the sound settings, which take any tag their file
+// holds: a "Sound.SNDS" holding one of these is another file's block.
+constexpr const char* kOtherSettingsTags[] = {"SCRC", "LCFG", "HCFG", "INPD", "KEYS", "VERS", "COL"};
+
+String WrongKind(const DataBlock& block, const char* wanted) {
+    std::string tag;
+    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
+        const auto c = static_cast<char>(block.Header()[i]);
+        if (c == '\0') break;
+        tag += c > ' ' && c < 127 ? c : '?';
+    }
+    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
+}
+
 // The archive's own copy of name, which the loose file of that name hides: the settings a fresh game
-// folder starts with. False when there is no such copy or it cannot be read either.
-bool ReadArchiveCopy(FD::File& archive, const char* name, DataBlock& block) {
+// folder starts with. False when there is no such copy, or it cannot be read or used either.
+template <class Block>
+bool ReadArchiveCopy(FD::File& archive, const char* name, Block& block) {
     if (!FindDiskFile(name) || archive.FindEntry(String(name)) == nullptr) return false;
-    struct EntriesOnly {
-        FD::File& archive;
-        const uint32_t mode = archive.SearchMode();
-        ~EntriesOnly() { archive.SetSearchMode(mode); }
-    } entriesOnly{archive};
-    archive.SetSearchMode(2);
+    const ArchiveEntriesOnly entriesOnly(archive);
     try {
         ReadConfigBlock(archive, String(name), block);
-        return true;
     } catch (const DExep&) {
         return false;
     }
+    return WhyUnusable(block).Empty();
 }
 
-// The settings files are the player's, and the game writes them: one that cannot be read (a disk
-// that filled up, a cut copy) starts the game with the default settings, the archive's copy or
-// else the built-in ones, and is kept when the settings are next written. One that is missing,
+// The settings files are the player's: one that cannot be read (a disk that filled up, a cut copy),
+// holds another kind of block or values the game cannot use (another version's, a hand's) starts
+// the game with the default settings, the archive's copy or else the built-in ones. The game keeps
+// the file when it next writes the settings (when), if it writes them at all. One that is missing,
 // loose and in the archive, stays an error.
 template <class Block>
-void ReadSettingsFile(FD::File& archive, const char* name, Block& block) {
+void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const char* when) {
     ForgetDamagedFile(name);
+    String reason;
     try {
         ReadConfigBlock(archive, String(name), block);
+        // The archive's entry is the game's own: only the player's copy is checked.
+        if (!FindDiskFile(name)) return;
+        reason = WhyUnusable(block);
+        if (reason.Empty()) return;
     } catch (const DExep& error) {
         if (!FindDiskFile(name) && archive.FindEntry(String(name)) == nullptr) throw;
-        block = Block();
-        if (!ReadArchiveCopy(archive, name, block)) block = Block::Defaults();
-        ReportDamagedFile(name, "the default settings are used", "the settings are next written",
-                          error.message);
+        reason = error.message;
     }
+    block = Block();
+    if (!ReadArchiveCopy(archive, name, block)) block = Block::Defaults();
+    ReportDamagedFile(name, "the default settings are used", when, reason);
 }
 
 }  // namespace
@@ -86,6 +105,11 @@ void ScreenSettingsBlock::SetMode(uint16_t bitsPerPixel, uint16_t width, uint16_
     SetHeaderU16(*this, 16, height);
 }
 
+bool ScreenSettingsBlock::ModeShown(uint16_t bitsPerPixel, uint16_t width, uint16_t height) {
+    const auto sideShown = [](uint16_t side) { return side >= 1 && side <= Video::kMaxSide; };
+    return (bitsPerPixel == 8 || bitsPerPixel == 16) && sideShown(width) && sideShown(height);
+}
+
 SoundSettingsBlock::SoundSettingsBlock() : DataBlock(34, false) {}
 
 bool SoundSettingsBlock::SoundOn() const {
@@ -102,6 +126,42 @@ uint32_t LanguageBlock::Language() const {
 
 void LanguageBlock::SetLanguage(uint32_t language) {
     if (HeaderSize() >= 14) StoreU32(Header() + 10, language);
+}
+
+LanguageBlock LanguageBlock::Defaults() {
+    LanguageBlock block;
+    block.SetLanguage(1);
+    return block;
+}
+
+String WhyUnusable(const ScreenSettingsBlock& screen) {
+    if (!screen.HasTag("SCRC")) return WrongKind(screen, "SCRC");
+    if (ScreenSettingsBlock::ModeShown(screen.BitsPerPixel(), screen.Width(), screen.Height()))
+        return String();
+    return String(("no screen mode the game shows: " + std::to_string(screen.Width()) + " x " +
+                   std::to_string(screen.Height()) + " at " + std::to_string(screen.BitsPerPixel()) +
+                   " bits per pixel")
+                      .c_str());
+}
+
+// Every value is taken: the volumes are kept within their range where they are used.
+String WhyUnusable(const SoundSettingsBlock& sound) {
+    for (const char* tag : kOtherSettingsTags)
+        if (sound.HasTag(tag)) return WrongKind(sound, "SNDS");
+    return String();
+}
+
+// Every language number is taken: texts and fonts a language lacks are those of language 1.
+String WhyUnusable(const LanguageBlock& language) {
+    return language.HasTag("LCFG") ? String() : WrongKind(language, "LCFG");
+}
+
+ArchiveEntriesOnly::ArchiveEntriesOnly(FD::File& archive) : archive_(archive), mode_(archive.SearchMode()) {
+    archive_.SetSearchMode(2);
+}
+
+ArchiveEntriesOnly::~ArchiveEntriesOnly() {
+    archive_.SetSearchMode(mode_);
 }
 
 // Built on first use, in the order the settings need each other; destroyed at exit in reverse.
@@ -170,12 +230,16 @@ SoundSettingsBlock SoundSettingsBlock::Defaults() {
     return block;
 }
 
-void ReadConfiguration(FD::File& archive, DataBlock& keys) {
+void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& readKeys) {
+    constexpr const char* kWhenWritten = "the settings are next written";
     ReadConfigBlock(archive, String("PakVersion.VERS"), DataVersion());
     ReadConfigBlock(archive, String("Misc\\Default.col"), DefaultColours());
-    ReadConfigBlock(archive, String("Keys.INPD"), keys);
-    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, ScreenSettings());
-    ReadConfigBlock(archive, String("Language.LCFG"), LanguageSettings());
+    // A damaged mapping file found at an earlier start is told again.
+    ForgetDamagedFile(kKeysFileName);
+    readKeys(archive);
+    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, ScreenSettings(), kWhenWritten);
+    // The game never writes the language: the installer and the language selector do.
+    ReadSettingsFile(archive, LanguageBlock::kFileName, LanguageSettings(), nullptr);
     ReadHotKeys(archive, HotKeys(), LanguageSettings().Language());
-    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, SoundSettings());
+    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, SoundSettings(), kWhenWritten);
 }

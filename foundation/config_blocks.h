@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/data_block.h"
 #include "foundation/engine_string.h"
@@ -34,6 +35,9 @@ class ScreenSettingsBlock : public DataBlock {
     uint16_t Width() const;
     uint16_t Height() const;
     void SetMode(uint16_t bitsPerPixel, uint16_t width, uint16_t height);
+    // Whether the display can be built in the mode: 8 or 16 bits per pixel (the depths the options
+    // window offers and pictures are kept in), each side 1 to Video::kMaxSide pixels.
+    static bool ModeShown(uint16_t bitsPerPixel, uint16_t width, uint16_t height);
 
     // The display's 16-bit pixel format (555 or 565); not stored.
     int32_t pixelFormat = 0;
@@ -59,9 +63,37 @@ class SoundSettingsBlock : public DataBlock {
 // "LCFG" and "HCFG": a language number at header offset 10.
 class LanguageBlock : public DataBlock {
   public:
+    static constexpr const char* kFileName = "Language.LCFG";
+
     explicit LanguageBlock(const char* tag = "LCFG");
+    // What the game starts with when "Language.LCFG" is damaged: language 1, which every text has.
+    static LanguageBlock Defaults();
     uint32_t Language() const;
     void SetLanguage(uint32_t language);
+};
+
+// The players' key mappings, one "INPD" block per player (read by the input code, which is above
+// this folder).
+inline constexpr const char* kKeysFileName = "Keys.INPD";
+
+// Why the game cannot run on what a settings file of the player's holds: a block of another kind,
+// or values its code does not take; empty when it can. One check per file, made when the file is
+// read.
+String WhyUnusable(const ScreenSettingsBlock& screen);
+String WhyUnusable(const SoundSettingsBlock& sound);
+String WhyUnusable(const LanguageBlock& language);
+
+// While it lives, names are read from the archive's own entries, past loose files of the same name.
+class ArchiveEntriesOnly {
+  public:
+    explicit ArchiveEntriesOnly(FD::File& archive);
+    ~ArchiveEntriesOnly();
+    ArchiveEntriesOnly(const ArchiveEntriesOnly&) = delete;
+    ArchiveEntriesOnly& operator=(const ArchiveEntriesOnly&) = delete;
+
+  private:
+    FD::File& archive_;
+    uint32_t mode_;
 };
 
 // Process-wide instances.
@@ -79,7 +111,11 @@ void ReadConfigBlock(FD::File& archive, const String& name, DataBlock& block);
 // wins; the language-1 block serves when the language has none.
 void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language);
 
-// Reads every settings file in start-up order; keys is the input mapping read from "Keys.INPD". A
-// "Screen.SCRS" or "Sound.SNDS" that is there but cannot be read gives its block the defaults, with
-// a warning in the log (ReportDamagedFile); the other files' errors pass on.
-void ReadConfiguration(FD::File& archive, DataBlock& keys);
+// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn. A
+// "Screen.SCRS", "Language.LCFG" or "Sound.SNDS" of the player's (loose in the game folder) that
+// cannot be read, is a block of another kind or holds values the game cannot use (WhyUnusable)
+// gives its block the archive's copy, else the built-in defaults, with a warning in the log
+// (ReportDamagedFile). Without a loose file the archive's entry is the game's own data: its values
+// are taken unchecked, and only an entry that cannot be read gives the built-in defaults. A file
+// missing everywhere, and the other files' errors, pass on.
+void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& readKeys);

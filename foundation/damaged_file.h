@@ -1,7 +1,7 @@
-// Files of the game's own found damaged when read (the high scores, the screen and sound settings):
-// the game goes on without what they held and says so in the log, and a damaged file on disk is
-// kept whole as "<name>.bad" before the game first writes over it, so that what it held past the
-// damage is not lost with it.
+// Files of the game's own found damaged when read (the high scores, the settings files): the game
+// goes on without what they held and says so in the log, and a damaged file on disk is kept whole
+// as "<name>.bad" before the game first writes over it, so that what it held past the damage is not
+// lost with it. A copy kept before is never written over: a later one is "<name>.bad2", and so on.
 #pragma once
 
 #include <string>
@@ -9,12 +9,15 @@
 #include "foundation/engine_string.h"
 
 // Logs "\"<name>\" is damaged; <instead>, the file is kept as \"<name>.bad\" when <when>: <reason>"
-// and marks the file to be kept; a name that is no file on disk (an archive entry) is only logged,
-// without the part about keeping it.
+// and marks the file to be kept; a name that is no file on disk (an archive entry), or a when of
+// null (a file the game never writes), is only logged, without the part about keeping it.
 void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason);
+// Whether name is marked damaged and is still the file that was found so: it was reported already.
+bool ReportedDamaged(const char* name);
 // Before name is written over: a file marked damaged, and still the file that was found so, is
-// copied whole to "<name>.bad" and no longer marked. A copy that cannot be made is logged and the
-// write goes on; the next write tries again while the damaged file is there.
+// copied whole to the first of "<name>.bad", "<name>.bad2" ... that is not there, and no longer
+// marked. A copy that cannot be made is logged and the write goes on; the next write tries again
+// while the damaged file is there.
 void KeepDamagedFile(const char* name);
 // name was read whole: it is no longer marked.
 void ForgetDamagedFile(const char* name);

@@ -1,7 +1,8 @@
-// The settings files over arbitrary content: "PakVersion.VERS", "Misc\Default.col", "Keys.INPD",
-// "Screen.SCRS" with the choice of its display mode, "Language.LCFG", "HotKeys.HCFG" in two
-// languages and "Sound.SNDS", each read from an archive entry as start-up reads them. Damaged input
-// must end in an engine error, never a crash, an overrun or an allocation sized by the file.
+// The settings files over arbitrary content: "PakVersion.VERS", "Misc\Default.col", "Keys.INPD" (one
+// block, and every mapping as the game reads them), "Screen.SCRS" with the choice of its display
+// mode, "Language.LCFG", "HotKeys.HCFG" in two languages and "Sound.SNDS", each read from an archive
+// entry as start-up reads them. Damaged input must end in an engine error, never a crash, an
+// overrun or an allocation sized by the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "fuzz/memory_archive.h"
 #include "graphics/video_mode.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < colours.Count() && i < 300; ++i) colours.SetColour(i, 1, 2, 3);
     InputDevice keys;
     Read(file, "Keys.INPD", keys);
+    try {
+        ReadKeyMappings(file);
+    } catch (const DExep&) {
+    }
     ScreenSettingsBlock screen;
     Read(file, "Screen.SCRS", screen);
     try {

@@ -11,10 +11,6 @@ namespace {
     ThrowScreenModeError(kVideoModeError, settings);
 }
 
-bool SideOk(uint16_t side) {
-    return side >= 1 && side <= Video::kMaxSide;
-}
-
 }  // namespace
 
 WindowOrigin& ScreenWindowOrigin() {
@@ -30,8 +26,7 @@ void ThrowScreenModeError(const char* text, const ScreenSettingsBlock& settings)
 
 ScreenSettingsBlock* CheckScreenMode(ScreenSettingsBlock* settings) {
     if (settings == nullptr) throw FatalExep(String(kVideoModeError));
-    const uint16_t bits = settings->BitsPerPixel();
-    if ((bits != 8 && bits != 16) || !SideOk(settings->Width()) || !SideOk(settings->Height()))
+    if (!ScreenSettingsBlock::ModeShown(settings->BitsPerPixel(), settings->Width(), settings->Height()))
         ModeError(*settings);
     return settings;
 }

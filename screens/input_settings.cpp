@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "campaign/save_failure.h"
-#include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
+#include "foundation/config_blocks.h"
+#include "foundation/damaged_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
 #include "foundation/saturating.h"
@@ -20,6 +21,7 @@
 #include "screens/screen_teardown.h"
 #include "script/processor.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "shell/key_name.h"
 #include "ui/control.h"
 #include "ui/dialog_window.h"
@@ -243,24 +245,27 @@ void InputSettingsCallback(DialogWindow& window, int32_t event, int32_t p1, int3
 }
 
 void ReadKeysFile(Processor& processor, const std::vector<InputDevice*>& devices) {
-    EntryBlockReader reader(processor.Archive(), 1024, 1024, 128);
-    reader.Open(String("Keys.INPD"));
-    for (InputDevice* device : devices) reader >> *device;
-    reader.Close();
+    FD::File* archive = processor.Archive();
+    if (archive == nullptr) ThrowFatal("No archive to read \"%s\" from", kKeysFileName);
+    const std::vector<std::unique_ptr<InputDevice>> mappings = ReadKeyMappings(*archive);
+    for (size_t i = 0; i < devices.size() && i < mappings.size(); ++i) devices[i]->TakeSettings(*mappings[i]);
 }
 
 void WriteKeysFile(const std::vector<InputDevice*>& devices) {
+    KeepDamagedFile(kKeysFileName);
     FW out;
-    out.Create(String("Keys.INPD"));
+    out.Create(String(kKeysFileName));
     for (const InputDevice* device : devices) device->WriteKeysChunk(out);
     out.Close();
 }
 
-void KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
+bool KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
               const std::vector<InputDevice*>& devices) {
     try {
         WriteKeysFile(devices);
+        return true;
     } catch (const FileWriteError& error) {
         TellSaveFailure(processor, &input, parent, error);
+        return false;
     }
 }

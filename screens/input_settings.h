@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "foundation/engine_string.h"
+#include "shell/input_device.h"
 
 class DialogWindow;
-class InputDevice;
 class Processor;
 
-constexpr uint32_t kInputSettingsActions = 8;
+constexpr uint32_t kInputSettingsActions = InputDevice::kPlayerActions;
 
 // Runs the screen with input (the device the loop polls) over devices, headed by names (one each,
 // in column order). True when it was confirmed.
@@ -23,12 +23,14 @@ bool RunInputSettingsDialog(Processor& processor, InputDevice& input,
 void InputSettingsScreen(DialogWindow& window);
 void InputSettingsCallback(DialogWindow& window, int32_t event, int32_t p1, int32_t p2);
 
-// Reads one "Keys.INPD" block per device, in order, through the game's archive (loose file first).
+// Gives each device, in order, its mapping of "Keys.INPD" as ReadKeyMappings reads them (the loose
+// file first, the defaults where it fails); a device beyond them keeps its own.
 void ReadKeysFile(Processor& processor, const std::vector<InputDevice*>& devices);
-// Writes "Keys.INPD" whole: one block per device, in order; the writer's FileWriteError when it
-// cannot.
+// Writes "Keys.INPD" whole: one block per device, in order, after keeping a file found damaged
+// (KeepDamagedFile); the writer's FileWriteError when it cannot.
 void WriteKeysFile(const std::vector<InputDevice*>& devices);
-// The same for keys a player confirmed (with input, over parent): a file that cannot be written is
-// told (TellSaveFailure), and the game goes on with the keys.
-void KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
+// The same for keys a player confirmed (with input, over parent). A file that cannot be written is
+// told (TellSaveFailure) and false comes back: the game goes on with the keys the file holds, which
+// the menus, the input settings and the next flight then all read.
+bool KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
               const std::vector<InputDevice*>& devices);

@@ -27,6 +27,7 @@
 #include "shell/game_globals.h"
 #include "shell/game_ids.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
 #include "ui/window_services.h"
@@ -40,7 +41,7 @@ constexpr uint32_t kKeySetName = 328;
 constexpr int32_t kQuestionTypingSpeed = 200;
 constexpr int32_t kYesAnswer = 2;
 constexpr uint32_t kCreditsFlags = 1;
-constexpr int32_t kArcadeAndCampaignPlayers = 2;
+constexpr auto kArcadeAndCampaignPlayers = static_cast<int32_t>(kPlayersWithKeys);
 
 int32_t idleTicks = 0;
 int32_t newGameKind = kCampaign;
@@ -140,31 +141,13 @@ void ShowCredits(DialogWindow& window) {
     ShowStoryScreen(processor, text.View(), kCreditsFlags);
 }
 
-// The key mappings of "Keys.INPD", as far as they can be read.
-std::vector<std::unique_ptr<InputDevice>> ReadKeyMappings(Processor& processor) {
-    std::vector<std::unique_ptr<InputDevice>> mappings;
-    FD::File* archive = processor.Archive();
-    if (archive == nullptr) ThrowFatal("No archive to read \"Keys.INPD\" from");
-    EntryBlockReader reader(archive, 1024, 1024, 128);
-    reader.Open(String("Keys.INPD"));
-    while (!reader.AtEnd()) {
-        auto mapping = std::make_unique<InputDevice>();
-        try {
-            reader >> *mapping;
-        } catch (const DExep&) {
-            break;  // the mappings before a damaged one are still edited and written back
-        }
-        mappings.push_back(std::move(mapping));
-    }
-    return mappings;
-}
-
 void EditKeyMappings(DialogWindow& window) {
     Processor& processor = ProcessorOf(window);
     const auto& settings = Screens().inputSettings;
     if (!settings) return;
-    const std::vector<std::unique_ptr<InputDevice>> mappings = ReadKeyMappings(processor);
-    if (mappings.empty()) return;
+    FD::File* archive = processor.Archive();
+    if (archive == nullptr) ThrowFatal("No archive to read \"Keys.INPD\" from");
+    const std::vector<std::unique_ptr<InputDevice>> mappings = ReadKeyMappings(*archive);
     std::vector<InputDevice*> editable;
     std::vector<String> names;
     const String setName = SystemMessage(processor, kKeySetName);
@@ -173,7 +156,9 @@ void EditKeyMappings(DialogWindow& window) {
         names.push_back(setName + " " + String(static_cast<int>(i + 1)));
     }
     if (!settings(processor, KeysOf(window), names, editable)) return;
-    KeepKeys(processor, KeysOf(window), &window, editable);
+    // Keys that could not be written are not taken: the menus, the next input settings and the next
+    // flight all run on what the file holds.
+    if (!KeepKeys(processor, KeysOf(window), &window, editable)) return;
     // The menus run on the mapping start-up read from the file's first block: they take the new
     // keys now, not at the next start.
     GameKeys().TakeSettings(*mappings.front());

@@ -28,6 +28,7 @@
 #include "shell/game_stop.h"
 #include "shell/hot_key_table.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "shell/key_name.h"
 #include "shell/shell_natives.h"
 #include "shell/sound_manager.h"
@@ -147,7 +148,9 @@ void RegisterNatives() {
 void ReadSettings(FD::File& archive) {
     // The hot-key block is chosen afresh: a block kept from an earlier start must not win.
     HotKeys() = LanguageBlock("HCFG");
-    ReadConfiguration(archive, GameKeys());
+    // The menus run on the first player's keys.
+    ReadConfiguration(archive,
+                      [](FD::File& file) { GameKeys().TakeSettings(*ReadKeyMappings(file).front()); });
 }
 
 // The colour and picture managers come before the processor, which does not exist yet; they are

@@ -78,6 +78,8 @@ void InputDevice::TakeSettings(const InputDevice& other) {
     static_cast<DataBlock&>(*this) = other;
     keys_ = other.keys_;
     mouseButtons_ = other.mouseButtons_;
+    // The joystick's range was found when the other's number was checked.
+    joystickCaps_ = other.joystickCaps_;
 }
 
 void InputDevice::ForgetPresses() {

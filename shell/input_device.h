@@ -37,6 +37,9 @@ void ForgetInputSoFar();
 class InputDevice : public DataBlock {
   public:
     static constexpr uint32_t kHeaderSize = 18;
+    // Main-map actions the game reads: steering (left, right, up, down), the two fire buttons, the
+    // ship window and the next direction. The input settings show each.
+    static constexpr uint32_t kPlayerActions = 8;
     // Main-map actions the joystick drives: left, right, up, down, then buttons 1 to 4.
     static constexpr uint32_t kJoystickActions = 8;
 
@@ -66,9 +69,9 @@ class InputDevice : public DataBlock {
     // The stored form: an "SC" block holding this header and the "KEYS" sub-block.
     void WriteKeysChunk(FW& writer) const;
 
-    // Takes the other device's settings in place: its header (mouse flag, joystick), its key
-    // mapping and its mouse buttons. A window may be running with this device: what it has polled
-    // is kept, so no press made since its last poll is lost.
+    // Takes the other device's settings in place: its header (mouse flag, joystick, with the
+    // joystick's range), its key mapping and its mouse buttons. A window may be running with this device:
+    // what it has polled is kept, so no press made since its last poll is lost.
     void TakeSettings(const InputDevice& other);
 
     // The main actions released (menus and the start of a game call it).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "script/sspl_block.h"
 #include "shell/game_ids.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/pilot_fixture.h"
@@ -108,6 +110,19 @@ TEST_F(PlayerFilesTest, BadFilesLeaveThePlayersAsTheyWere) {
         EXPECT_NE(message.find(c.message), std::string::npos) << c.file << ": " << message;
         EXPECT_EQ(PlayerNames(), std::vector<std::string>{"Ann"}) << c.file;
     }
+}
+
+// A "Keys.INPD" of the player's that holds only the first mapping (the rest cut off) still starts a
+// game for two: the second player takes the mapping the game has for it (the archive's here has too
+// few keys, so the built-in one).
+TEST_F(PlayerFilesTest, AKeyFileCutAfterTheFirstMappingStillStartsTwoPlayers) {
+    StartGame();
+    const std::string first = InputDeviceFile({'Z', 'K', 'K', 'K', 'K', 'K', 'K', 'K'}, true);
+    ASSERT_EQ(first.size(), 74u);
+    std::ofstream("Keys.INPD", std::ios::binary) << first;
+    ReplacePlayers(game.Cpu(), ReadPlayerFile(game.Cpu(), "Test.PCFG", 2));
+    EXPECT_EQ(PlayerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(FirstKeys(), (std::vector<uint32_t>{'Z', BuiltInKeyMapping(1)->Actions().Code(0)}));
 }
 
 TEST_F(PlayerFilesTest, TheGameRunsAgainFromTheFileWhileStartAsksForIt) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/block_reader.h"
@@ -85,6 +87,12 @@ std::vector<FdEntry> SettingsEntries() {
             {"Language.LCFG", SEBlock("LCFG", "", LeU32(2))},
             {"HotKeys.HCFG", HotKeyBlock(1, "a") + HotKeyBlock(2, "b")},
             {"Sound.SNDS", SEBlock("SNDS", "", LeU16(0) + LeU16(1) + std::string(20, '\0'))}};
+}
+
+// Start-up's settings, "Keys.INPD" read as one block into keys.
+void ReadConfiguration(FD::File& archive, DataBlock& keys) {
+    ReadConfiguration(archive,
+                      [&keys](FD::File& file) { ReadConfigBlock(file, String(kKeysFileName), keys); });
 }
 
 std::string HeaderOf(const DataBlock& block) {
@@ -174,6 +182,97 @@ TEST(ConfigBlocks, DamagedSettingsFilesGiveTheDefaultsAndAreKeptBeforeTheyAreWri
     Archive a(held, 0);
     DataBlock keys(18, false);
     EXPECT_THROW(ReadConfiguration(*a.archive, keys), FatalExep);
+}
+
+// A settings file of the player's that the game cannot use, whole or not, starts the game with the
+// archive's copy, else the built-in settings, and a warning naming the file and why; one it can use
+// is taken as it is, silently. "Language.LCFG", which the game never writes, is not kept.
+TEST(ConfigBlocks, PlayersSettingsTheGameCannotUseGiveTheArchivesCopy) {
+    const auto screen = [](uint16_t bits, uint16_t width, uint16_t height, const char* tag = "SCRC") {
+        return SEBlock(tag, "", LeU16(2) + LeU16(bits) + LeU16(width) + LeU16(height));
+    };
+    const auto sound = [](const char* tag) {
+        return SEBlock(tag, "", LeU16(0) + LeU16(3) + LeU16(4) + std::string(18, '\0'));
+    };
+    const std::string language7 = SEBlock("LCFG", "", LeU32(7));
+    enum Used { kLoose, kArchived, kBuiltIn };
+    const struct {
+        const char* file;
+        std::string bytes;
+        Used used;
+        const char* why;  // the end of the warning
+        bool archiveHasIt = true;
+    } cases[] = {
+        {"Screen.SCRS", screen(16, 640, 480), kLoose, ""},
+        {"Screen.SCRS", screen(8, 1, 1), kLoose, ""},
+        {"Screen.SCRS", screen(16, 8192, 8192), kLoose, ""},
+        {"Screen.SCRS", screen(7, 640, 480), kArchived,
+         "no screen mode the game shows: 640 x 480 at 7 bits per pixel"},
+        {"Screen.SCRS", screen(9, 640, 480), kArchived, "640 x 480 at 9 bits per pixel"},
+        {"Screen.SCRS", screen(15, 640, 480), kArchived, "640 x 480 at 15 bits per pixel"},
+        {"Screen.SCRS", screen(17, 640, 480), kArchived, "640 x 480 at 17 bits per pixel"},
+        {"Screen.SCRS", screen(32, 640, 480), kArchived, "640 x 480 at 32 bits per pixel"},
+        {"Screen.SCRS", screen(16, 0, 0), kArchived, "0 x 0 at 16 bits per pixel"},
+        {"Screen.SCRS", screen(16, 0, 480), kArchived, "0 x 480 at 16 bits per pixel"},
+        {"Screen.SCRS", screen(16, 640, 0), kArchived, "640 x 0 at 16 bits per pixel"},
+        {"Screen.SCRS", screen(16, 8193, 480), kArchived, "8193 x 480 at 16 bits per pixel"},
+        {"Screen.SCRS", screen(16, 640, 8193), kArchived, "640 x 8193 at 16 bits per pixel"},
+        {"Screen.SCRS", screen(16, 640, 480, "SNDS"), kArchived, "a block \"SNDS\", not \"SCRC\""},
+        {"Screen.SCRS", screen(32, 640, 480), kBuiltIn, "at 32 bits per pixel", false},
+        {"Language.LCFG", language7, kLoose, ""},
+        {"Language.LCFG", "", kArchived, "Signature not found at position 0 in \"Language.LCFG\""},
+        {"Language.LCFG", language7.substr(0, 8), kArchived, "truncated header"},
+        {"Language.LCFG", "\x01\x02\xfe junk of no block \x7f", kArchived, "Signature not found"},
+        {"Language.LCFG", SEBlock("HCFG", "", LeU32(7)), kArchived, "a block \"HCFG\", not \"LCFG\""},
+        {"Language.LCFG", "", kBuiltIn, "Signature not found", false},
+        {"Sound.SNDS", sound("SNDS"), kLoose, ""},
+        {"Sound.SNDS", sound("ABCD"), kLoose, ""},
+        {"Sound.SNDS", sound("SCRC"), kArchived, "a block \"SCRC\", not \"SNDS\""},
+    };
+    const std::vector<FdEntry> entries = SettingsEntries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " \"" + c.why + "\"" +
+                     (c.archiveHasIt ? "" : ", none in the archive"));
+        WorkingFolder game;
+        game.Dir().Write(c.file, c.bytes);
+        std::vector<FdEntry> held = entries;
+        const auto entry =
+            std::find_if(held.begin(), held.end(), [&](const FdEntry& e) { return e.name == c.file; });
+        const std::string archived = entry->data;
+        if (!c.archiveHasIt) held.erase(entry);
+        Archive a(held, 0);
+        DataBlock keys(18, false);
+        ScreenSettings() = ScreenSettingsBlock();
+        SoundSettings() = SoundSettingsBlock();
+        LanguageSettings() = LanguageBlock();
+        ASSERT_NO_THROW(ReadConfiguration(*a.archive, keys));
+
+        const std::string file = c.file;
+        const bool isLanguage = file == "Language.LCFG";
+        const DataBlock& block = file == "Screen.SCRS" ? static_cast<const DataBlock&>(ScreenSettings())
+                                 : isLanguage          ? static_cast<const DataBlock&>(LanguageSettings())
+                                                       : SoundSettings();
+        const std::string builtIn = file == "Screen.SCRS" ? HeaderOf(ScreenSettingsBlock::Defaults())
+                                    : isLanguage          ? HeaderOf(LanguageBlock::Defaults())
+                                                          : HeaderOf(SoundSettingsBlock::Defaults());
+        const std::string used = c.used == kLoose      ? c.bytes.substr(2, block.HeaderSize())
+                                 : c.used == kArchived ? archived.substr(2, block.HeaderSize())
+                                                       : builtIn;
+        EXPECT_EQ(HeaderOf(block), used);
+        if (c.used == kLoose) {
+            EXPECT_EQ(game.Log(), "");
+            continue;
+        }
+        const std::string warning =
+            "\"" + file + "\" is damaged; the default settings are used" +
+            (isLanguage ? std::string(": ")
+                        : ", the file is kept as \"" + file + ".bad\" when the settings are next written: ");
+        const size_t at = game.Log().find(warning);
+        ASSERT_NE(at, std::string::npos) << game.Log();
+        EXPECT_NE(game.Log().find(c.why, at), std::string::npos) << game.Log();
+        KeepDamagedFile(c.file);
+        EXPECT_EQ(std::filesystem::exists(game.Dir().Absolute() / (file + ".bad")), !isLanguage);
+    }
 }
 
 TEST(ConfigBlocks, MissingFileIsTheArchivesError) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "shell/game_ids.h"
 #include "shell/input_device.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/write_faults/write_faults.h"
 #include "tools/content/block_writer.h"
 #include "ui/dialog_window.h"
 #include "ui/list_frame.h"
@@ -284,19 +286,22 @@ TEST_F(HighScoresTest, ADamagedFileKeepsTheTablesBeforeTheDamageAndIsKeptBesideT
     manager->Load();
     manager->Save();
     EXPECT_EQ(ReadBytes(kHighScoreDamagedFile), "old copy");
-    // A copy that cannot be written (a folder stands in its place) is logged, and the scores are saved.
+    // A copy that cannot be written (the disk is full) is logged, and the scores are saved.
     std::filesystem::remove(kHighScoreDamagedFile);
-    std::filesystem::create_directory(kHighScoreDamagedFile);
     WriteBytes(kHighScoreFile, cases[0].bytes);
     manager->Load();
     AddTable("Newer", "Newer", {});
     const size_t logBefore = game.Log().size();
-    manager->Save();
+    {
+        // Step 2: the copy's create, after the close of the damaged file read for it.
+        const WriteFaults full(2, ENOSPC);
+        manager->Save();
+    }
     EXPECT_NE(game.Log().find("\"HighScores.HISC\" could not be kept as \"HighScores.HISC.bad\"", logBefore),
               std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(kHighScoreDamagedFile));
     manager->Load();
     EXPECT_EQ(Keys(), std::vector<std::string>{"Newer"});
-    std::filesystem::remove(kHighScoreDamagedFile);
 }
 
 // The chooser's rows have ids of their own, so the down arrow (251) never reads as row 51, however

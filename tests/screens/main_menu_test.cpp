@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,9 +32,11 @@
 #include "script/object_manager.h"
 #include "shell/game_globals.h"
 #include "shell/input_device.h"
+#include "shell/key_mappings.h"
 #include "tests/support/error_message.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/main_screen_content.h"
+#include "tests/support/write_faults/write_faults.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/sound_builder.h"
 #include "tools/content/startup_archive.h"
@@ -57,6 +60,11 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
 
 std::string Text(const String& text) {
     return std::string(text.View());
+}
+
+std::string FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
@@ -341,6 +349,59 @@ TEST_F(MainMenuTest, ConfirmedInputSettingsReachTheMenusAtOnce) {
         EXPECT_EQ(GameKeys().Actions().Code(6), confirm ? uint32_t{'O'} : uint32_t{'C'});
         EXPECT_EQ(GameKeys().MouseEnabled(), !confirm);
     }
+}
+
+// A "Keys.INPD" of the player's holding only the first mapping: the input settings show both
+// players, the second with the keys the game has for it (the archive's has too few here, so the
+// built-in ones), and OK keeps the cut file beside the two mappings written.
+TEST_F(MainMenuTest, InputSettingsOfACutKeyFileShowBothPlayersAndKeepTheFile) {
+    BuildMainScreen(*window);
+    const std::string cut =
+        InputDeviceFile({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'}, true);
+    WriteFile("./Keys.INPD", cut);
+    std::vector<std::string> names;
+    std::vector<uint32_t> firstKeys;
+    Screens().inputSettings = [&](Processor&, InputDevice&, const std::vector<String>& given,
+                                  const std::vector<InputDevice*>& copies) {
+        for (const String& name : given) names.push_back(Text(name));
+        for (const InputDevice* copy : copies) firstKeys.push_back(copy->Actions().Code(0));
+        return true;
+    };
+    Choose({48, 49});
+    EXPECT_EQ(names, (std::vector<std::string>{"Keys set 1", "Keys set 2"}));
+    EXPECT_EQ(firstKeys, (std::vector<uint32_t>{VK_LEFT, BuiltInKeyMapping(1)->Actions().Code(0)}));
+    EXPECT_EQ(FileBytes("Keys.INPD.bad"), cut);
+    EXPECT_EQ(ReadKeyMappings(*game.Cpu().Archive()).size(), 2u);
+}
+
+// Keys confirmed but not written (the disk is full) are taken nowhere: the menus, the next input
+// settings and a new game's players all keep the keys the file holds.
+TEST_F(MainMenuTest, KeysThatCannotBeWrittenAreTakenNowhere) {
+    BuildMainScreen(*window);
+    const std::vector<uint32_t> keys = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'};
+    const std::string file =
+        InputDeviceFile(keys, true) + InputDeviceFile({'A', 'D', 'W', 'S', 'Q', 'E', 'R', 'F'});
+    WriteFile("./Keys.INPD", file);
+    GameKeys().TakeSettings(*ReadKeyMappings(*game.Cpu().Archive()).front());
+    std::vector<uint32_t> shownCloseKeys;
+    Screens().inputSettings = [&](Processor&, InputDevice&, const std::vector<String>&,
+                                  const std::vector<InputDevice*>& copies) {
+        shownCloseKeys.push_back(copies.at(0)->Actions().Code(6));
+        StoreU32(copies.at(0)->ActionSlot(6), 'O');
+        return true;
+    };
+    {
+        const WriteFaults full(1, ENOSPC, true);
+        game.At(game.Now() + 400, [this] { game.PressKey(VK_ESCAPE); });
+        game.At(game.Now() + 480, [this] { game.ReleaseKey(VK_ESCAPE); });
+        Deadline(game.Now() + 5000);
+        Choose({48, 49});
+    }
+    EXPECT_EQ(FileBytes("Keys.INPD"), file);
+    EXPECT_EQ(GameKeys().Actions().Code(6), uint32_t{'C'});
+    EXPECT_EQ(ReadKeyMappings(*game.Cpu().Archive()).front()->Actions().Code(6), uint32_t{'C'});
+    Choose({48, 49});
+    EXPECT_EQ(shownCloseKeys, (std::vector<uint32_t>{'C', 'C'}));
 }
 
 TEST(DemoForRandomTest, TheLowerHalfOfTheRandomNumbersPlaysTheFirstDemo) {

@@ -339,6 +339,20 @@ TEST_F(InputDeviceTest, JoystickThresholdsAndButtons) {
     EXPECT_EQ(device.Actions().Held(3), -1);
 }
 
+// Start-up and the input settings give a device the settings of one read apart: it reads the
+// joystick with the range found for it there.
+TEST_F(InputDeviceTest, ADeviceTakingAnothersSettingsReadsItsJoystickInItsRange) {
+    input.StoreJoystick(0, JoystickCaps{.xMin = 0, .xMax = 1000, .yMin = 0, .yMax = 1000},
+                        JoystickPosition{900, 500, 0});
+    InputDevice read;
+    Read(read, DeviceBlock(0, 1, KeysBlock(8, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'})));
+    InputDevice device;
+    device.TakeSettings(read);
+    device.Poll();
+    EXPECT_EQ(device.Actions().Held(0), 0);
+    EXPECT_EQ(device.Actions().Held(1), -1);
+}
+
 TEST_F(InputDeviceTest, AJoystickOnAShortMappingDrivesOnlyTheActionsItHas) {
     input.StoreJoystick(0, JoystickCaps{}, JoystickPosition{65535, 65535, 0xF});
     InputDevice device;

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Settings files in the game folder that the game cannot use never keep it from starting, played
+# under Xvfb with injected mouse and key events (xdotool) on the demo game:
+# - a torn "Keys.INPD" (its first 40 bytes), a "Language.LCFG" that holds no block and a
+#   "Screen.SCRS" asking for 32 bits per pixel: the game starts into its main screen in the demo's
+#   own 640x480 mode, and its log warns of each file by name (and holds nothing else); the input
+#   settings show both players' keys, and OK writes "Keys.INPD" whole and keeps the torn file as
+#   "Keys.INPD.bad";
+# - "Keys.INPD" then cut after the first player's mapping (74 bytes): the input settings show both
+#   players' keys again; a two-player arcade flight starts with both ships flying: the first follows
+#   the pointer, and the second player's D moves the second ship to the right.
+# Screenshots are checked by colour and place and stay in $SHOTS (default
+# build/ci-shots/damaged-settings). Every wait is bounded.
+#     .ci/play_damaged_settings.sh [BUILD_DIR]
+# PLAY_DISPLAY=N runs Xvfb on display :N instead of the first free one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PLAY_NAME=play_damaged_settings
+source .ci/play_common.sh
+play_prepare "${1:-build}" ci-shots/damaged-settings
+
+# --- where the demo's screens place what the play looks at (640x480 window) ---
+# Main menu: Options is row 5 of the main column; the options column's first entry opens the input
+# settings, its third goes back. New game: arcade is row 1; a player count: two players is row 1.
+# The input settings: row labels from (20, 100); player d's column of key names at x 170 + 120 d,
+# its name at y 70, action a's key at y 100 + 30 a; OK at the bottom right.
+SETTINGS_OK=(607 461)
+# The pilots' ships are blue; the first follows the pointer, the second starts near (425, 385), and
+# what lies right of that is clear of both at first.
+BLUE="rgb(65,139,255)"
+SECOND_SHIP=(380 350 90 70)
+RIGHT_OF_IT=(470 340 170 90)
+
+start_xvfb
+REMOVE_GAME_AT_EXIT=1
+
+# The game warns of a settings file it cannot use in its log; any other line is an error, which
+# ends the play at once (the game then shows its error box and waits).
+WARNING='\] : "[A-Za-z.]*" is damaged; the default '
+no_engine_error() {
+    [ -n "$GAME" ] && [ -s "$GAME/vondrel.log" ] && grep -qv "$WARNING" "$GAME/vondrel.log" &&
+        fail "the game logged an error"
+    return 0
+}
+# The log warns of the file, for the reason given.
+warned_of() {
+    grep -q "\] : \"$1\" is damaged; the default .*: .*$2" "$GAME/vondrel.log" ||
+        fail "the log does not warn of $1 ($2)"
+}
+
+menu_entries() {
+    local rects=() k
+    for k in 0 1 2 3 4 5 6; do rects+=("576 $((15 + 50 * k)) 44 30"); done
+    colour_counts "$1" "$WHITE" "${rects[@]}" | awk '$1 >= 30 { n++ } END { print n + 0 }'
+}
+main_column() { [ "$(menu_entries "$1")" = 7 ]; }
+options_column() { [ "$(menu_entries "$1")" = 3 ]; }
+new_game() { [ "$(menu_entries "$1")" = 4 ]; }
+players() { [ "$(menu_entries "$1")" = 3 ]; }
+input_settings() { [ "$(colour_count "$1" 20 100 40 14 "$WHITE")" -ge 20 ]; }
+# Both players' columns of the input settings: each has its name and a key name on every one of the
+# eight action rows (a key's name lights more pixels than the stars behind it could).
+both_players_keys() {
+    local d a rects
+    for d in 0 1; do
+        rects=("$((168 + 120 * d)) 68 60 16")
+        for a in 0 1 2 3 4 5 6 7; do rects+=("$((168 + 120 * d)) $((98 + 30 * a)) 50 16"); done
+        colour_counts "$1" "$WHITE" "${rects[@]}" | awk 'NR == 1 && $1 < 40 { bad = 1 } NR > 1 && $1 < 10 { bad = 1 }
+            END { exit bad }' || return 1
+    done
+}
+blue_in() { colour_count "$1" "$2" "$3" "$4" "$5" "$BLUE"; }
+stop_game() {
+    kill -TERM "$GAME_PID" 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within 10 s of SIGTERM"
+    wait "$GAME_PID" || fail "the game ended with status $? on SIGTERM"
+    GAME_PID=""
+}
+# The input settings from the main column, checked to show both players' keys.
+open_input_settings() {
+    click_until "$1-options" "$MENU_X" "$(menu_y 5)" options_column
+    click_until "$1-input-settings" "$MENU_X" "$(menu_y 0)" input_settings
+    both_players_keys "$1-input-settings" || fail "$1-input-settings: not both players' keys"
+}
+
+# The first player's mapping as the demo's archive holds it: "INPD" with the mouse on and no
+# joystick, then "KEYS" with Left, Right, Up, Down, Space, X, C and V (74 bytes).
+first_mapping() {
+    printf 'SC\x06\x00\x48\x00\x00\x00\x01\x00INPD\x12\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00'
+    printf 'SEKEYS\x0c\x00\x20\x00\x00\x00\x08\x00\x25\x00\x00\x00\x27\x00\x00\x00\x26\x00\x00\x00'
+    printf '\x28\x00\x00\x00\x20\x00\x00\x00X\x00\x00\x00C\x00\x00\x00V\x00\x00\x00'
+}
+
+START=$(date +%s)
+GAME=$(mktemp -d)
+"$MAKE_DEMO" "$GAME"
+
+# --- a torn key file, a language file of no block and a screen mode of 32 bits ---
+first_mapping | head -c 40 >"$GAME/Keys.INPD"
+cp "$GAME/Keys.INPD" "$SHOTS/torn-Keys.INPD"
+printf 'no block here' >"$GAME/Language.LCFG"
+# "SCRC", windowed, 32 bits per pixel, 640 x 480.
+printf 'SESCRC\x12\x00\x00\x00\x00\x00\x00\x00\x20\x00\x80\x02\xe0\x01' >"$GAME/Screen.SCRS"
+launch_game
+wait_for 1-main 10 main_column
+[ "$(identify -format '%wx%h' "$SHOTS/1-main.png")" = 640x480 ] || fail "1-main: the window is not 640x480"
+warned_of Keys.INPD 'Damaged block in "Keys.INPD"'
+warned_of Language.LCFG 'Signature not found'
+warned_of Screen.SCRS '640 x 480 at 32 bits per pixel'
+open_input_settings 2
+click "${SETTINGS_OK[@]}"
+wait_for 2-written 5 options_column
+cmp -s "$GAME/Keys.INPD.bad" "$SHOTS/torn-Keys.INPD" || fail "2-written: the torn Keys.INPD was not kept"
+[ "$(stat -c %s "$GAME/Keys.INPD")" = 148 ] || fail "2-written: Keys.INPD does not hold both mappings whole"
+stop_game
+
+# --- the key file cut after the first player's mapping ---
+head -c 74 "$GAME/Keys.INPD" >"$GAME/half" && mv "$GAME/half" "$GAME/Keys.INPD"
+: >"$GAME/vondrel.log"
+launch_game
+wait_for 3-main 10 main_column
+warned_of Keys.INPD '1 mapping(s) where the game reads 2'
+open_input_settings 3
+key Escape
+wait_for 3-cancelled 5 options_column
+click_until 3-back "$MENU_X" "$(menu_y 2)" main_column
+click_until 4-new-game "$MENU_X" "$(menu_y 0)" new_game
+click_until 4-players "$MENU_X" "$(menu_y 1)" players
+click "$MENU_X" "$(menu_y 1)"
+# The first ship follows the pointer to the lower left, out of the second's way.
+find_window
+for tries in $(seq 10); do
+    xdotool mousemove --window "$WINDOW" 20 400
+    sleep 0.3
+    shot 5-two-ships
+    [ "$(blue_in 5-two-ships 0 376 48 48)" -ge 40 ] && break
+    [ "$tries" = 10 ] && fail "5-two-ships: the first ship does not follow the pointer"
+done
+[ "$(blue_in 5-two-ships "${SECOND_SHIP[@]}")" -ge 40 ] || fail "5-two-ships: no second ship"
+[ "$(blue_in 5-two-ships "${RIGHT_OF_IT[@]}")" -lt 10 ] || fail "5-two-ships: a ship right of the second already"
+# The second player's D (right) held for about twenty frames (the ship speeds up as it is held).
+xdotool keydown d sleep 0.6 keyup d
+sleep 0.2
+shot 6-second-ship-moved
+[ "$(blue_in 6-second-ship-moved "${SECOND_SHIP[@]}")" -lt 10 ] &&
+    [ "$(blue_in 6-second-ship-moved "${RIGHT_OF_IT[@]}")" -ge 40 ] ||
+    fail "6-second-ship-moved: the second ship did not move to the right on D"
+[ "$(blue_in 6-second-ship-moved 0 376 48 48)" -ge 40 ] || fail "6-second-ship-moved: the first ship left the pointer"
+stop_game
+no_engine_error
+echo "== damaged settings files started the game under Xvfb in $(($(date +%s) - START)) s:" \
+    "both players' keys shown, and both ships flew in a two-player arcade flight"

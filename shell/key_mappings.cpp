@@ -1,0 +1,119 @@
+#include "shell/key_mappings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/block_reader.h"
+#include "foundation/config_blocks.h"
+#include "foundation/damaged_file.h"
+#include "foundation/disk_path.h"
+#include "foundation/exceptions.h"
+#include "foundation/fd_file.h"
+#include "platform/key_table.h"
+#include "shell/input_device.h"
+
+namespace {
+
+using Mappings = std::vector<std::unique_ptr<InputDevice>>;
+
+// What one mapping file gave: its mappings up to its end or its first damaged block, and that
+// block's error.
+struct FileMappings {
+    Mappings mappings;
+    String failure;
+};
+
+FileMappings ReadMappingFile(FD::File& archive) {
+    FileMappings read;
+    EntryBlockReader reader(&archive, 1024, 1024, 128);
+    reader.Open(String(kKeysFileName));
+    while (!reader.AtEnd()) {
+        auto mapping = std::make_unique<InputDevice>();
+        try {
+            reader >> *mapping;
+        } catch (const DExep& error) {
+            read.failure = error.message;
+            break;
+        }
+        read.mappings.push_back(std::move(mapping));
+    }
+    return read;
+}
+
+// The archive's own mappings, which the player's file hides; none when it has none to give.
+Mappings ArchiveMappings(FD::File& archive) {
+    if (archive.FindEntry(String(kKeysFileName)) == nullptr) return {};
+    const ArchiveEntriesOnly entriesOnly(archive);
+    try {
+        return ReadMappingFile(archive).mappings;
+    } catch (const DExep&) {
+        return {};
+    }
+}
+
+String Text(const std::string& text) {
+    return String(text.c_str());
+}
+
+}  // namespace
+
+String WhyUnusable(const InputDevice& mapping) {
+    if (!mapping.HasTag("INPD")) return String("a block of another kind");
+    const uint32_t keys = mapping.Actions().Count();
+    if (keys >= InputDevice::kPlayerActions) return String();
+    return Text(std::to_string(keys) + " keys where the game reads " +
+                std::to_string(InputDevice::kPlayerActions));
+}
+
+std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player) {
+    auto mapping = std::make_unique<InputDevice>();
+    if (player == 0) {
+        mapping->Actions().SetCodes({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'});
+        // The menus run on the first mapping, and take the mouse.
+        mapping->SetMouseEnabled(true);
+    } else if (player == 1) {
+        mapping->Actions().SetCodes({'A', 'D', 'W', 'S', 'Q', 'E', 'R', 'F'});
+    } else {
+        return nullptr;
+    }
+    return mapping;
+}
+
+Mappings ReadKeyMappings(FD::File& archive) {
+    if (!FindDiskFile(kKeysFileName)) {
+        FileMappings own = ReadMappingFile(archive);
+        if (own.mappings.empty()) {
+            if (!own.failure.Empty()) throw FatalExep(own.failure);
+            ThrowFatal("No key mapping in \"%s\"", kKeysFileName);
+        }
+        return std::move(own.mappings);
+    }
+    FileMappings players = ReadMappingFile(archive);
+    String reason = players.failure;
+    Mappings archived;
+    const size_t wanted = std::max<size_t>(players.mappings.size(), kPlayersWithKeys);
+    Mappings mappings;
+    for (size_t i = 0; i < wanted; ++i) {
+        std::unique_ptr<InputDevice> mapping =
+            i < players.mappings.size() ? std::move(players.mappings[i]) : nullptr;
+        const String why = mapping != nullptr ? WhyUnusable(*mapping) : String();
+        if (mapping == nullptr || !why.Empty()) {
+            if (reason.Empty())
+                reason = mapping != nullptr ? Text("mapping " + std::to_string(i + 1) + ": " + why.Text())
+                                            : Text(std::to_string(i) + " mapping(s) where the game reads " +
+                                                   std::to_string(kPlayersWithKeys));
+            if (archived.empty()) archived = ArchiveMappings(archive);
+            mapping = i < archived.size() && WhyUnusable(*archived[i]).Empty() ? std::move(archived[i])
+                                                                               : BuiltInKeyMapping(i);
+            if (mapping == nullptr) break;
+        }
+        mappings.push_back(std::move(mapping));
+    }
+    if (reason.Empty()) {
+        ForgetDamagedFile(kKeysFileName);
+    } else if (!ReportedDamaged(kKeysFileName)) {
+        ReportDamagedFile(kKeysFileName, "the default keys stand in for what cannot be used",
+                          "the keys are next written", reason);
+    }
+    return mappings;
+}

@@ -1,0 +1,37 @@
+// The players' key mappings: "Keys.INPD", one "INPD" block per player in order, which setup puts in
+// the archive and the input settings write into the game folder. Start-up takes the first for the
+// menus, a new game one for each player, the input settings all of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/engine_string.h"
+
+namespace FD {
+class File;
+}
+class InputDevice;
+
+// The players the campaign and the arcade start with at most: the mapping file holds at least as
+// many mappings.
+constexpr uint32_t kPlayersWithKeys = 2;
+
+// Why the game cannot fly with a mapping: a block of another kind, or fewer keys than the actions
+// the game reads (InputDevice::kPlayerActions); empty when it can.
+String WhyUnusable(const InputDevice& mapping);
+
+// The mapping the game gives player (0 first) when it has none to read: the arrow keys, Space, X, C
+// and V with the mouse for the first player, A, D, W, S, Q, E, R and F for the second; null for
+// others.
+std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player);
+
+// The mappings the game runs on, in player order. The player's file (loose in the game folder) is
+// read up to its end or its first damaged block; each mapping the game cannot use, and each one
+// missing up to kPlayersWithKeys, is the archive's mapping of that player, else the built-in one.
+// Such a file is reported in the log (once, until it is read whole again) and kept before it is
+// next written (ReportDamagedFile). Without a loose file the archive's own entry is read as it is,
+// up to its end or its first damaged block. The reader's engine error when there is no mapping at
+// all to give; never an empty list.
+std::vector<std::unique_ptr<InputDevice>> ReadKeyMappings(FD::File& archive);

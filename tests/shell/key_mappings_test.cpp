@@ -1,0 +1,117 @@
+#include "shell/key_mappings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/block_reader.h"
+#include "foundation/damaged_file.h"
+#include "foundation/exceptions.h"
+#include "foundation/fd_file.h"
+#include "shell/input_device.h"
+#include "tests/support/working_folder.h"
+#include "tools/content/block_writer.h"
+#include "tools/content/fd_writer.h"
+#include "tools/content/startup_archive.h"
+
+namespace {
+
+// Eight keys, the first naming the mapping.
+std::vector<uint32_t> Keys(uint32_t first, size_t count = 8) {
+    std::vector<uint32_t> keys(count, 'K');
+    keys[0] = first;
+    return keys;
+}
+
+// The first key of each mapping read, and what the log said of them.
+struct Read {
+    std::vector<uint32_t> firstKeys;
+    std::string log;
+};
+
+Read ReadWith(const std::string& loose, bool looseThere, const std::string& archived) {
+    WorkingFolder game;
+    if (looseThere) game.Dir().Write("Keys.INPD", loose);
+    FdWriter writer;
+    if (!archived.empty()) writer.Group({{"Keys.INPD", archived}});
+    writer.Group({{"Other", "x"}});
+    FileBlockReader file;
+    game.Dir().Write("main.FD", writer.Build());
+    file.Open(String("main.FD"));
+    FD::File archive(&file, 0, 10);
+    ForgetDamagedFile("Keys.INPD");
+    Read read;
+    for (const auto& mapping : ReadKeyMappings(archive)) read.firstKeys.push_back(mapping->Actions().Code(0));
+    read.log = game.Log();
+    // Read again: what is reported once is not reported again.
+    ReadKeyMappings(archive);
+    EXPECT_EQ(game.Log(), read.log);
+    return read;
+}
+
+}  // namespace
+
+// Every mapping the player's "Keys.INPD" holds whole and with a key for each action the game reads
+// is used; each one it lacks up to the two players the campaign and the arcade take, or cannot give,
+// is the archive's, else the built-in one, and the file is reported once. Without a loose file the
+// archive's own mappings are taken as they are.
+TEST(KeyMappings, APlayersMappingTheGameCannotUseIsTheArchivesOrTheBuiltInOne) {
+    const std::string first = InputDeviceFile(Keys('1'), true);
+    const std::string second = InputDeviceFile(Keys('2'));
+    const std::string archived = InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'));
+    const uint32_t builtIn1 = BuiltInKeyMapping(0)->Actions().Code(0);
+    const uint32_t builtIn2 = BuiltInKeyMapping(1)->Actions().Code(0);
+    const struct {
+        const char* what;
+        std::string loose;
+        std::string archived;
+        std::vector<uint32_t> firstKeys;
+        const char* why;  // the end of the warning; "" for none
+    } cases[] = {
+        {"two whole mappings", first + second, archived, {'1', '2'}, ""},
+        {"three", first + second + InputDeviceFile(Keys('3')), archived, {'1', '2', '3'}, ""},
+        {"torn at 40 bytes",
+         (first + second).substr(0, 40),
+         archived,
+         {'a', 'b'},
+         "Damaged block in \"Keys.INPD\""},
+        {"the first mapping whole", first, archived, {'1', 'b'}, "1 mapping(s) where the game reads 2"},
+        {"empty", "", archived, {'a', 'b'}, "0 mapping(s) where the game reads 2"},
+        {"the second with 7 keys",
+         first + InputDeviceFile(Keys('2', 7)),
+         archived,
+         {'1', 'b'},
+         "mapping 2: 7 keys where the game reads 8"},
+        {"the first of another kind",
+         SEBlock("LCFG", "", LeU32(1)) + second,
+         archived,
+         {'a', '2'},
+         "mapping 1: a block of another kind"},
+        {"the first mapping whole, none archived", first, "", {'1', builtIn2}, "1 mapping(s)"},
+        {"torn, the archive's of 5 keys",
+         first.substr(0, 40),
+         InputDeviceFile(Keys('a', 5)),
+         {builtIn1, builtIn2},
+         "Damaged block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = ReadWith(c.loose, true, c.archived);
+        EXPECT_EQ(read.firstKeys, c.firstKeys);
+        if (c.why[0] == '\0') {
+            EXPECT_EQ(read.log, "");
+            continue;
+        }
+        const size_t at = read.log.find(
+            "\"Keys.INPD\" is damaged; the default keys stand in for what cannot be used, the file is kept "
+            "as "
+            "\"Keys.INPD.bad\" when the keys are next written: ");
+        ASSERT_NE(at, std::string::npos) << read.log;
+        EXPECT_NE(read.log.find(c.why, at), std::string::npos) << read.log;
+    }
+    // The game's own mappings, even a short one, are its data.
+    EXPECT_EQ(ReadWith("", false, InputDeviceFile(Keys('a', 5))).firstKeys, std::vector<uint32_t>{'a'});
+    EXPECT_THROW(ReadWith("", false, ""), FatalExep);
+}
