@@ -23,6 +23,10 @@ class InstallStore {
     virtual bool Remove() = 0;
     // Where the record is kept, for messages.
     virtual std::string Location() const = 0;
+    // Why a record that is there cannot be read (errno's value, kNotARegularFile for a pipe or a
+    // device): Read then gives nothing though an install may be recorded. 0 when it can be read or
+    // none is there.
+    virtual int ReadError() { return 0; }
 };
 
 // The record as a small text file, "<config home>/Dorn/Vondrel/install.ini":
@@ -39,6 +43,7 @@ class IniInstallStore final : public InstallStore {
     // The record's file, then its folders when that leaves them empty.
     bool Remove() override;
     std::string Location() const override { return file_; }
+    int ReadError() override;
 
     const std::string& FilePath() const { return file_; }
     // "<config home>/Dorn/Vondrel", where the record's file lies.

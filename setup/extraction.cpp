@@ -44,6 +44,11 @@ std::string OnDisk(const Name& parts) {
     return path;
 }
 
+// Why setup does not write through a name it was refused.
+Text Refusal(const Reached& reached) {
+    return OnAnotherMount(reached) ? Text::RefusedMount : Text::RefusedLink;
+}
+
 [[noreturn]] void Throw(const std::string& text) {
     ThrowFatal("%s", text.c_str());
 }
@@ -58,7 +63,7 @@ class OutFile {
         Reached reached;
         fd_ = folder.Open(parts, O_WRONLY | O_CREAT | (again ? O_TRUNC : O_EXCL), mode, reached);
         shown_ = reached.path;
-        if (reached.state == Reach::Refused) Throw(words_.Say(Text::RefusedLink, {shown_}));
+        if (reached.state == Reach::Refused) Throw(words_.Say(Refusal(reached), {shown_}));
         if (fd_ < 0) Throw(words_.Say(Text::CannotCreate, {shown_, std::strerror(reached.error)}));
     }
     ~OutFile() {
@@ -156,8 +161,8 @@ class Extraction {
             const Reached made = handle_.Make(
                 Name(parts.begin(), parts.end() - 1),
                 [this](const std::string& below) { journal_.Append(Step::Made, {folder_ + below}); });
-            if (made.state == Reach::Refused && made.error == ELOOP)
-                Throw(texts_.words.Say(Text::RefusedLink, {made.path}));
+            if (made.state == Reach::Refused && (made.error == ELOOP || OnAnotherMount(made)))
+                Throw(texts_.words.Say(Refusal(made), {made.path}));
             // A folder that is there as something else cannot be made either.
             if (made.state != Reach::Found) {
                 const int error = made.error != 0                ? made.error
@@ -167,7 +172,7 @@ class Extraction {
             }
         }
         const Reached file = handle_.Find(parts);
-        if (file.state == Reach::Refused) Throw(texts_.words.Say(Text::RefusedLink, {file.path}));
+        if (file.state == Reach::Refused) Throw(texts_.words.Say(Refusal(file), {file.path}));
         if (file.state == Reach::CouldNot)
             Throw(texts_.words.Say(Text::CannotCreate, {file.path, std::strerror(file.error)}));
         return file.state == Reach::Found;

@@ -2,11 +2,12 @@
 // at the first delete of a file whose path ends with "/$VONDREL_SWAP_AT", the folder holding it is
 // moved aside and a link to $VONDREL_SWAP_TO put in its place just before the delete, as a hostile
 // process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
-// "/$VONDREL_KILL_AT".
+// "/$VONDREL_KILL_AT" (through openat, or openat2, which the tools call through syscall).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -67,6 +68,21 @@ int openat(int dirFd, const char* path, int flags, ...) {
     static const auto real =
         reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
     return real(dirFd, path, flags, mode);
+}
+
+long syscall(long number, ...) {
+    // Every argument a system call takes, whatever this one takes: the unused ones are passed on
+    // unread, as the C library's own wrapper does.
+    va_list args;
+    va_start(args, number);
+    long a[6];
+    for (long& arg : a) arg = va_arg(args, long);
+    va_end(args);
+    if (number == SYS_openat2 &&
+        Names(PathAt(static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1])), "VONDREL_KILL_AT"))
+        raise(SIGKILL);
+    static const auto real = reinterpret_cast<long (*)(long, ...)>(dlsym(RTLD_NEXT, "syscall"));
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 }  // extern "C"
