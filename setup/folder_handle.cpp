@@ -93,9 +93,7 @@ FolderHandle::FolderHandle(std::string folder, bool crossMounts)
 }
 
 FolderHandle::~FolderHandle() {
-    for (const Level& level : way_) {
-        if (level.fd >= 0) close(level.fd);
-    }
+    for (size_t level : held_) close(way_[level].fd);
     if (root_ >= 0) close(root_);
 }
 
@@ -118,8 +116,13 @@ Reached FolderHandle::Failed(const Name& name, int error) const {
     return Answer(name, NotThere(error) ? Reach::Missing : Reach::CouldNot, error);
 }
 
-void FolderHandle::Changed(const Name& name, size_t count) {
-    changed_.insert(Name(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(count)));
+void FolderHandle::Changed(size_t count) {
+    // The folder was just walked to: it ends the way.
+    if (count == 0) {
+        rootChanged_ = true;
+    } else {
+        way_[count - 1].changed = true;
+    }
 }
 
 int FolderHandle::OpenBelow(int dirFd, const std::string& name, int flags, mode_t mode) const {
@@ -185,36 +188,34 @@ Reached FolderHandle::WayStopped(const Name& name, size_t index, int dirFd, int 
 
 void FolderHandle::LetGo(size_t level) {
     Level& at = way_[level];
-    if (at.fd < 0) return;
-    Name name;
-    for (size_t i = 0; i <= level; ++i) name.push_back(way_[i].name);
     // The folder is on the disk before the walk leaves it, so that no descriptor waits for the sync.
-    if (changed_.count(name) != 0) {
-        if (fsync(at.fd) == 0) {
-            changed_.erase(name);
-        } else if (syncError_ == 0) {
-            syncError_ = errno;
-            syncFailed_ = PathOf(name);
-        }
+    if (at.changed && fsync(at.fd) != 0 && syncError_ == 0) {
+        syncError_ = errno;
+        Name name;
+        for (size_t i = 0; i <= level; ++i) name.push_back(way_[i].name);
+        syncFailed_ = PathOf(name);
     }
+    at.changed = false;
     close(at.fd);
     at.fd = -1;
 }
 
-void FolderHandle::Leave(size_t keep) {
-    for (size_t level = way_.size(); level-- > keep;) LetGo(level);
-    way_.resize(std::min(keep, way_.size()));
+void FolderHandle::Hold(size_t level, int fd) {
+    way_[level].fd = fd;
+    held_.push_back(level);
+    // The shallowest folders held go first; the deepest stays, and so does the folder itself.
+    while (held_.size() > kMostHeld) {
+        LetGo(held_.front());
+        held_.pop_front();
+    }
 }
 
-void FolderHandle::Bound() {
-    // The shallowest folders held go first; the deepest stays, and so does the folder itself.
-    size_t held = 0;
-    for (const Level& level : way_) held += level.fd >= 0 ? 1 : 0;
-    for (size_t level = 0; held > kMostHeld && level + 1 < way_.size(); ++level) {
-        if (way_[level].fd < 0) continue;
-        LetGo(level);
-        --held;
+void FolderHandle::Leave(size_t keep) {
+    while (!held_.empty() && held_.back() >= keep) {
+        LetGo(held_.back());
+        held_.pop_back();
     }
+    way_.resize(std::min(keep, way_.size()));
 }
 
 int FolderHandle::Held(const Name& name, size_t count, Reached& reached) {
@@ -238,13 +239,9 @@ int FolderHandle::Held(const Name& name, size_t count, Reached& reached) {
             Leave(level);
             return false;
         }
-        if (level < way_.size()) {
-            way_[level].fd = next;
-        } else {
-            way_.push_back({name[level], next});
-        }
+        if (level == way_.size()) way_.push_back({name[level], -1, false});
+        Hold(level, next);
         fd = next;
-        Bound();
         return true;
     };
     for (size_t level = from; level < count; ++level) {
@@ -301,9 +298,8 @@ Reached FolderHandle::Make(const Name& name,
                       error == ELOOP || error == ENOTDIR ? Reach::Refused : Reach::CouldNot, error);
     }
     // Each folder made was synced into its parent; only the last one is held.
-    for (size_t i = there; i + 1 < name.size(); ++i) way_.push_back({name[i], -1});
-    way_.push_back({name.back(), made});
-    Bound();
+    for (size_t i = there; i < name.size(); ++i) way_.push_back({name[i], -1, false});
+    Hold(name.size() - 1, made);
     return Answer(name, Reach::Found);
 }
 
@@ -313,7 +309,7 @@ Reached FolderHandle::Delete(const Name& file) {
     const int fd = Parent(file, reached);
     if (fd < 0) return reached;
     if (unlinkat(fd, file.back().c_str(), 0) != 0) return Failed(file, errno);
-    Changed(file, file.size() - 1);
+    Changed(file.size() - 1);
     return reached;
 }
 
@@ -334,7 +330,7 @@ Reached FolderHandle::Rename(const Name& from, const std::string& to) {
         if (renameat(fd, from.back().c_str(), fd, to.c_str()) != 0)
             return Answer(toName, Reach::CouldNot, errno);
     }
-    Changed(from, from.size() - 1);
+    Changed(from.size() - 1);
     return reached;
 }
 
@@ -365,11 +361,7 @@ Reached FolderHandle::RemoveIfEmpty(const Name& folder) {
         if (errno == ENOTDIR) return Answer(folder, Reach::Refused, errno);
         return Failed(folder, errno);
     }
-    Changed(folder, folder.size() - 1);
-    // Nothing below it is held (the way ends at its parent), and nothing there is left to sync.
-    for (auto it = changed_.lower_bound(folder); it != changed_.end() && it->size() >= folder.size() &&
-                                                 std::equal(folder.begin(), folder.end(), it->begin());)
-        it = changed_.erase(it);
+    Changed(folder.size() - 1);
     return reached;
 }
 
@@ -395,7 +387,7 @@ int FolderHandle::Open(const Name& file, int flags, mode_t mode, Reached& reache
         }
         return -1;
     }
-    if (flags & O_CREAT) Changed(file, file.size() - 1);
+    if (flags & O_CREAT) Changed(file.size() - 1);
     struct stat st;
     const bool statted = fstat(fd, &st) == 0;
     if (!statted || !S_ISREG(st.st_mode)) {
@@ -433,28 +425,18 @@ bool FolderHandle::SyncChanged(std::string* failed) {
         return false;
     };
     if (syncError_ != 0) return fail(syncFailed_, syncError_);
-    // The folders of the way as they are held, deepest first; the folder itself; then any other is
-    // walked to again.
+    // What is not held was synced as the walk let it go: the folders of the way held, deepest first,
+    // and the folder itself are left.
     Name name;
     for (const Level& level : way_) name.push_back(level.name);
     for (size_t level = way_.size(); level-- > 0; name.pop_back()) {
-        if (way_[level].fd < 0 || changed_.count(name) == 0) continue;
+        if (!way_[level].changed) continue;
         if (fsync(way_[level].fd) != 0) return fail(PathOf(name), errno);
-        changed_.erase(name);
+        way_[level].changed = false;
     }
-    if (changed_.count(Name{}) != 0) {
+    if (rootChanged_) {
         if (fsync(root_) != 0) return fail(folder_, errno);
-        changed_.erase(Name{});
-    }
-    while (!changed_.empty()) {
-        const Name at = *changed_.begin();
-        Reached reached;
-        const int fd = Held(at, at.size(), reached);
-        if (syncError_ != 0) return fail(syncFailed_, syncError_);
-        // A folder gone since holds nothing to sync.
-        if (fd < 0 && reached.state != Reach::Missing) return fail(reached.path, reached.error);
-        if (fd >= 0 && fsync(fd) != 0) return fail(PathOf(at), errno);
-        changed_.erase(at);
+        rootChanged_ = false;
     }
     return true;
 }

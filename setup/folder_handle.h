@@ -11,9 +11,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -85,10 +85,12 @@ class FolderHandle {
     bool SyncChanged(std::string* failed = nullptr);
 
   private:
-    // One folder of the way held down from the folder: its name, and its descriptor (-1 once let go).
+    // One folder of the way down from the folder: its name, its descriptor (-1 once let go), and
+    // whether it gained or lost a name since it was last synced (only while it is held).
     struct Level {
         std::string name;
         int fd;
+        bool changed;
     };
 
     // The descriptor of the folder at name (its first count components), walked from the held ones;
@@ -98,10 +100,11 @@ class FolderHandle {
     int Parent(const Name& name, Reached& reached) { return Held(name, name.size() - 1, reached); }
     // Lets go of the way below its first keep folders.
     void Leave(size_t keep);
+    // Holds fd for the way's folder at level, the deepest held, and lets go of the shallowest ones
+    // held beyond the bound.
+    void Hold(size_t level, int fd);
     // Closes the descriptor of the way's folder at level, synced first when it gained or lost a name.
     void LetGo(size_t level);
-    // Lets go of the shallowest folders held while more than the bound are.
-    void Bound();
     // Opens name in the folder open at dirFd with flags, never into another mount unless the handle
     // crosses them (EXDEV).
     int OpenBelow(int dirFd, const std::string& name, int flags, mode_t mode = 0) const;
@@ -114,7 +117,8 @@ class FolderHandle {
     std::string FolderPathOf(const Name& name, size_t count) const;
     Reached Answer(const Name& name, Reach state, int error = 0) const;
     Reached Failed(const Name& name, int error) const;
-    void Changed(const Name& name, size_t count);
+    // Marks the folder of a name's first count components, the end of the way, as changed.
+    void Changed(size_t count);
 
     std::string folder_;
     bool crossMounts_;
@@ -122,8 +126,9 @@ class FolderHandle {
     int root_ = -1;       // the folder itself
     uint64_t mount_ = 0;  // its mount's id, or where the system gives none, its device
     bool mountIsId_ = false;
-    std::vector<Level> way_;  // the folders from the folder down to the one reached last
-    std::set<Name> changed_;  // folders that gained or lost a name and are not synced yet
-    int syncError_ = 0;       // of the first sync that failed as its folder was let go
+    std::vector<Level> way_;   // the folders from the folder down to the one reached last
+    std::deque<size_t> held_;  // the levels of the way held, shallowest first
+    bool rootChanged_ = false;
+    int syncError_ = 0;  // of the first sync that failed as its folder was let go
     std::string syncFailed_;
 };
