@@ -226,9 +226,8 @@ int FolderHandle::Held(const Name& name, size_t count, Reached& reached) {
     size_t common = 0;
     while (common < way_.size() && common < count && way_[common].name == name[common]) ++common;
     Leave(common);
-    // The deepest folder held on the way, and the ones below it opened again.
-    size_t from = way_.size();
-    while (from > 0 && way_[from - 1].fd < 0) --from;
+    // From the deepest folder held on the way, the ones below it opened again.
+    const size_t from = held_.empty() ? 0 : held_.back() + 1;
     int fd = from == 0 ? root_ : way_[from - 1].fd;
     const auto descend = [&](size_t level) {
         const int next = OpenBelow(fd, name[level], kFolderFlags);
