@@ -413,12 +413,12 @@ grep -qx "path=$USER_DIR/release/Vondrel/" "$HOME_DIR/.config/Dorn/Vondrel/insta
 expect_gone "$USER_DIR/release/Vondrel"
 expect_left "$HOME_DIR" "./.config ./.local ./.local/share ./.local/share/applications "
 # An "Add" folder that cannot be searched: uninstall and the settling of a killed setup stop with
-# status 1, naming its file and the reason, and keep what is left (the record and the uninstaller's
+# status 1, naming the folder (once) and the reason, and keep what is left (the record and the uninstaller's
 # menu entry, or the journal); once it can be searched, the next run leaves nothing.
 (cd "$USER_DIR/release" && expect_status 0 as_home ./setup --yes --lang 1) >/dev/null
 chmod 0644 "$GAME_DIR/Add"
 (cd "$USER_DIR" && expect_status 1 as_home "$GAME_DIR/uninstall" --yes) >"$USER_DIR/stopped.out" 2>&1
-grep -q "Add/Patrol.scn (Permission denied)" "$USER_DIR/stopped.out" && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] &&
+[ "$(grep -o "Add/ (Permission denied)" "$USER_DIR/stopped.out" | wc -l)" = 1 ] && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] &&
     [ -e "$HOME_DIR/.local/share/applications/vondrel-uninstall.desktop" ] ||
     { cat "$USER_DIR/stopped.out"; echo "uninstall did not stop on Add/ it could not search"; exit 1; }
 chmod 0755 "$GAME_DIR/Add"
@@ -431,7 +431,7 @@ expect_status 137 as_home LD_PRELOAD="$USER_DIR/librace_shim.so" VONDREL_KILL_AT
     env -C "$USER_DIR/release" ./setup --yes --lang 1 >/dev/null 2>&1
 chmod 0644 "$GAME_DIR/Add"
 (cd "$USER_DIR/release" && expect_status 1 as_home ./setup --text --lang 1) >"$USER_DIR/next.out" 2>&1
-grep -q "Add/Patrol.scn could not be deleted (Permission denied)" "$USER_DIR/next.out" &&
+grep -q "Add/ could not be deleted (Permission denied)" "$USER_DIR/next.out" &&
     [ -e "$HOME_DIR/.config/Dorn/Vondrel/setup.journal" ] ||
     { cat "$USER_DIR/next.out"; echo "settling did not stop on Add/ it could not search"; exit 1; }
 chmod 0755 "$GAME_DIR/Add"
@@ -598,3 +598,67 @@ if [ "$(id -u)" = 0 ]; then
         echo "== on an $drive drive the game installed, installed again, took its language and was removed ($((SECONDS - START)) s)"
     done
 fi
+
+# (14) Another drive or folder mounted inside the install folder is the user's: the user's "MyMods"
+# bound onto the installed "Add/" (in a mount namespace of the check's own). A reinstall over it
+# ends with 1, naming it, and leaves it; uninstall removes the rest of the game, leaves the user's
+# "Patrol.scn" byte for byte, says what stays and keeps the record (status 1); once unmounted, the
+# next uninstall removes the game with what the mount hid.
+MOUNT_HOME=$(mktemp -d)
+cat >"$MOUNT_HOME/check.sh" <<'CHECK'
+set -euo pipefail
+RELEASE=$1 HOME_DIR=$2/home OUT=$2/out
+ENV=(HOME="$HOME_DIR" XDG_DATA_HOME="$HOME_DIR/.local/share" XDG_CONFIG_HOME="$HOME_DIR/.config")
+GAME_DIR="$HOME_DIR/.local/share/Vondrel" MODS="$HOME_DIR/MyMods"
+run() {  # run STATUS FOLDER COMMAND...: in FOLDER, its output into $OUT; it must end with STATUS
+    local expected=$1 folder=$2 status=0
+    shift 2
+    (cd "$folder" && env "${ENV[@]}" "$@" </dev/null >"$OUT" 2>&1) || status=$?
+    [ "$status" = "$expected" ] || { cat "$OUT"; echo "$* ended with $status, not $expected"; exit 1; }
+}
+mkdir -p "$MODS"
+head -c 5000 /dev/urandom >"$MODS/Patrol.scn"
+cp "$MODS/Patrol.scn" "$2/mine"
+run 0 "$RELEASE" ./setup --yes --lang 1
+mount --bind "$MODS" "$GAME_DIR/Add"
+run 1 "$RELEASE" ./setup --yes --lang 1
+grep -qF "$GAME_DIR/Add/\": another drive or folder is mounted there" "$OUT" && cmp -s "$2/mine" "$MODS/Patrol.scn" ||
+    { cat "$OUT"; echo "a reinstall over a mount did not name it and leave it"; exit 1; }
+run 1 "$HOME_DIR" "$GAME_DIR/uninstall" --yes
+grep -qF "Add/ (another drive or folder is mounted there)" "$OUT" && cmp -s "$2/mine" "$MODS/Patrol.scn" &&
+    [ ! -e "$GAME_DIR/Vondrel" ] && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] ||
+    { cat "$OUT"; echo "uninstall did not leave the mount and say so"; exit 1; }
+umount "$GAME_DIR/Add"
+run 0 "$HOME_DIR" "$GAME_DIR/uninstall" --yes
+[ ! -e "$GAME_DIR" ] && cmp -s "$2/mine" "$MODS/Patrol.scn" || { echo "the game was not removed once unmounted"; exit 1; }
+CHECK
+if [ "$(id -u)" = 0 ]; then
+    unshare --mount --propagation private bash "$MOUNT_HOME/check.sh" "$RELEASE" "$MOUNT_HOME"
+    echo "== a folder mounted on Add/ failed a reinstall, was left byte for byte by uninstall, which said it stays, and the game went once it was unmounted"
+fi
+rm -rf "$MOUNT_HOME"
+
+# (15) A pipe where the tools read a file of theirs never holds a run (an open of one waits for a
+# writer, and SIGTERM would not end the wait): "install.ini" a pipe, uninstall ends at once with 1
+# naming it; "installed.lst" a pipe, setup does the same. Each run is killed after 20 s.
+PIPE_HOME=$(mktemp -d)
+SETUP_ENV=(HOME="$PIPE_HOME/home" XDG_DATA_HOME="$PIPE_HOME/home/.local/share"
+    XDG_CONFIG_HOME="$PIPE_HOME/home/.config")
+ROOM="$PIPE_HOME/home/.config/Dorn/Vondrel" GAME_DIR="$PIPE_HOME/home/.local/share/Vondrel"
+mkdir -p "$PIPE_HOME/home"
+(cd "$RELEASE" && expect_status 0 env "${SETUP_ENV[@]}" ./setup --yes --lang 1 </dev/null >/dev/null)
+for name in install.ini installed.lst; do
+    mv "$ROOM/$name" "$PIPE_HOME/$name" && mkfifo "$ROOM/$name"
+    status=0
+    if [ "$name" = install.ini ]; then
+        (cd "$PIPE_HOME" && timeout -s KILL 20 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes) </dev/null >"$PIPE_HOME/out" 2>&1 || status=$?
+    else
+        (cd "$RELEASE" && timeout -s KILL 20 env "${SETUP_ENV[@]}" ./setup --yes --lang 1) </dev/null >"$PIPE_HOME/out" 2>&1 || status=$?
+    fi
+    [ "$status" = 1 ] && grep -qF "\"$ROOM/$name\" cannot be read (not a regular file)" "$PIPE_HOME/out" ||
+        { cat "$PIPE_HOME/out"; echo "a pipe at $name ended the run with $status, not 1 naming it"; exit 1; }
+    rm "$ROOM/$name" && mv "$PIPE_HOME/$name" "$ROOM/$name"
+done
+(cd "$PIPE_HOME" && expect_status 0 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes </dev/null >/dev/null)
+rm -rf "$PIPE_HOME"
+echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, at once with 1, naming it"

@@ -1,6 +1,7 @@
 #include "foundation/fd_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "foundation/block_reader.h"
 #include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
+#include "platform/whole_file.h"
 
 namespace FD {
 
@@ -173,8 +175,13 @@ const Entry* File::FindEntry(const String& name) const {
 bool File::OpenLoose(const String& name, Handle& handle) const {
     std::optional<std::string> path = FindDiskFile(name.View());
     if (!path) return false;
-    std::FILE* stream = std::fopen(path->c_str(), "rb");
-    if (stream == nullptr) return false;
+    // Never waited on: a pipe put at the name since it was looked at is not opened.
+    const int fd = OpenRegularFile(*path);
+    std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (stream == nullptr) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     struct stat st;
     off_t length = fstat(fileno(stream), &st) == 0 ? st.st_size : 0;
     handle = Handle{true, stream, 0, 0, static_cast<uint32_t>(std::clamp<off_t>(length, 0, UINT32_MAX))};

@@ -1,6 +1,7 @@
 #include "foundation/fr_stream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "platform/whole_file.h"
 
 FREntryStream::~FREntryStream() {
     CloseEntry();
@@ -51,7 +53,15 @@ void FRFileStream::OpenFile(const String& name) {
     std::optional<std::string> path = FindDiskFile(name.View());
     // A file that is there but cannot be read is not reported as missing.
     if (!path && IsDiskFolder(name.View())) ThrowFatalCoded(1, 0, "FR::File \"%s\" is a folder", name.Text());
-    if (path) file_ = std::fopen(path->c_str(), "rb");
+    // A pipe or a device put at the name since it was looked at is refused, never waited on.
+    const int fd = path ? OpenRegularFile(*path) : -1;
+    if (fd >= 0 && (file_ = fdopen(fd, "rb")) == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    if (file_ == nullptr && path && errno == kNotARegularFile)
+        ThrowFatalCoded(1, 0, "FR::File \"%s\" is not a regular file", name.Text());
     if (file_ == nullptr && path) {
         ThrowFatalCoded(1, 0, "FR::File \"%s\" cannot be read (%s)", name.Text(), std::strerror(errno));
     }

@@ -45,6 +45,13 @@ std::optional<InstallRecord> IniInstallStore::Read() {
     return record;
 }
 
+int IniInstallStore::ReadError() {
+    const int fd = OpenRegularFile(file_);
+    if (fd < 0) return NotThere(errno) ? 0 : errno;
+    close(fd);
+    return 0;
+}
+
 bool IniInstallStore::Write(const InstallRecord& record) {
     if (!FitsOnOneLine(record.path) || !FitsOnOneLine(record.displayName) ||
         !FitsOnOneLine(record.uninstallCommand)) {

@@ -25,6 +25,10 @@ class InstallStore {
     virtual std::string Location() const = 0;
     // Removes what writers of the record that were killed left beside it.
     virtual void RemoveLeftovers() {}
+    // Why a record that is there cannot be read (errno's value, kNotARegularFile for a pipe or a
+    // device): Read then gives nothing though an install may be recorded. 0 when it can be read or
+    // none is there.
+    virtual int ReadError() { return 0; }
 };
 
 // The record as a small text file, "<config home>/Dorn/Vondrel/install.ini":
@@ -42,6 +46,7 @@ class IniInstallStore final : public InstallStore {
     bool Remove() override;
     std::string Location() const override { return file_; }
     void RemoveLeftovers() override;
+    int ReadError() override;
 
     const std::string& FilePath() const { return file_; }
     // "<config home>/Dorn/Vondrel", where the record's file lies.

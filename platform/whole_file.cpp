@@ -102,8 +102,32 @@ std::optional<std::string> ReadWhole(int fd, size_t most) {
     }
 }
 
+int OpenRegularFile(const std::string& path) {
+    // A look first keeps a device from being opened at all; the look after the open holds for what
+    // was opened, whatever was put at the name between the two.
+    struct stat st;
+    const auto refused = [&]() -> int {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+        return -1;
+    };
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refused();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return refused();
+    }
+    return fd;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t most) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes = ReadWhole(fd, most);
     const int error = errno;

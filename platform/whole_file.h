@@ -23,8 +23,18 @@
 // errno saying why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
 
-// The bytes of the file at path. Nothing when it cannot be opened or read (errno says why), or
-// when it holds more than most bytes (errno is EFBIG).
+// errno when something other than a regular file or a folder stands where a file is to be read: a
+// pipe, a device or a socket. Such a file is never read, since an open or a read of one may wait
+// for ever; an open of a device of no driver gives the same.
+inline constexpr int kNotARegularFile = ENODEV;
+
+// Opens the regular file at path (links followed) for reading, without waiting on what stands
+// there: its descriptor, the caller's to close, or -1 with errno set (kNotARegularFile, or EISDIR
+// for a folder).
+int OpenRegularFile(const std::string& path);
+
+// The bytes of the regular file at path. Nothing when it cannot be opened or read (errno says why,
+// as OpenRegularFile gives it), or when it holds more than most bytes (errno is EFBIG).
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t most);
 // The same for the file open at fd, from its start.
 std::optional<std::string> ReadWhole(int fd, size_t most);

@@ -45,6 +45,11 @@ std::string OnDisk(const Name& parts) {
     return path;
 }
 
+// Why setup does not write through a name it was refused.
+Text Refusal(const Reached& reached) {
+    return OnAnotherMount(reached) ? Text::RefusedMount : Text::RefusedLink;
+}
+
 [[noreturn]] void Throw(const std::string& text) {
     ThrowFatal("%s", text.c_str());
 }
@@ -57,7 +62,7 @@ class OutFile {
         : shown_(std::move(shown)), words_(words) {
         Reached reached;
         fd_ = folder.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode, reached);
-        if (reached.state == Reach::Refused) Throw(words_.Say(Text::RefusedLink, {shown_}));
+        if (reached.state == Reach::Refused) Throw(words_.Say(Refusal(reached), {shown_}));
         if (fd_ < 0)
             Throw(words_.Say(Text::CannotCreate,
                              {shown_, WhyNotMade(temporary.back(), reached.error, words_)}));
@@ -162,8 +167,8 @@ class Extraction {
             const Reached made = handle_.Make(
                 Name(parts.begin(), parts.end() - 1),
                 [this](const std::string& below) { journal_.Append(Step::Made, {folder_ + below}); });
-            if (made.state == Reach::Refused && made.error == ELOOP)
-                Throw(texts_.words.Say(Text::RefusedLink, {made.path}));
+            if (made.state == Reach::Refused && (made.error == ELOOP || OnAnotherMount(made)))
+                Throw(texts_.words.Say(Refusal(made), {made.path}));
             // A folder that is there as something else cannot be made either.
             if (made.state != Reach::Found) {
                 const int error = made.error != 0                ? made.error
@@ -174,7 +179,7 @@ class Extraction {
             }
         }
         const Reached file = handle_.Find(parts);
-        if (file.state == Reach::Refused) Throw(texts_.words.Say(Text::RefusedLink, {file.path}));
+        if (file.state == Reach::Refused) Throw(texts_.words.Say(Refusal(file), {file.path}));
         if (file.state == Reach::CouldNot)
             Throw(texts_.words.Say(Text::CannotCreate, {file.path, std::strerror(file.error)}));
         return file.state == Reach::Found;

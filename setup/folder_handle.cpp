@@ -2,21 +2,44 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
 
 #include "platform/whole_file.h"
 #include "setup/install_folder.h"
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// Folders held at most besides those with changes to sync: a list naming many folders is walked
-// again rather than held whole.
-constexpr size_t kMostHeld = 256;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY;
+// Folders of the way held at most besides the folder itself: a walk deeper than that opens the
+// ones it let go again from the nearest one held.
+constexpr size_t kMostHeld = 16;
+
+// Kernels before 5.6 have no openat2: what is opened is checked instead.
+std::atomic<bool> g_noOpenat2{false};
+
+// The mount of what is open at fd (its id, or its device where the system gives no ids); false when
+// it cannot be looked at.
+bool MountOf(int fd, uint64_t& mount, bool& isId) {
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) != 0) return false;
+    isId = (sx.stx_mask & STATX_MNT_ID) != 0;
+    mount = isId ? sx.stx_mnt_id : (uint64_t{sx.stx_dev_major} << 32 | sx.stx_dev_minor);
+    return true;
+}
+
+bool SameMount(int a, int b) {
+    uint64_t first = 0, second = 0;
+    bool firstIsId = false, secondIsId = false;
+    return MountOf(a, first, firstIsId) && MountOf(b, second, secondIsId) && firstIsId == secondIsId &&
+           first == second;
+}
 
 // How a name in the folder open at fd is reached when opening it as a folder failed with error;
 // error becomes ELOOP for a link.
@@ -33,7 +56,8 @@ Reach NotAFolder(int fd, const std::string& name, int& error) {
 
 }  // namespace
 
-FolderHandle::FolderHandle(std::string folder) : folder_(std::move(folder)) {
+FolderHandle::FolderHandle(std::string folder, bool crossMounts)
+    : folder_(std::move(folder)), crossMounts_(crossMounts) {
     opened_.path = folder_;
     const std::optional<std::vector<std::string>> parts =
         !folder_.empty() && folder_[0] == '/' ? AbsoluteComponents(folder_) : std::nullopt;
@@ -41,9 +65,10 @@ FolderHandle::FolderHandle(std::string folder) : folder_(std::move(folder)) {
         opened_ = {Reach::CouldNot, EINVAL, folder_};
         return;
     }
-    int fd = open("/", kFolderFlags);
+    constexpr int kWayFlags = kFolderFlags | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open("/", kWayFlags);
     for (size_t i = 0; fd >= 0 && i < parts->size(); ++i) {
-        const int next = openat(fd, (*parts)[i].c_str(), kFolderFlags);
+        const int next = openat(fd, (*parts)[i].c_str(), kWayFlags);
         int error = errno;
         if (next < 0) {
             // A link on the way is no way in: nothing below it is what was taken. Another kind of
@@ -55,21 +80,32 @@ FolderHandle::FolderHandle(std::string folder) : folder_(std::move(folder)) {
         close(fd);
         fd = next;
     }
+    if (fd >= 0 && !MountOf(fd, mount_, mountIsId_)) {
+        opened_ = {Reach::CouldNot, errno, folder_};
+        close(fd);
+        return;
+    }
     if (fd >= 0) {
-        held_[{}] = fd;
+        root_ = fd;
     } else if (opened_.state == Reach::Found) {
         opened_ = {Reach::CouldNot, errno, folder_};
     }
 }
 
 FolderHandle::~FolderHandle() {
-    for (const auto& [name, fd] : held_) close(fd);
+    for (size_t level : held_) close(way_[level].fd);
+    if (root_ >= 0) close(root_);
 }
 
 std::string FolderHandle::PathOf(const Name& name) const {
     std::string path = folder_;
     for (size_t i = 0; i < name.size(); ++i) path += (i == 0 ? "" : "/") + name[i];
     return path;
+}
+
+std::string FolderHandle::FolderPathOf(const Name& name, size_t count) const {
+    const std::string path = PathOf(Name(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(count)));
+    return count == 0 ? path : path + "/";
 }
 
 Reached FolderHandle::Answer(const Name& name, Reach state, int error) const {
@@ -80,8 +116,106 @@ Reached FolderHandle::Failed(const Name& name, int error) const {
     return Answer(name, NotThere(error) ? Reach::Missing : Reach::CouldNot, error);
 }
 
-void FolderHandle::Changed(const Name& name, size_t count) {
-    changed_.insert(Name(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(count)));
+void FolderHandle::Changed(size_t count) {
+    // The folder was just walked to: it ends the way.
+    if (count == 0) {
+        rootChanged_ = true;
+    } else {
+        way_[count - 1].changed = true;
+    }
+}
+
+int FolderHandle::OpenBelow(int dirFd, const std::string& name, int flags, mode_t mode) const {
+    flags |= O_NOFOLLOW | O_CLOEXEC;
+    if (crossMounts_) return openat(dirFd, name.c_str(), flags, mode);
+    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = static_cast<uint64_t>(flags);
+        how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+        how.resolve = RESOLVE_NO_XDEV;
+        const long fd = syscall(SYS_openat2, dirFd, name.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        g_noOpenat2.store(true, std::memory_order_relaxed);
+    }
+    // Looked at before the open, so that a file mounted there is not cut by O_TRUNC, and after it.
+    mode_t found = 0;
+    int error = 0;
+    if (AnotherMount(dirFd, name, found, error)) {
+        errno = EXDEV;
+        return -1;
+    }
+    const int fd = openat(dirFd, name.c_str(), flags, mode);
+    if (fd >= 0 && !SameMount(dirFd, fd)) {
+        close(fd);
+        errno = EXDEV;
+        return -1;
+    }
+    return fd;
+}
+
+bool FolderHandle::AnotherMount(int dirFd, const std::string& name, mode_t& mode, int& error) const {
+    struct statx sx {};
+    if (statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) !=
+        0) {
+        error = errno;
+        mode = 0;
+        return false;
+    }
+    error = 0;
+    mode = sx.stx_mode;
+    if (crossMounts_) return false;
+    if (mountIsId_ && (sx.stx_mask & STATX_MNT_ID) != 0) return sx.stx_mnt_id != mount_;
+    if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+        (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+    return !mountIsId_ && (uint64_t{sx.stx_dev_major} << 32 | sx.stx_dev_minor) != mount_;
+}
+
+Reached FolderHandle::WayStopped(const Name& name, size_t index, int dirFd, int error) const {
+    if (error == EXDEV) return {Reach::Refused, EXDEV, FolderPathOf(name, index + 1)};
+    if (error == EACCES) {
+        // Either the folder holding the component cannot be searched, or the component cannot be
+        // read: the folder that needs its permissions is named, once for all the names in it.
+        struct stat st;
+        const bool searchable = fstatat(dirFd, name[index].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return {Reach::CouldNot, EACCES, FolderPathOf(name, searchable ? index + 1 : index)};
+    }
+    const Reach reach = NotAFolder(dirFd, name[index], error);
+    if (reach == Reach::CouldNot) return {Reach::CouldNot, error, FolderPathOf(name, index + 1)};
+    // Named as asked: what the user is told of is the file, whatever stopped the way to it.
+    return Answer(name, reach, error);
+}
+
+void FolderHandle::LetGo(size_t level) {
+    Level& at = way_[level];
+    // The folder is on the disk before the walk leaves it, so that no descriptor waits for the sync.
+    if (at.changed && fsync(at.fd) != 0 && syncError_ == 0) {
+        syncError_ = errno;
+        Name name;
+        for (size_t i = 0; i <= level; ++i) name.push_back(way_[i].name);
+        syncFailed_ = PathOf(name);
+    }
+    at.changed = false;
+    close(at.fd);
+    at.fd = -1;
+}
+
+void FolderHandle::Hold(size_t level, int fd) {
+    way_[level].fd = fd;
+    held_.push_back(level);
+    // The shallowest folders held go first; the deepest stays, and so does the folder itself.
+    while (held_.size() > kMostHeld) {
+        LetGo(held_.front());
+        held_.pop_front();
+    }
+}
+
+void FolderHandle::Leave(size_t keep) {
+    while (!held_.empty() && held_.back() >= keep) {
+        LetGo(held_.back());
+        held_.pop_back();
+    }
+    way_.resize(std::min(keep, way_.size()));
 }
 
 int FolderHandle::Held(const Name& name, size_t count, Reached& reached) {
@@ -89,31 +223,28 @@ int FolderHandle::Held(const Name& name, size_t count, Reached& reached) {
         reached = Answer(name, opened_.state, opened_.error);
         return -1;
     }
-    Name at(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(count));
-    size_t known = count;
-    while (held_.count(Name(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(known))) == 0) --known;
-    int fd = held_.at(Name(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(known)));
-    if (held_.size() > kMostHeld) {
-        for (auto it = held_.begin(); it != held_.end();) {
-            if (it->first.empty() || it->second == fd || changed_.count(it->first) != 0) {
-                ++it;
-            } else {
-                close(it->second);
-                it = held_.erase(it);
-            }
-        }
-    }
-    for (size_t i = known; i < count; ++i) {
-        const int next = openat(fd, at[i].c_str(), kFolderFlags);
+    size_t common = 0;
+    while (common < way_.size() && common < count && way_[common].name == name[common]) ++common;
+    Leave(common);
+    // From the deepest folder held on the way, the ones below it opened again.
+    const size_t from = held_.empty() ? 0 : held_.back() + 1;
+    int fd = from == 0 ? root_ : way_[from - 1].fd;
+    const auto descend = [&](size_t level) {
+        const int next = OpenBelow(fd, name[level], kFolderFlags);
         if (next < 0) {
-            int error = errno;
-            const Reach reach = NotAFolder(fd, at[i], error);
-            // Named as asked: what the user is told of is the file, whatever stopped the way to it.
-            reached = Answer(name, reach, error);
-            return -1;
+            const int error = errno;
+            reached = WayStopped(name, level, fd, error);
+            // The way ends above what could not be opened.
+            Leave(level);
+            return false;
         }
+        if (level == way_.size()) way_.push_back({name[level], -1, false});
+        Hold(level, next);
         fd = next;
-        held_[Name(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(i) + 1)] = fd;
+        return true;
+    };
+    for (size_t level = from; level < count; ++level) {
+        if (!descend(level)) return -1;
     }
     reached = Answer(name, Reach::Found);
     return fd;
@@ -124,10 +255,16 @@ Reached FolderHandle::Find(const Name& name, bool folder) {
     if (name.empty()) return folder ? opened_ : Answer(name, Reach::Refused);
     const int fd = Parent(name, reached);
     if (fd < 0) return reached;
-    struct stat st;
-    if (fstatat(fd, name.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed(name, errno);
-    if (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) return Answer(name, Reach::Found);
-    return Answer(name, Reach::Refused, S_ISLNK(st.st_mode) ? ELOOP : 0);
+    mode_t mode = 0;
+    int error = 0;
+    if (AnotherMount(fd, name.back(), mode, error)) {
+        const bool isFolder = S_ISDIR(mode);
+        return {Reach::Refused, EXDEV, isFolder ? FolderPathOf(name, name.size()) : PathOf(name)};
+    }
+    if (error == EACCES) return {Reach::CouldNot, EACCES, FolderPathOf(name, name.size() - 1)};
+    if (error != 0) return Failed(name, error);
+    if (folder ? S_ISDIR(mode) : S_ISREG(mode)) return Answer(name, Reach::Found);
+    return Answer(name, Reach::Refused, S_ISLNK(mode) ? ELOOP : 0);
 }
 
 Reached FolderHandle::Make(const Name& name,
@@ -138,16 +275,14 @@ Reached FolderHandle::Make(const Name& name,
     const auto upTo = [&](size_t count) {
         return Name(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(count));
     };
-    size_t there = 0;
-    int fd = Held(name, 0, reached);
-    for (; fd >= 0 && there < name.size(); ++there) {
-        const int next = Held(name, there + 1, reached);
-        if (next < 0 && reached.state != Reach::Missing)
-            return Answer(upTo(there + 1), reached.state, reached.error);
-        if (next < 0) break;
-        fd = next;
-    }
-    if (fd < 0 || there == name.size()) return reached;
+    if (Held(name, name.size(), reached) >= 0) return reached;
+    // The way ends above the first folder that could not be opened.
+    const size_t there = std::min(way_.size(), name.size() - 1);
+    if (reached.state == Reach::Refused && !OnAnotherMount(reached))
+        return Answer(upTo(there + 1), reached.state, reached.error);
+    if (reached.state != Reach::Missing) return reached;
+    const int fd = Held(name, there, reached);
+    if (fd < 0) return reached;
     const Name rest(name.begin() + static_cast<std::ptrdiff_t>(there), name.end());
     size_t failed = 0;
     const int made = MakeFoldersAt(
@@ -161,7 +296,9 @@ Reached FolderHandle::Make(const Name& name,
         return Answer(upTo(there + failed + 1),
                       error == ELOOP || error == ENOTDIR ? Reach::Refused : Reach::CouldNot, error);
     }
-    held_[name] = made;
+    // Each folder made was synced into its parent; only the last one is held.
+    for (size_t i = there; i < name.size(); ++i) way_.push_back({name[i], -1, false});
+    Hold(name.size() - 1, made);
     return Answer(name, Reach::Found);
 }
 
@@ -169,8 +306,9 @@ Reached FolderHandle::Delete(const Name& file) {
     Reached reached = Find(file);
     if (reached.state != Reach::Found) return reached;
     const int fd = Parent(file, reached);
+    if (fd < 0) return reached;
     if (unlinkat(fd, file.back().c_str(), 0) != 0) return Failed(file, errno);
-    Changed(file, file.size() - 1);
+    Changed(file.size() - 1);
     return reached;
 }
 
@@ -178,6 +316,7 @@ Reached FolderHandle::Rename(const Name& from, const std::string& to) {
     Reached reached = Find(from);
     if (reached.state != Reach::Found) return reached;
     const int fd = Parent(from, reached);
+    if (fd < 0) return reached;
     Name toName = from;
     toName.back() = to;
     if (renameat2(fd, from.back().c_str(), fd, to.c_str(), RENAME_NOREPLACE) != 0) {
@@ -190,7 +329,7 @@ Reached FolderHandle::Rename(const Name& from, const std::string& to) {
         if (renameat(fd, from.back().c_str(), fd, to.c_str()) != 0)
             return Answer(toName, Reach::CouldNot, errno);
     }
-    Changed(from, from.size() - 1);
+    Changed(from.size() - 1);
     return reached;
 }
 
@@ -211,18 +350,17 @@ Reached FolderHandle::RemoveIfEmpty(const Name& folder) {
     if (folder.empty()) return Answer(folder, Reach::Refused);
     const int fd = Parent(folder, reached);
     if (fd < 0) return reached;
+    mode_t mode = 0;
+    int error = 0;
+    // A mount point is never emptied from here: what is mounted there is the user's.
+    if (AnotherMount(fd, folder.back(), mode, error))
+        return {Reach::Refused, EXDEV, FolderPathOf(folder, folder.size())};
+    if (error == EACCES) return {Reach::CouldNot, EACCES, FolderPathOf(folder, folder.size() - 1)};
     if (unlinkat(fd, folder.back().c_str(), AT_REMOVEDIR) != 0) {
         if (errno == ENOTDIR) return Answer(folder, Reach::Refused, errno);
         return Failed(folder, errno);
     }
-    Changed(folder, folder.size() - 1);
-    // What was held in it is gone with it.
-    for (auto it = held_.lower_bound(folder); it != held_.end() && it->first.size() >= folder.size() &&
-                                              std::equal(folder.begin(), folder.end(), it->first.begin());) {
-        close(it->second);
-        changed_.erase(it->first);
-        it = held_.erase(it);
-    }
+    Changed(folder.size() - 1);
     return reached;
 }
 
@@ -234,12 +372,21 @@ int FolderHandle::Open(const Name& file, int flags, mode_t mode, Reached& reache
     const int folder = Parent(file, reached);
     if (folder < 0) return -1;
     // Not blocking: a pipe planted at the name is refused below, not waited on.
-    const int fd = openat(folder, file.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+    const int fd = OpenBelow(folder, file.back(), flags | O_NONBLOCK, mode);
     if (fd < 0) {
-        reached = errno == ELOOP ? Answer(file, Reach::Refused, errno) : Failed(file, errno);
+        const int error = errno;
+        struct stat st;
+        if (error == ELOOP || error == EXDEV) {
+            reached = Answer(file, Reach::Refused, error);
+        } else if (error == EACCES && fstatat(folder, file.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                   errno == EACCES) {
+            reached = {Reach::CouldNot, EACCES, FolderPathOf(file, file.size() - 1)};
+        } else {
+            reached = Failed(file, error);
+        }
         return -1;
     }
-    if (flags & O_CREAT) Changed(file, file.size() - 1);
+    if (flags & O_CREAT) Changed(file.size() - 1);
     struct stat st;
     const bool statted = fstat(fd, &st) == 0;
     if (!statted || !S_ISREG(st.st_mode)) {
@@ -271,15 +418,24 @@ std::optional<std::vector<std::string>> FolderHandle::Names(const Name& folder) 
 }
 
 bool FolderHandle::SyncChanged(std::string* failed) {
-    for (auto it = changed_.begin(); it != changed_.end();) {
-        const auto held = held_.find(*it);
-        if (held != held_.end() && fsync(held->second) != 0) {
-            const int error = errno;
-            if (failed != nullptr) *failed = PathOf(*it);
-            errno = error;
-            return false;
-        }
-        it = changed_.erase(it);
+    const auto fail = [&](const std::string& path, int error) {
+        if (failed != nullptr) *failed = path;
+        errno = error;
+        return false;
+    };
+    if (syncError_ != 0) return fail(syncFailed_, syncError_);
+    // What is not held was synced as the walk let it go: the folders of the way held, deepest first,
+    // and the folder itself are left.
+    Name name;
+    for (const Level& level : way_) name.push_back(level.name);
+    for (size_t level = way_.size(); level-- > 0; name.pop_back()) {
+        if (!way_[level].changed) continue;
+        if (fsync(way_[level].fd) != 0) return fail(PathOf(name), errno);
+        way_[level].changed = false;
+    }
+    if (rootChanged_) {
+        if (fsync(root_) != 0) return fail(folder_, errno);
+        rootChanged_ = false;
     }
     return true;
 }
@@ -293,7 +449,7 @@ Reached FolderHandle::Link(const Name& from, const std::string& to) {
     if (fd < 0) return reached;
     if (linkat(fd, from.back().c_str(), fd, to.c_str(), 0) != 0)
         return Answer(toName, Reach::CouldNot, errno);
-    Changed(from, from.size() - 1);
+    Changed(from.size() - 1);
     return reached;
 }
 
@@ -307,6 +463,6 @@ Reached FolderHandle::Replace(const Name& from, const std::string& to) {
     const int fd = Parent(from, reached);
     if (fd < 0) return reached;
     if (renameat(fd, from.back().c_str(), fd, to.c_str()) != 0) return Answer(toName, Reach::CouldNot, errno);
-    Changed(from, from.size() - 1);
+    Changed(from.size() - 1);
     return reached;
 }

@@ -103,7 +103,7 @@ Reached RemoveMadeFolder(FolderHandle& install, const std::string& folder) {
     const std::optional<MadeFolder> made = MadeFolderOf(install.Folder(), folder);
     if (!made) return {Reach::Missing, 0, folder};
     if (!made->onTheWay) return install.RemoveIfEmpty(made->below);
-    FolderHandle top("/");
+    FolderHandle top("/", true);
     Reached removed = top.RemoveIfEmpty(*AbsoluteComponents(folder));
     std::string failed;
     if (removed.state == Reach::Found && !top.SyncChanged(&failed)) return {Reach::CouldNot, errno, failed};
@@ -134,7 +134,7 @@ std::vector<Reached> RemoveListedFolders(FolderHandle& install, const std::vecto
         Reached removed = install.RemoveIfEmpty(parts);
         // A folder that holds something stays, as it should.
         if (removed.state == Reach::CouldNot && removed.error != ENOTEMPTY && removed.error != EEXIST) {
-            removed.path.push_back('/');
+            if (removed.path.back() != '/') removed.path.push_back('/');
             stays.push_back(removed);
         }
     }

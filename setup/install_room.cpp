@@ -98,7 +98,7 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
     // a lock is held only on the file that still stands at the name.
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!MakeFolders(room, [&](const std::string& path) { made.push_back(path); })) return failed(errno);
-        const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0) {
             if (errno == ENOENT) continue;
             return failed(errno);
@@ -113,6 +113,11 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
         if (SameFile(fd, lock)) {
             opening.room =
                 std::make_unique<InstallRoom>(Key{}, room, store, words, homeFolder, fd, std::move(made));
+            if (std::optional<std::string> unreadable = opening.room->Unreadable()) {
+                opening.room.reset();
+                opening.error = std::move(*unreadable);
+                opening.unreadable = true;
+            }
             return opening;
         }
         close(fd);
@@ -144,6 +149,20 @@ InstallRoom::~InstallRoom() {
     close(lockFd_);
 }
 
+std::optional<std::string> InstallRoom::Unreadable() const {
+    if (const int error = store_.ReadError())
+        return words_.Say(Text::RoomFileUnreadable, {store_.Location(), words_.Reason(error)});
+    const int fd = OpenRegularFile(CopyPath());
+    if (fd >= 0) {
+        close(fd);
+        return std::nullopt;
+    }
+    // A folder in the copy's place is met by the writer of the copy, which names it, the install
+    // standing.
+    if (NotThere(errno) || errno == EISDIR) return std::nullopt;
+    return words_.Say(Text::RoomFileUnreadable, {CopyPath(), words_.Reason(errno)});
+}
+
 std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) {
     struct stat st;
     if (lstat(JournalPath().c_str(), &st) != 0) return std::nullopt;
@@ -173,7 +192,12 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) 
 std::string InstallRoom::Unsettled(Text text, const std::string& folder,
                                    const std::vector<std::string>& failures) const {
     std::string joined;
-    for (const std::string& failure : failures) joined += (joined.empty() ? "" : "; ") + failure;
+    // A folder that cannot be searched stops every step in it: it is named once.
+    for (size_t i = 0; i < failures.size(); ++i) {
+        if (std::find(failures.begin(), failures.begin() + static_cast<std::ptrdiff_t>(i), failures[i]) ==
+            failures.begin() + static_cast<std::ptrdiff_t>(i))
+            joined += (joined.empty() ? "" : "; ") + failures[i];
+    }
     return words_.Say(text, {folder, joined, JournalPath()});
 }
 

@@ -46,9 +46,12 @@ class InstallRoom {
         std::unique_ptr<InstallRoom> room;  // set when the lock is held
         bool busy = false;                  // another setup or uninstall of this user runs
         std::string error;                  // otherwise: why the room cannot be used (UTF-8)
+        bool unreadable = false;            // a file of the room is there and cannot be read
     };
     // Makes the room's folder when missing and takes its lock, held until the room is destroyed.
-    // homeFolder: the user's, which no install folder is (CheckInstallFolder).
+    // homeFolder: the user's, which no install folder is (CheckInstallFolder). A record or copy
+    // that is there and cannot be read (a pipe, a device, no permission) leaves the room unused,
+    // naming the file: what it would say of an install is not known.
     static Opening Open(const std::string& folder, InstallStore& store, const Words& words,
                         const std::string& homeFolder);
     // Leaves no file of its own behind when nothing is recorded: the lock file and the emptied
@@ -116,6 +119,9 @@ class InstallRoom {
                 int lockFd, std::vector<std::string> made);
 
   private:
+    // What the user is told when the record or the copy is there and cannot be read; nothing when
+    // both can be, or are not there.
+    std::optional<std::string> Unreadable() const;
     std::vector<std::string> Undo(Journal& journal);
     std::vector<std::string> FinishCommitted(Journal& journal, bool copyMayWait = false);
     // Syncs what lost or gained a name in folder; false, with the failure added, when it could not.

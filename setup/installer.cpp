@@ -280,7 +280,8 @@ FolderCheck InstallFolderFor(const std::string& typed, const std::string& homeFo
 void MakeInstallFolder(const std::string& folder, Journal& journal, const std::string& cannotCreate,
                        const Words& words) {
     // Taken in real form, no folder on the way is a link: one planted since is refused, not followed.
-    FolderHandle top("/");
+    // The way crosses mounts, as a home on a drive of its own needs.
+    FolderHandle top("/", true);
     const Reached made =
         top.Make(AbsoluteComponents(folder).value_or(FolderHandle::Name{}),
                  [&](const std::string& below) { journal.Append(Step::Made, {"/" + below}); });

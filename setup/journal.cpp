@@ -226,7 +226,8 @@ Journal::Journal(std::string path, const Words& words, const std::string& homeFo
 }
 
 void Journal::Open() {
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Not waiting: a pipe or a device at the name is refused as not a file, never waited on.
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) Failed(errno);
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/whole_file.h"
 #include "setup/language_choice.h"
 
 namespace {
@@ -108,6 +111,12 @@ std::string Words::Say(Text text, std::initializer_list<std::string_view> values
         }
     }
     return said;
+}
+
+std::string Words::Reason(int error) const {
+    if (error == kNotARegularFile) return Say(Text::NotARegularFile);
+    if (error == EXDEV) return Say(Text::MountedThere);
+    return std::strerror(error);
 }
 
 bool Words::IsYes(std::string_view answer) const {

@@ -119,6 +119,10 @@
       "„{1}“ wird nicht beschrieben: Dort steht im Installationsordner eine Verknüpfung oder eine andere " \
       "Art "                                                                                                    \
       "Datei")                                                                                                  \
+    X(RefusedMount,                                                                                             \
+      "Refused to write into \"{1}\": another drive or folder is mounted there, inside the install folder",     \
+      "In „{1}“ wird nicht geschrieben: Dort ist im Installationsordner ein anderes Laufwerk oder ein "     \
+      "anderer Ordner eingehängt")                                                                              \
     X(CannotReplace, "Unable to replace file \"{1}\": {2}",                                                     \
       "Die Datei „{1}“ kann nicht ersetzt werden: {2}")                                                         \
     X(CannotCreate, "FW::Unable to create file \"{1}\": {2}",                                                   \
@@ -128,6 +132,9 @@
     X(FileAndReason, "{1} \"{2}\": {3}", "{1} „{2}“: {3}")                                                      \
     X(LinkStandsThere, "a link or another kind of file stands there",                                           \
       "dort steht eine Verknüpfung oder eine andere Art Datei")                                                 \
+    X(MountedThere, "another drive or folder is mounted there",                                                 \
+      "dort ist ein anderes Laufwerk oder ein anderer Ordner eingehängt")                                       \
+    X(NotARegularFile, "not a regular file", "keine reguläre Datei")                                            \
     X(LicenseTooLarge, "Licence file {1} is too large", "Die Lizenzdatei {1} ist zu groß")                      \
     X(NoDataFile,                                                                                               \
       "There is no data.fd in the working folder nor beside setup: run setup in the folder that holds "         \
@@ -155,6 +162,12 @@
       "In {1}, wo der Installationseintrag „{2}“ und das Protokoll von setup liegen, kann nicht "           \
       "geschrieben "                                                                                            \
       "werden: {3}")                                                                                            \
+    X(RoomFileUnreadable,                                                                                       \
+      "\"{1}\" cannot be read ({2}): setup and uninstall keep there what they know of the install of "          \
+      "Vondrel, "                                                                                               \
+      "so nothing was changed.",                                                                                \
+      "„{1}“ kann nicht gelesen werden ({2}): Dort halten setup und uninstall fest, was sie über die "     \
+      "Installation von Vondrel wissen; es wurde daher nichts geändert.")                                       \
     X(JournalNotWritten, "Cannot write setup's journal \"{1}\": {2}",                                           \
       "Das Protokoll von setup „{1}“ kann nicht geschrieben werden: {2}")                                       \
     X(JournalDamaged,                                                                                           \
@@ -325,6 +338,9 @@ class Words {
     int32_t Language() const { return language_; }
     // The text with "{n}" replaced by the n-th value.
     std::string Say(Text text, std::initializer_list<std::string_view> values = {}) const;
+    // Why a file could not be reached, for errno's value error: the system's text, or the tools'
+    // own where the system has none that says it (kNotARegularFile, EXDEV for another mount).
+    std::string Reason(int error) const;
 
     // Answers, trimmed, without regard to ASCII case: the language's yes and no words, and the
     // cancel words, the same at every question.

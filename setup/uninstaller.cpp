@@ -121,6 +121,13 @@ std::optional<std::string> RemoveWhatSetupLeft(FolderHandle& folder, const std::
     return std::nullopt;
 }
 
+// Whether a deletion left the install's file there: it could not be looked at or deleted, or
+// another drive or folder is mounted on the way to it (what hides it is the user's, not the game).
+// A link, or a file of another kind, at a name is not the game's and is passed.
+bool Stayed(const Reached& file) {
+    return file.state == Reach::CouldNot || OnAnotherMount(file);
+}
+
 // Each name that stays inside the folder once, however its separators are written: a second
 // delete of a name could only find what is no longer the game's.
 std::vector<std::string> EachOnce(const std::vector<std::string>& names) {
@@ -195,9 +202,12 @@ class Uninstaller {
     // stays with it, so that the uninstaller can finish once the names can be deleted.
     bool Stays(const std::vector<Reached>& names) {
         std::vector<std::string> shown;
-        for (const Reached& name : names)
-            shown.push_back(ShownPath(name.path.substr(std::min(folder_.size(), name.path.size()))) + " (" +
-                            std::strerror(name.error) + ")");
+        for (const Reached& name : names) {
+            // A folder that could not be searched, or another mount, stops each name in it: named once.
+            const std::string one = ShownPath(name.path.substr(std::min(folder_.size(), name.path.size()))) +
+                                    " (" + words_.Reason(name.error) + ")";
+            if (std::find(shown.begin(), shown.end(), one) == shown.end()) shown.push_back(one);
+        }
         ui_.ShowError(errorCaption_, words_.Say(Text::NotDeleted, {folder_, JoinNames(shown)}));
         return false;
     }
@@ -228,8 +238,9 @@ class Uninstaller {
             return std::nullopt;
         }
         if (!names) {
-            const std::string reason =
-                list.state == Reach::Refused ? words_.Say(Text::LinkStandsThere) : std::strerror(list.error);
+            const std::string reason = list.state == Reach::Refused && !OnAnotherMount(list)
+                                           ? words_.Say(Text::LinkStandsThere)
+                                           : words_.Reason(list.error);
             ui_.ShowError(errorCaption_, words_.Say(Text::ListUnreadable, {list.path, reason, folder_}));
             return std::nullopt;
         }
@@ -245,7 +256,7 @@ class Uninstaller {
         std::vector<Reached> stays;
         const auto remove = [&](const std::string& name) {
             const Reached file = DeleteListedFile(held_, name);
-            if (file.state == Reach::CouldNot) stays.push_back(file);
+            if (Stayed(file)) stays.push_back(file);
         };
         for (const std::string& name : names) {
             const auto parts = EntryComponents(name);
@@ -267,9 +278,9 @@ class Uninstaller {
     // that another run could find, so the record goes whatever stays.
     bool DeleteLast(const std::string& archiveName, std::vector<std::string>& entriesLeft) {
         const Reached archive = DeleteListedFile(held_, archiveName);
-        if (archive.state == Reach::CouldNot) return Stays({archive});
+        if (Stayed(archive)) return Stays({archive});
         std::string text;
-        if (DeleteListedFile(held_, "uninstall").state == Reach::CouldNot)
+        if (Stayed(DeleteListedFile(held_, "uninstall")))
             text = words_.Say(Text::UninstallerLeft, {folder_ + "uninstall"});
         const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
         stays_ = RemoveWhatSetupLeft(held_, copy ? copy->made : std::vector<std::string>{}, words_);
@@ -308,8 +319,9 @@ int RunUninstall(UninstallServices& services) {
         return 1;
     }
     if (!opening.room) {
-        ui.ShowError(errorCaption(),
-                     services.store.Read() ? opening.error : words.Say(Text::NotInstalledHere));
+        ui.ShowError(errorCaption(), services.store.Read() || opening.unreadable
+                                         ? opening.error
+                                         : words.Say(Text::NotInstalledHere));
         return 1;
     }
     InstallRoom& room = *opening.room;

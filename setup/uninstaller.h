@@ -26,9 +26,10 @@ struct UninstallServices {
 // The exit status: 0 once the game is removed (menu entries that could not be removed are named),
 // or once a record whose folder holds no install (or is one setup does not install into) was
 // forgotten with its menu entries; 1 when the user did not answer yes, nothing is installed,
-// another setup or uninstall runs, an earlier setup left a run that cannot be settled or a damaged
-// journal, the list of the installed files can be read neither from the
-// folder nor from the room's copy, or anything of the install that is there could not be deleted
-// (the record then stays, with what is left, for another run, unless nothing is left that another
-// run could find: the uninstaller or the record itself).
+// another setup or uninstall runs, the record or the room's copy is there and cannot be read, an
+// earlier setup left a run that cannot be settled or a damaged journal, the list of the installed
+// files can be read neither from the folder nor from the room's copy, or anything of the install
+// that is there could not be deleted or lies behind another drive or folder mounted in the install
+// folder (the record then stays, with what is left, for another run, unless nothing is left that
+// another run could find: the uninstaller or the record itself).
 int RunUninstall(UninstallServices& services);

@@ -236,13 +236,23 @@ void Mode(const std::filesystem::path& path, mode_t mode) {
 
 }  // namespace
 
+// How many times text holds part.
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 // A file that cannot be looked at (its folder cannot be searched) is never taken for one that is
-// gone. Uninstall, and setup settling a killed run, stop naming the file and the reason, and keep
-// the record with the uninstaller's own menu entry, or the journal (a folder the run made keeps its
-// step while it holds the file); once the folder can be searched, the next run finishes and
-// leaves nothing.
+// gone. Uninstall, and setup settling a killed run, stop naming the folder that cannot be searched,
+// once however many files it holds, and the reason, and keep the record with the uninstaller's own
+// menu entry, or the journal (a folder the run made keeps its step while it holds the file); once
+// the folder can be searched, the next run finishes and leaves nothing.
 TEST_F(AsAUser, AFileThatCannotBeLookedAtIsNeverTakenForGone) {
     GTEST_FLAG_SET(death_test_style, "fast");
+    SetupFolderOptions options;
+    options.extra = {{"Misc\\Two.dat", "2"}, {"Misc\\Sub\\Three.dat", "3"}};
+    RebuildSetupFolder(options);
     AsOrdinaryUser(temp.Absolute(), [&] {
         const std::filesystem::path misc = installed / "Misc",
                                     journal = configHome / "Dorn/Vondrel/setup.journal";
@@ -252,8 +262,8 @@ TEST_F(AsAUser, AFileThatCannotBeLookedAtIsNeverTakenForGone) {
         ScriptedSetupUi stopped;
         EXPECT_EQ(Uninstall(stopped), 1);
         ASSERT_EQ(stopped.errors.size(), 1u);
-        EXPECT_NE(stopped.errors[0].find("Misc/Sub/File.dat (Permission denied)"), std::string::npos)
-            << stopped.errors[0];
+        EXPECT_EQ(Count(stopped.errors[0], "Misc/ (Permission denied)"), 1u) << stopped.errors[0];
+        EXPECT_EQ(Count(stopped.errors[0], ".dat"), 0u) << stopped.errors[0];
         EXPECT_TRUE(store.Read());
         EXPECT_TRUE(std::filesystem::exists(applications / "vondrel-uninstall.desktop"));
         EXPECT_TRUE(std::filesystem::exists(installed / "uninstall"));
@@ -276,9 +286,9 @@ TEST_F(AsAUser, AFileThatCannotBeLookedAtIsNeverTakenForGone) {
         settle.agree = false;
         EXPECT_EQ(Install(settle), 1);
         ASSERT_EQ(settle.errors.size(), 1u);
-        EXPECT_NE(settle.errors[0].find("Misc/Sub/File.dat konnte nicht gelöscht werden (Permission denied)"),
-                  std::string::npos)
+        EXPECT_EQ(Count(settle.errors[0], "Misc/ konnte nicht gelöscht werden (Permission denied)"), 1u)
             << settle.errors[0];
+        EXPECT_EQ(Count(settle.errors[0], ".dat"), 0u) << settle.errors[0];
         EXPECT_TRUE(std::filesystem::exists(journal));
         Mode(misc, 0755);
         ScriptedSetupUi next;

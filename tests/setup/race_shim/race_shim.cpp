@@ -4,11 +4,13 @@
 // process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
 // "/$VONDREL_KILL_AT", or once it has written $VONDREL_KILL_AFTER_BYTES bytes into files (the
 // last write cut there, as a kill in the middle of it would).
+// Opens through openat2, which the tools call through syscall, are caught too.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -94,6 +96,21 @@ ssize_t write(int fd, const void* bytes, size_t count) {
         g_written += count;
     }
     return real(fd, bytes, count);
+}
+
+long syscall(long number, ...) {
+    // Every argument a system call takes, whatever this one takes: the unused ones are passed on
+    // unread, as the C library's own wrapper does.
+    va_list args;
+    va_start(args, number);
+    long a[6];
+    for (long& arg : a) arg = va_arg(args, long);
+    va_end(args);
+    if (number == SYS_openat2 &&
+        Names(PathAt(static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1])), "VONDREL_KILL_AT"))
+        raise(SIGKILL);
+    static const auto real = reinterpret_cast<long (*)(long, ...)>(dlsym(RTLD_NEXT, "syscall"));
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 }  // extern "C"

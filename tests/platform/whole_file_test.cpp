@@ -1,0 +1,63 @@
+#include "platform/whole_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "tests/support/child_exit.h"
+#include "tests/support/temp_dir.h"
+
+// Only a regular file is read whole. A pipe (an open of one waits for a writer), a device or a
+// socket is refused at once as not a regular file, also through a link; a folder is EISDIR.
+TEST(ReadWholeFile, OnlyARegularFileIsRead) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.Absolute();
+    dir.Write("file", "bytes");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink(folder / "pipe", folder / "link to a pipe");
+    std::filesystem::create_directory(folder / "folder");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        std::string path;
+        int error;  // 0: read
+    } cases[] = {
+        {(folder / "file").string(), 0},
+        {(folder / "pipe").string(), kNotARegularFile},
+        {(folder / "link to a pipe").string(), kNotARegularFile},
+        {"/dev/null", kNotARegularFile},
+        {socketPath, kNotARegularFile},
+        {(folder / "folder").string(), EISDIR},
+        {(folder / "missing").string(), ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // In a child, so that a read that waits fails the test instead of holding it.
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::optional<std::string> bytes = ReadWholeFile(c.path, 100);
+            _exit(bytes ? (*bytes == "bytes" ? 0 : 100) : (errno == c.error ? 0 : 101));
+        }
+        const int status = WaitForChild(child, std::chrono::seconds(20));
+        if (status < 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_EQ(status, 0) << "-1: it waited; 100: read what it should not; 101: another reason";
+    }
+    close(listening);
+}

@@ -1,0 +1,106 @@
+#include "tests/setup/child_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tests/support/child_exit.h"
+
+namespace {
+
+// The exit status of a child that could not be given its namespace.
+constexpr int kNoNamespace = 77;
+
+bool WriteTo(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    return written;
+}
+
+// The child's own mount namespace, its mounts private; an empty text, or why not.
+std::string OwnMounts() {
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const bool root = geteuid() == 0;
+    if (unshare(root ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return std::string("unshare: ") + std::strerror(errno);
+    if (!root && (!WriteTo("/proc/self/setgroups", "deny") ||
+                  !WriteTo("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                  !WriteTo("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")))
+        return std::string("the user namespace's maps: ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("private mounts: ") + std::strerror(errno);
+    return {};
+}
+
+// Runs body in a child (after prepare, whose text, when not empty, says why body cannot run) and
+// waits for it; its exit status, or -1 after it was killed for taking longer than limit.
+int RunChild(std::chrono::seconds limit, const std::function<std::string()>& prepare,
+             const std::function<void()>& body, std::string& why) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        why = std::strerror(errno);
+        return kNoNamespace;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        const std::string failed = prepare ? prepare() : std::string();
+        if (!failed.empty()) {
+            [[maybe_unused]] const ssize_t n = write(report[1], failed.data(), failed.size());
+            _exit(kNoNamespace);
+        }
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    close(report[1]);
+    int status = WaitForChild(child, limit);
+    if (status < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    char text[256];
+    const ssize_t n = read(report[0], text, sizeof text);
+    close(report[0]);
+    if (n > 0) why.assign(text, static_cast<size_t>(n));
+    return status;
+}
+
+}  // namespace
+
+void InChildWithin(std::chrono::seconds limit, const std::function<void()>& body) {
+    std::string why;
+    const int status = RunChild(limit, {}, body, why);
+    if (status < 0) {
+        ADD_FAILURE() << "still running after " << limit.count() << " s: killed";
+    } else {
+        EXPECT_EQ(status, 0) << "the child's status";
+    }
+}
+
+bool InPrivateMounts(const std::function<void()>& body, std::string& why) {
+    const int status = RunChild(std::chrono::seconds(120), OwnMounts, body, why);
+    if (status == kNoNamespace) return false;
+    EXPECT_EQ(status, 0) << "the child's status";
+    return true;
+}
+
+void Bind(const std::string& from, const std::string& onto) {
+    ASSERT_EQ(mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << from << " onto " << onto << ": " << std::strerror(errno);
+}
+
+void Unmount(const std::string& at) {
+    ASSERT_EQ(umount(at.c_str()), 0) << at << ": " << std::strerror(errno);
+}
