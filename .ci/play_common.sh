@@ -231,6 +231,19 @@ colour_counts() {
 }
 # The same for one rectangle (x, y, width, height).
 colour_count() { colour_counts "$1" "$6" "$2 $3 $4 $5"; }
+
+# How many of the main screen's seven menu places (the right column, 50 px apart) show an entry in
+# white; the column of each menu is told by its count: the main menu 7, the options 3, a new game's
+# kinds 4 (campaign, arcade, scenario, back), the player count 3.
+menu_entries() {
+    local rects=() k
+    for k in 0 1 2 3 4 5 6; do rects+=("576 $((15 + 50 * k)) 44 30"); done
+    colour_counts "$1" "$WHITE" "${rects[@]}" | awk '$1 >= 30 { n++ } END { print n + 0 }'
+}
+main_column() { [ "$(menu_entries "$1")" = 7 ]; }
+options_column() { [ "$(menu_entries "$1")" = 3 ]; }
+new_game() { [ "$(menu_entries "$1")" = 4 ]; }
+players() { [ "$(menu_entries "$1")" = 3 ]; }
 # How many pixels of a rectangle (x, y, width, height) of a screenshot pass the threshold after the
 # conversions that follow it (a colour space and a channel of it).
 threshold_count() {

@@ -48,15 +48,6 @@ warned_of() {
         fail "the log does not warn of $1 ($2)"
 }
 
-menu_entries() {
-    local rects=() k
-    for k in 0 1 2 3 4 5 6; do rects+=("576 $((15 + 50 * k)) 44 30"); done
-    colour_counts "$1" "$WHITE" "${rects[@]}" | awk '$1 >= 30 { n++ } END { print n + 0 }'
-}
-main_column() { [ "$(menu_entries "$1")" = 7 ]; }
-options_column() { [ "$(menu_entries "$1")" = 3 ]; }
-new_game() { [ "$(menu_entries "$1")" = 4 ]; }
-players() { [ "$(menu_entries "$1")" = 3 ]; }
 input_settings() { [ "$(colour_count "$1" 20 100 40 14 "$WHITE")" -ge 20 ]; }
 # Both players' columns of the input settings: each has its name and a key name on every one of the
 # eight action rows (a key's name lights more pixels than the stars behind it could).

@@ -66,12 +66,6 @@ text_at() { [ "$(colour_count "$1" "$2" "$3" "$4" "$5" "$WHITE")" -ge 30 ]; }
 row_at() {
     [ $(($(colour_count "$1" "$2" "$3" 40 14 "$WHITE") + $(colour_count "$1" "$2" "$3" 40 14 "$YELLOW"))) -ge 16 ]
 }
-# How many of the seven places of a menu column hold an entry: the last 44 pixels of each line.
-menu_entries() {
-    local rects=() k
-    for k in 0 1 2 3 4 5 6; do rects+=("576 $((15 + 50 * k)) 44 30"); done
-    colour_counts "$1" "$WHITE" "${rects[@]}" | awk '$1 >= 30 { n++ } END { print n + 0 }'
-}
 # How many pixels of a rectangle (x, y, width, height) of a screenshot are lit.
 lit_count() {
     convert "$SHOTS/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 30% \

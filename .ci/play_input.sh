@@ -55,14 +55,6 @@ REMOVE_GAME_AT_EXIT=1
 
 # How many pixels of a rectangle (x, y, width, height) of a screenshot have the colour.
 white_in() { colour_count "$1" "$2" "$3" "$4" "$5" "$WHITE"; }
-menu_entries() {
-    local rects=() k
-    for k in 0 1 2 3 4 5 6; do rects+=("576 $((15 + 50 * k)) 44 30"); done
-    colour_counts "$1" "$WHITE" "${rects[@]}" | awk '$1 >= 30 { n++ } END { print n + 0 }'
-}
-main_column() { [ "$(menu_entries "$1")" = 7 ]; }
-new_game() { [ "$(menu_entries "$1")" = 4 ]; }
-players() { [ "$(menu_entries "$1")" = 3 ]; }
 # The ship window: its command column at the top right ("Guides" below "Ship").
 ship_window() { [ "$(white_in "$1" 585 33 45 14)" -ge 30 ]; }
 # A dialog's panel in the middle of the screen (the ship window's tips, a question).
@@ -449,7 +441,6 @@ point_at() {
 }
 # The input settings: the row labels at the left; the first key mapping's mouse switch; OK.
 input_settings() { [ "$(white_in "$1" 20 100 40 14)" -ge 20 ]; }
-options_column() { [ "$(menu_entries "$1")" = 3 ]; }
 MOUSE_SWITCH=(180 347)
 SETTINGS_OK=(607 461)
 
