@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tests/support/child_exit.h"
 
@@ -52,6 +53,7 @@ int RunChild(std::chrono::seconds limit, const std::function<std::string()>& pre
         return kNoNamespace;
     }
     std::fflush(nullptr);
+    const int failures = FailuresSoFar();
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
@@ -62,7 +64,7 @@ int RunChild(std::chrono::seconds limit, const std::function<std::string()>& pre
         }
         body();
         std::fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
+        _exit(FailuresSoFar() != failures ? 1 : 0);
     }
     close(report[1]);
     int status = WaitForChild(child, limit);
@@ -78,6 +80,14 @@ int RunChild(std::chrono::seconds limit, const std::function<std::string()>& pre
 }
 
 }  // namespace
+
+int FailuresSoFar() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
 
 void InChildWithin(std::chrono::seconds limit, const std::function<void()>& body) {
     std::string why;
@@ -103,4 +113,25 @@ void Bind(const std::string& from, const std::string& onto) {
 
 void Unmount(const std::string& at) {
     ASSERT_EQ(umount(at.c_str()), 0) << at << ": " << std::strerror(errno);
+}
+
+void MountTmpfs(const std::filesystem::path& at, size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()), 0)
+        << at << ": " << std::strerror(errno);
+}
+
+void FillDisk(const std::filesystem::path& folder, size_t left) {
+    const std::string path = (folder / "filler").string();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const std::vector<char> block(64 * 1024, 'f');
+    off_t size = 0;
+    for (size_t chunk = block.size(); chunk != 0;) {
+        const ssize_t n = write(fd, block.data(), chunk);
+        if (n > 0) size += n;
+        if (n <= 0) chunk /= 2;  // the last pages, by smaller writes
+    }
+    ASSERT_EQ(ftruncate(fd, size > static_cast<off_t>(left) ? size - static_cast<off_t>(left) : 0), 0);
+    close(fd);
 }

@@ -1,10 +1,16 @@
 // Tests that could hang, or that change what the whole process shares (its descriptor limit, its
-// mounts), run their body in a child process of their own.
+// mounts, a disk it fills), run their body in a child process of their own.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+// How many failures the running test has had so far: a child, which inherits them, fails by its
+// own only when this grows.
+int FailuresSoFar();
 
 // Runs body in a child process and waits at most limit for it: the test fails with what fails
 // there, and when the child has not ended by then, it is killed and the test fails saying so.
@@ -20,3 +26,7 @@ bool InPrivateMounts(const std::function<void()>& body, std::string& why);
 // test fails saying why when it cannot.
 void Bind(const std::string& from, const std::string& onto);
 void Unmount(const std::string& at);
+// Mounts a tmpfs of bytes at the folder at (hiding what it holds), in the child's mount namespace.
+void MountTmpfs(const std::filesystem::path& at, size_t bytes);
+// Fills the disk that holds folder with a file of its own there, up to left bytes (whole pages).
+void FillDisk(const std::filesystem::path& folder, size_t left);

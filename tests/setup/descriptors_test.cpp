@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,7 +55,8 @@ TEST(FolderHandle, HoldsFewDescriptorsWhateverTheTree) {
     std::string why;
     const bool ran = InPrivateMounts(
         [&] {
-            ASSERT_EQ(mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64m"), 0) << std::strerror(errno);
+            MountTmpfs(root, size_t{64} << 20);
+            if (HasFatalFailure()) return;
             const int before = OpenDescriptors();
             LimitDescriptors(before + 32);
             for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "setup/journal.h"
+#include "tests/setup/child_run.h"
 #include "tests/setup/setup_fixture.h"
-#include "tests/setup/small_disk.h"
 
 namespace {
 
@@ -17,10 +17,14 @@ class FullDisk : public SetupHome {
     // Runs body on a small disk mounted at folder; skipped, saying why, where none can be made.
     void OnSmallDiskOrSkip(const std::filesystem::path& folder, size_t bytes,
                            const std::function<void()>& body) {
-        const int status = OnSmallDisk(folder, bytes, body);
-        if (status == kNoSmallDisk)
-            GTEST_SKIP() << "no tmpfs can be mounted here: neither root nor a user namespace is to be had";
-        EXPECT_EQ(status, 0);
+        std::string why;
+        const bool ran = InPrivateMounts(
+            [&] {
+                MountTmpfs(folder, bytes);
+                if (!HasFatalFailure()) body();
+            },
+            why);
+        if (!ran) GTEST_SKIP() << "no tmpfs can be mounted here: " << why;
     }
 };
 

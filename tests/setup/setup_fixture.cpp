@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/setup/child_run.h"
 #include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
 
@@ -39,6 +40,7 @@ void AsOrdinaryUser(const std::filesystem::path& tree, const std::function<void(
     const uid_t uid = user != nullptr ? user->pw_uid : 65534;
     const gid_t gid = user != nullptr ? user->pw_gid : 65534;
     std::fflush(nullptr);
+    const int failures = FailuresSoFar();
     const pid_t child = fork();
     if (child == 0) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
@@ -48,7 +50,7 @@ void AsOrdinaryUser(const std::filesystem::path& tree, const std::function<void(
             _exit(2);
         body();
         std::fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
+        _exit(FailuresSoFar() != failures ? 1 : 0);
     }
     EXPECT_EQ(WaitForChild(child, std::chrono::minutes(2)), 0) << "as the user " << uid;
 }
