@@ -107,11 +107,14 @@ int OpenTemporary(const std::string& target, std::string& path) {
 
 // Opens target to append to it; -1 with errno set when it cannot be. size: its length before.
 int OpenToAppend(const std::string& target, off_t& size) {
-    const int fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Not blocking: a pipe at the name (the log's, say) is refused below, never waited on.
+    const int fd =
+        open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     struct stat opened;
     if (fd < 0) return -1;
-    if (fstat(fd, &opened) != 0) {
-        const int error = errno;
+    const bool statted = fstat(fd, &opened) == 0;
+    if (!statted || !S_ISREG(opened.st_mode)) {
+        const int error = statted ? kNotARegularFile : errno;
         close(fd);
         errno = error;
         return -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -175,6 +176,20 @@ TEST(FW, WritersOfOneTargetAtOnceKeepToTheirOwnFiles) {
     second.Close();
     EXPECT_EQ(dir.Read("Keys.INPD"), "second");
     EXPECT_EQ(FileCount(dir), 1u);
+}
+
+// A pipe at an appended file's name (a log, "fps.txt") is refused at once: with no reader an open
+// would wait for one, and with one the writes could not be cut back.
+TEST(FW, AnAppendNeverWaitsOnAPipe) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "vondrel.log").c_str(), 0644), 0);
+    FW fw;
+    try {
+        fw.Create(PathOf(dir, "vondrel.log"), 3);
+        FAIL();
+    } catch (const FileWriteError& e) {
+        EXPECT_NE(e.error, 0);
+    }
 }
 
 TEST(FW, AReplacedFileKeepsItsPermissionBits) {
