@@ -88,7 +88,13 @@ Mappings ReadKeyMappings(FD::File& archive) {
         }
         return std::move(own.mappings);
     }
-    FileMappings players = ReadMappingFile(archive);
+    FileMappings players;
+    // A file that is there but cannot be opened (a pipe, no permission) is as damaged as a torn one.
+    try {
+        players = ReadMappingFile(archive);
+    } catch (const DExep& error) {
+        players.failure = error.message;
+    }
     String reason = players.failure;
     Mappings archived;
     const size_t wanted = std::max<size_t>(players.mappings.size(), kPlayersWithKeys);

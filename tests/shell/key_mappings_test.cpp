@@ -1,7 +1,11 @@
 #include "shell/key_mappings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "shell/input_device.h"
+#include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
 #include "tools/content/block_writer.h"
 #include "tools/content/fd_writer.h"
@@ -110,6 +115,38 @@ TEST(KeyMappings, APlayersMappingTheGameCannotUseIsTheArchivesOrTheBuiltInOne) {
             "\"Keys.INPD.bad\" when the keys are next written: ");
         ASSERT_NE(at, std::string::npos) << read.log;
         EXPECT_NE(read.log.find(c.why, at), std::string::npos) << read.log;
+    }
+    // A file that is there but cannot be opened (no permission to read it), with no archive copy to
+    // stand in, is as damaged as a torn one. Root reads it all the same: then the read is made as
+    // "nobody", in a process of its own.
+    {
+        WorkingFolder game;
+        game.Dir().Write("Keys.INPD", first + second);
+        ASSERT_EQ(chmod((game.Dir().Absolute() / "Keys.INPD").c_str(), 0), 0);
+        FdWriter writer;
+        writer.Group({{"Other", "x"}});
+        game.Dir().Write("main.FD", writer.Build());
+        FileBlockReader file;
+        file.Open(String("main.FD"));
+        FD::File archive(&file, 0, 10);
+        ForgetDamagedFile("Keys.INPD");
+        const auto builtInTaken = [&] {
+            try {
+                const auto mappings = ReadKeyMappings(archive);
+                return mappings.size() == 2 && mappings[0]->Actions().Code(0) == builtIn1 &&
+                       mappings[1]->Actions().Code(0) == builtIn2;
+            } catch (const DExep&) {
+                return false;
+            }
+        };
+        if (geteuid() != 0) {
+            EXPECT_TRUE(builtInTaken());
+        } else {
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0) _exit(setresuid(65534, 65534, 65534) == 0 && builtInTaken() ? 0 : 1);
+            EXPECT_EQ(WaitForChild(child, std::chrono::seconds(30)), 0);
+        }
     }
     // The game's own mappings, even a short one, are its data.
     EXPECT_EQ(ReadWith("", false, InputDeviceFile(Keys('a', 5))).firstKeys, std::vector<uint32_t>{'a'});
