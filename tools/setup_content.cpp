@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/exceptions.h"
 #include "platform/code_page.h"
-#include "platform/whole_file.h"
 #include "setup/language_choice.h"
 #include "setup/setup_words.h"
 
@@ -186,7 +184,6 @@ Erste Ausgabe für Linux
   während setup entfernt, was bis dahin kopiert war.
 )";
 
-// Written in the game's code page, as setup reads every licence.
 const char* const kLicensePlaceholder = R"(PLACEHOLDER - THIS IS NOT A LICENCE
 
 The Vondrel project has no licence file yet. This text stands in its place
@@ -235,20 +232,5 @@ std::vector<ContentFile> GameDocuments() {
             {kReadMe[1], kReadMeDeutsch},
             {kWhatsNew[0], kWhatsNewEnglish},
             {kWhatsNew[1], kWhatsNewDeutsch},
-            {kLicenseFile, LicenseText()}};
-}
-
-std::vector<ContentFile> SetupTextFiles() {
-    std::vector<ContentFile> files = {{"Language.lng", LanguageListText()},
-                                      {"setup.mes", SetupMessagesText()},
-                                      {"uninstall.mes", UninstallMessagesText()}};
-    for (ContentFile& document : GameDocuments()) files.push_back(std::move(document));
-    return files;
-}
-
-void WriteSetupTexts(const std::string& folder) {
-    for (const ContentFile& file : SetupTextFiles()) {
-        const std::string path = folder + "/" + file.name;
-        if (!ReplaceFile(path, file.bytes, 0644)) ThrowFatal("Cannot write %s", path.c_str());
-    }
+            {kLicenseFile, kLicensePlaceholder}};
 }

@@ -1,11 +1,11 @@
 // The texts the setup tools ship with: the messages of "setup.mes" and "uninstall.mes" in English
 // and Deutsch, the language list "Language.lng", the game's read-me and what's-new documents in
-// both languages, and the licence text. Message files, the language list and the licence, which
-// setup shows, are in the game's code page (Windows-1252); the other documents are UTF-8, for the
-// desktop's text viewer.
+// both languages, and the licence text. Message files, the language list and the licence setup
+// shows are in the game's code page (Windows-1252); the installed documents, the licence among
+// them, are UTF-8, for the desktop's text viewer.
 //
 // Where each file goes in a release:
-//   beside setup:           "Language.lng", the licence (setup.mes 22: "License.txt")
+//   beside setup:           "Language.lng", the licence setup shows (setup.mes 22: "License.txt")
 //   in "data.fd":           "setup.mes", "Language.lng" (for Tonvik), the documents (setup.mes 20,
 //                           21 and 27 in each language), and the game archive "main.fd"
 //   in the game's "main.fd": "uninstall.mes"
@@ -27,14 +27,8 @@ std::string LanguageListText();
 std::string SetupMessagesText();
 std::string UninstallMessagesText();
 // Stands in for the project's licence file, which the project does not have yet; in the game's
-// code page.
+// code page, as setup reads it for its licence dialog.
 std::string LicenseText();
 // The read-me and what's-new documents of both languages and the licence, under the names
-// "setup.mes" gives them.
+// "setup.mes" gives them, in UTF-8.
 std::vector<ContentFile> GameDocuments();
-// Every file above, each once, by name.
-std::vector<ContentFile> SetupTextFiles();
-
-// Writes SetupTextFiles() into folder (made when missing), each file whole or not at all;
-// FatalExep naming a file that cannot be written.
-void WriteSetupTexts(const std::string& folder);

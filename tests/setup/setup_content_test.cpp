@@ -11,6 +11,7 @@
 #include "script/message_manager.h"
 #include "setup/language_choice.h"
 #include "setup/language_list.h"
+#include "setup/setup_texts.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"
 #include "tools/content/demo_content.h"
@@ -104,29 +105,6 @@ TEST(SetupContent, EveryMessageOfTheToolsInBothLanguages) {
     EXPECT_EQ(list.Find(" Deutsch"), kDeutsch);
 }
 
-TEST(SetupContent, WrittenFolderHoldsEveryFileTheMessagesName) {
-    TempDir dir;
-    WriteSetupTexts(dir.Absolute().string());
-    for (const ContentFile& file : SetupTextFiles()) EXPECT_EQ(dir.Read(file.name), file.bytes) << file.name;
-    for (int32_t language : {kEnglish, kDeutsch}) {
-        const Texts setup = MessagesOf(SetupMessagesText(), language);
-        for (uint32_t document : {20u, 21u, 22u, 27u})
-            EXPECT_TRUE(std::filesystem::is_regular_file(dir.Absolute() / setup.at(document))) << document;
-    }
-    // Documents are UTF-8 for the desktop's viewer; the licence is in the game's code page, in which
-    // setup reads it.
-    EXPECT_NE(dir.Read(MessagesOf(SetupMessagesText(), kDeutsch).at(21)).find("k\xC3\xA4mpfen"),
-              std::string::npos);
-    const std::string license = dir.Read(kLicenseFile);
-    EXPECT_NE(license.find("enth\xE4lt"), std::string::npos);
-    EXPECT_NE(CodePageConverter().ToUtf8(license).find("eine Ausgabe enth\xC3\xA4lt dann"), std::string::npos)
-        << CodePageConverter().ToUtf8(license);
-
-    const auto blocked = dir.Write("blocked", "a file, not a folder");
-    EXPECT_EQ(ErrorMessage([&] { WriteSetupTexts(blocked.string()); }),
-              "Cannot write " + blocked.string() + "/Language.lng");
-}
-
 TEST(ReleaseFolder, HoldsEveryFileSetupAndUninstallNeed) {
     TempDir dir;
     const auto program = [](const std::string& name) { return "\177ELF " + name; };
@@ -174,6 +152,18 @@ TEST(ReleaseFolder, HoldsEveryFileSetupAndUninstallNeed) {
             EXPECT_EQ(c.where.at(c.name), c.bytes);
         }
     }
+    // The documents a text editor opens from the menu are UTF-8, the licence's umlauts too; the
+    // licence setup shows beside the archive is in the game's code page, in which setup reads it.
+    for (int32_t language : {kEnglish, kDeutsch}) {
+        for (uint32_t document : {20u, 21u, 27u}) {
+            const std::string& name = MessagesOf(SetupMessagesText(), language).at(document);
+            EXPECT_TRUE(IsUtf8(data.at(name))) << name;
+        }
+    }
+    EXPECT_NE(data.at(kLicenseFile).find("eine Ausgabe enth\xC3\xA4lt dann"), std::string::npos);
+    EXPECT_NE(data.at("LiesMich.txt").find("k\xC3\xA4mpfen"), std::string::npos);
+    EXPECT_NE(beside.at(kLicenseFile).find("eine Ausgabe enth\xE4lt dann"), std::string::npos);
+    EXPECT_EQ(CodePageConverter().ToUtf8(beside.at(kLicenseFile)), data.at(kLicenseFile));
     EXPECT_NE(std::filesystem::status(dir.Absolute() / "release/setup").permissions() &
                   std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
