@@ -50,7 +50,9 @@ bool SafeFileName(const std::string& name) {
 }  // namespace
 
 std::string DesktopFileText(const DesktopEntry& entry) {
-    if (HasControl(entry.name) || HasControl(entry.comment) || HasControl(entry.workingFolder)) return {};
+    if (HasControl(entry.name) || HasControl(entry.comment) || HasControl(entry.workingFolder) ||
+        HasControl(entry.icon))
+        return {};
     // GLib looks for the program as the line spells it, "%%" and all, and loads no entry it misses.
     if (entry.command.empty() || entry.command[0].find('%') != std::string::npos) return {};
     std::string exec;
@@ -64,6 +66,7 @@ std::string DesktopFileText(const DesktopEntry& entry) {
     if (!entry.comment.empty()) text += "Comment=" + StringValue(entry.comment) + "\n";
     text += "Exec=" + StringValue(exec) + "\n";
     if (!entry.workingFolder.empty()) text += "Path=" + StringValue(entry.workingFolder) + "\n";
+    if (!entry.icon.empty()) text += "Icon=" + StringValue(entry.icon) + "\n";
     // Every program started from the menu shows windows of its own.
     text += "Terminal=false\n";
     text += "Categories=Game;\n";

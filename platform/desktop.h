@@ -10,6 +10,7 @@ struct DesktopEntry {
     std::string comment;
     std::vector<std::string> command;  // program and arguments, each passed as one word
     std::string workingFolder;
+    std::string icon;  // the picture the menu shows for it: an image file's absolute path; empty: none
 };
 
 class Desktop {

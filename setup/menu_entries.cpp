@@ -27,14 +27,16 @@ const MenuItem kItems[] = {
     {"vondrel-uninstall.desktop", 26, 0, "uninstall", Text::CommentUninstall, Text::NameUninstall},
 };
 
-// The document's path in the folder (its spelling on disk when it exists); empty when the name
-// would leave the folder.
-std::string DocumentPath(const std::string& folder, const std::string& name) {
-    auto parts = EntryComponents(name);
+// The document's name relative to the folder, as the opener is given it from there
+// ("./Docs/License.txt"); empty when the name would leave the folder or cannot be reached.
+std::string DocumentName(FolderHandle& held, const std::string& name) {
+    const auto parts = EntryComponents(name);
     if (!parts) return {};
-    FolderHandle held(folder);
-    const Reached place = held.Find(*parts);
-    return place.state == Reach::Found || place.state == Reach::Missing ? place.path : std::string();
+    const Reach state = held.Find(*parts).state;
+    if (state != Reach::Found && state != Reach::Missing) return {};
+    std::string relative = ".";
+    for (const std::string& part : *parts) relative += "/" + part;
+    return relative;
 }
 
 }  // namespace
@@ -60,6 +62,8 @@ std::vector<std::string> RemoveMenuEntries(Desktop& desktop, MenuEntriesOf which
 
 std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words) {
     const std::string workingFolder = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    FolderHandle held(folder);
+    const bool hasIcon = held.Find({kGameIconFile}).state == Reach::Found;
     std::vector<DesktopEntry> entries;
     for (const MenuItem& item : kItems) {
         DesktopEntry entry;
@@ -68,14 +72,17 @@ std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& tex
         entry.name = name ? texts.Utf8(name->View()) : words.Say(item.builtInName);
         entry.comment = words.Say(item.comment);
         entry.workingFolder = workingFolder;
+        if (hasIcon) entry.icon = folder + kGameIconFile;
         if (item.program != nullptr) {
             // Named from the entry's Path, through env: GLib, which most desktops' launchers use,
             // loads an entry only when it finds the Exec line's program as written, before the
             // line's "%%" is read as '%', so the program word holds nothing of the folder's name.
             entry.command = {"env", std::string("./") + item.program};
         } else {
+            // Named from the entry's Path too: a launcher that reads the Exec line's escapes its
+            // own way ("%%", quotes) never meets the folder's name there.
             const std::optional<String> named = texts.Find(item.documentMessage);
-            const std::string document = named ? DocumentPath(folder, named->Text()) : std::string();
+            const std::string document = named ? DocumentName(held, named->Text()) : std::string();
             if (document.empty()) continue;
             entry.command = {"xdg-open", document};
         }

@@ -10,6 +10,9 @@
 class SetupTexts;
 class Words;
 
+// The game's icon, an image the archive installs into the install folder: every entry shows it.
+inline constexpr const char* kGameIconFile = "Vondrel.png";
+
 // Every file name the installer may create, for the uninstaller.
 const std::vector<std::string>& MenuEntryFileNames();
 
@@ -20,8 +23,10 @@ enum class MenuEntriesOf { All, AllButUninstaller, Uninstaller };
 std::vector<std::string> RemoveMenuEntries(Desktop& desktop, MenuEntriesOf which = MenuEntriesOf::All);
 
 // folder: the install folder, ending with '/', every entry's working folder, from which the
-// programs are started by their names. A name the messages lack is a built-in one, and the
-// descriptions are the words' own, both in the words' language; a document the messages do not
-// name, or whose name does not stay inside the folder, gets no entry. Only the message file's own
-// errors (it cannot be read) pass.
+// programs are started and the documents opened by names relative to it ("./ReadMe.txt"), so that
+// no launcher has to read the folder's name out of a command. A name the messages lack is a
+// built-in one, and the descriptions are the words' own, both in the words' language; a document
+// the messages do not name, or whose name does not stay inside the folder, gets no entry. Every
+// entry names the game's icon in the folder when the install holds it. Only the message file's
+// own errors (it cannot be read) pass.
 std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words);

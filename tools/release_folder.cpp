@@ -7,7 +7,9 @@
 
 #include "foundation/exceptions.h"
 #include "platform/whole_file.h"
+#include "setup/menu_entries.h"
 #include "tools/content/demo_content.h"
+#include "tools/content/demo_pictures.h"
 #include "tools/content/fd_writer.h"
 #include "tools/setup_content.h"
 
@@ -51,6 +53,7 @@ std::vector<FdEntry> ArchiveEntries(const std::string& programs) {
         {"main.fd", GameArchive()},
         {"setup.mes", SetupMessagesText()},
         {"Language.lng", LanguageListText()},
+        {kGameIconFile, GameIconPng()},
     };
     for (ContentFile& document : GameDocuments())
         entries.push_back({document.name, std::move(document.bytes)});

@@ -2,7 +2,7 @@
 //   data.fd       the programs "Vondrel", "Tonvik" and "uninstall" (setup makes these names
 //                 executable when it extracts them), the demo game's "main.fd" with
 //                 "uninstall.mes" inside, the demo's loose files, "setup.mes", "Language.lng"
-//                 (for Tonvik) and the documents
+//                 (for Tonvik), the documents and the icon the menu entries show
 //   beside it     "Language.lng", the licence "License.txt" and the program "setup"
 #pragma once
 

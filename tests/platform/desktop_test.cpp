@@ -34,13 +34,16 @@ TEST(DesktopFileText, ExecWordsAreQuotedAndEscaped) {
     }
 }
 
-// A blank at either end of a value is written as the format's escape, or a reader would drop it.
-TEST(DesktopFileText, BlanksAtTheEndsOfAValueStay) {
+// A string value carries the format's escapes: a blank at either end (a reader would drop it) and
+// the backslash; '%' and quotes are themselves there, as they are no Exec line.
+TEST(DesktopFileText, StringValuesKeepTheirBlanksAndBackslashes) {
     DesktopEntry entry = Entry({"/g/Vondrel"});
     entry.name = " Vondrel ";
     entry.workingFolder = "/g/ x /";
+    entry.icon = "/g/ 100% \"it's\"\\x /Vondrel.png";
     const std::string text = DesktopFileText(entry);
-    for (const char* line : {"\nName=\\sVondrel\\s\n", "\nPath=/g/ x /\n"})
+    for (const char* line :
+         {"\nName=\\sVondrel\\s\n", "\nPath=/g/ x /\n", "\nIcon=/g/ 100% \"it's\"\\\\x /Vondrel.png\n"})
         EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
@@ -57,6 +60,9 @@ TEST(DesktopFileText, ControlCharactersMakeNoEntry) {
     DesktopEntry name = Entry({"/g/Vondrel"});
     name.name = "Two\nLines";
     EXPECT_EQ(DesktopFileText(name), "");
+    DesktopEntry icon = Entry({"/g/Vondrel"});
+    icon.icon = "/g/a\tb/Vondrel.png";
+    EXPECT_EQ(DesktopFileText(icon), "");
     EXPECT_EQ(DesktopFileText(Entry({})), "");
 }
 
@@ -66,10 +72,11 @@ TEST(XdgDesktop, AddsAndRemovesEntriesByFixedName) {
     DesktopEntry entry = Entry({"/g/Vondrel"});
     entry.workingFolder = "/g";
     entry.comment = "Vondrel";
+    entry.icon = "/g/Vondrel.png";
     ASSERT_TRUE(desktop.Add(entry));
     EXPECT_EQ(dir.Read("applications/vondrel.desktop"),
               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Vondrel\nComment=Vondrel\n"
-              "Exec=\"/g/Vondrel\"\nPath=/g\nTerminal=false\nCategories=Game;\n");
+              "Exec=\"/g/Vondrel\"\nPath=/g\nIcon=/g/Vondrel.png\nTerminal=false\nCategories=Game;\n");
     struct stat st {};
     stat((dir.Absolute() / "applications/vondrel.desktop").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0644u);

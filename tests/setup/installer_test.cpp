@@ -13,6 +13,7 @@
 #include "foundation/fd_file.h"
 #include "platform/headless/headless_install_store.h"
 #include "setup/install_room.h"
+#include "setup/menu_entries.h"
 #include "setup/setup_texts.h"
 #include "setup/setup_words.h"
 #include "tests/setup/glib_entry/glib_entry.h"
@@ -103,9 +104,10 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
     EXPECT_NE(game.find("Name=setup 7 de\n"), std::string::npos);
     EXPECT_NE(game.find("Exec=\"env\" \"./Vondrel\"\n"), std::string::npos);
     EXPECT_NE(game.find("Path=" + installed.string() + "\n"), std::string::npos);
-    EXPECT_NE(ReadFile(applications / "vondrel-license.desktop")
-                  .find("Exec=\"xdg-open\" \"" + installed.string() + "/Docs/License.txt\"\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(applications / "vondrel-license.desktop").find("Exec=\"xdg-open\" \"./Docs/License.txt\"\n"),
+        std::string::npos);
+    EXPECT_EQ(game.find("Icon="), std::string::npos);  // this archive has no icon
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
         for (const std::string& file : kEntryFiles) {
             const std::string command = "desktop-file-validate '" + (applications / file).string() + "'";
@@ -599,8 +601,9 @@ TEST_F(Installer, UsersFilesOfAnotherCaseAreNotInTheWay) {
 
 // A folder name a menu entry can hold is installed with entries that the desktop's own validator
 // passes and that GLib, which most desktops' launchers use, loads and starts: each runs the
-// installed program, or the document opener on the installed document, in that folder, with
-// nothing else on its command line; uninstall removes the folder whole.
+// installed program, or the document opener on the document named from the folder, in that
+// folder, with nothing else on its command line, and shows the installed icon, whose path GLib
+// reads back exactly; uninstall removes the folder whole.
 TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
     const char* const held[] = {"My Games",
                                 "it's \"quoted\"",
@@ -629,6 +632,7 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
         {{"PATH", bin.string() + ":" + std::getenv("PATH")},
          {"MENU_RECORD", record.string()},
          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (temp.Absolute() / "no-bus").string()}});
+    RebuildSetupFolder({.extra = {{kGameIconFile, "an icon"}}});
     for (const char* name : held) {
         SCOPED_TRACE(name);
         const std::filesystem::path folder = home / name / "Vondrel";
@@ -642,9 +646,9 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
         const std::string opener = std::filesystem::canonical(bin / "xdg-open").string();
         const std::pair<const char*, std::vector<std::string>> cases[] = {
             {"vondrel.desktop", {real + "/Vondrel"}},
-            {"vondrel-release-notes.desktop", {opener, real + "/ReadMe.txt"}},
-            {"vondrel-whats-new.desktop", {opener, real + "/WhatsNew.txt"}},
-            {"vondrel-license.desktop", {opener, real + "/Docs/License.txt"}},
+            {"vondrel-release-notes.desktop", {opener, "./ReadMe.txt"}},
+            {"vondrel-whats-new.desktop", {opener, "./WhatsNew.txt"}},
+            {"vondrel-license.desktop", {opener, "./Docs/License.txt"}},
             {"vondrel-language.desktop", {real + "/Tonvik"}},
             {"vondrel-uninstall.desktop", {real + "/uninstall"}},
         };
@@ -661,7 +665,13 @@ TEST_F(Installer, MenuEntriesHoldEveryFolderNameTheyCan) {
             std::vector<std::string> recorded;
             for (std::string line; std::getline(lines, line);) recorded.push_back(line);
             EXPECT_EQ(recorded, heard);
+            // A document named is one installed there.
+            if (command.size() == 2) {
+                EXPECT_TRUE(std::filesystem::is_regular_file(real + "/" + command[1]));
+            }
+            EXPECT_EQ(GlibIconFile((applications / entry).string()), real + "/" + kGameIconFile);
         }
+        EXPECT_EQ(ReadFile(real + "/" + kGameIconFile), "an icon");
         ScriptedSetupUi remove;
         EXPECT_EQ(Uninstall(remove), 0);
         EXPECT_FALSE(std::filesystem::exists(home / name));

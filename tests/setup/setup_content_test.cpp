@@ -11,10 +11,14 @@
 #include "script/message_manager.h"
 #include "setup/language_choice.h"
 #include "setup/language_list.h"
+#include "setup/menu_entries.h"
 #include "setup/setup_texts.h"
+#include "tests/setup/glib_entry/glib_entry.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"
 #include "tools/content/demo_content.h"
+#include "tools/content/demo_pictures.h"
+#include "tools/content/png_writer.h"
 #include "tools/release_folder.h"
 
 namespace {
@@ -137,11 +141,12 @@ TEST(ReleaseFolder, HoldsEveryFileSetupAndUninstallNeed) {
         {data, "main.fd", ""},
         {game, "uninstall.mes", UninstallMessagesText()},
     };
-    // The documents the menu entries open, in both languages.
+    // The documents the menu entries open, in both languages, and the icon they show.
     for (int32_t language : {kEnglish, kDeutsch}) {
         for (uint32_t document : {20u, 21u, 27u})
             cases.push_back({data, MessagesOf(SetupMessagesText(), language).at(document), ""});
     }
+    cases.push_back({data, kGameIconFile, GameIconPng()});
     for (const FdEntry& file : DemoLooseFiles()) cases.push_back({data, file.name, file.data});
     for (const FdEntry& entry : DemoArchiveEntries()) cases.push_back({game, entry.name, ""});
     for (const Case& c : cases) {
@@ -174,4 +179,31 @@ TEST(ReleaseFolder, HoldsEveryFileSetupAndUninstallNeed) {
                                      (dir.Absolute() / "programs").string());
               }),
               "Cannot read " + (dir.Absolute() / "programs/Tonvik").string());
+}
+
+// The desktop's image loader reads a PNG back pixel for pixel, transparency too, in one stored
+// block of data or across several (64 x 255 fill one exactly; a row more needs a second). The game's
+// icon is the ship on a see-through square.
+TEST(PngFile, TheDesktopsLoaderReadsItBackAsDrawn) {
+    for (const auto& [width, height] : {std::pair{1u, 1u}, {64u, 255u}, {64u, 256u}, {300u, 250u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        RgbaImage image{width, height, {}};
+        for (uint32_t i = 0; i < width * height; ++i)
+            image.pixels.push_back(i * 2654435761u | (i % 3 == 0 ? 0 : 0xFF));
+        const std::optional<LoadedPicture> loaded = LoadPicture(PngFile(image));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->width, static_cast<int>(width));
+        EXPECT_EQ(loaded->height, static_cast<int>(height));
+        EXPECT_TRUE(loaded->pixels == image.pixels);
+    }
+    EXPECT_EQ(ErrorMessage([] { PngFile({2, 2, {1, 2, 3}}); }), "A 2x2 picture of 3 pixels is no PNG");
+
+    const std::optional<LoadedPicture> icon = LoadPicture(GameIconPng());
+    ASSERT_TRUE(icon);
+    ASSERT_EQ(icon->width, 64);
+    ASSERT_EQ(icon->height, 64);
+    const auto alpha = [&](int x, int y) { return icon->pixels[static_cast<size_t>(y * 64 + x)] & 0xFF; };
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}}) EXPECT_EQ(alpha(x, y), 0u);
+    EXPECT_EQ(alpha(32, 32), 0xFFu);  // the hull
+    EXPECT_EQ(alpha(8, 50), 0xFFu);   // a wing
 }

@@ -8,6 +8,7 @@
 
 #include "tools/content/demo_content.h"
 #include "tools/content/picture_builder.h"
+#include "tools/content/png_writer.h"
 
 namespace {
 
@@ -263,6 +264,11 @@ Canvas Ship(int size, uint16_t hull, uint16_t wing, uint16_t cockpit, int flicke
         }
     }
     return c;
+}
+
+// The main screen's ship, drawn at size.
+Canvas MainShip(int size) {
+    return Ship(size, kBlue, Rgb555(56, 104, 200), Rgb555(152, 248, 248), 0, false);
 }
 
 std::string ShipPicture(int size, uint16_t hull, uint16_t wing, uint32_t entries, uint32_t frames,
@@ -728,6 +734,20 @@ std::vector<uint16_t> DemoInterfaceColours() {
     return colours;
 }
 
+std::string GameIconPng() {
+    constexpr int kSize = 64;
+    const Canvas ship = MainShip(kSize);
+    RgbaImage icon{kSize, kSize, {}};
+    // Each 5-bit channel spread over 8 bits; 0, the pictures' transparent colour, stays see-through.
+    const auto channel = [](uint16_t c, int shift) {
+        return static_cast<uint32_t>((c >> shift & 31) * 255 / 31);
+    };
+    for (uint16_t c : ship.pixels)
+        icon.pixels.push_back(
+            c == 0 ? 0 : channel(c, 10) << 24 | channel(c, 5) << 16 | channel(c, 0) << 8 | 0xFF);
+    return PngFile(icon);
+}
+
 std::string PlanetPictureName(PlanetLook look, bool large) {
     static const char* const names[] = {"Market", "Moon", "Mining", "GasGiant", "Ocean", "Desert"};
     return std::string("Planets\\") + names[static_cast<int>(look)] + (large ? "Large.dpf" : ".dpf");
@@ -738,7 +758,7 @@ std::vector<FdEntry> DemoPictures() {
         {"Misc\\Default.col", Palette()},
         {"Misc\\Colors.dpf", ColourTable(), true},
         {"Misc\\GalaxyCursor.dpf", PointerPicture()},
-        {"Misc\\MainShip.dpf", ShipPicture(96, kBlue, Rgb555(56, 104, 200), 0, 1, false)},
+        {"Misc\\MainShip.dpf", PictureBlock({MainShip(96).CentredFrame()})},
         {"Misc\\Stars.dpf", StarsPicture()},
         {"Demo\\Sky.dpf", SkyPicture()},
         {"Misc\\SaveDisk.dpf", SaveDiskPicture()},

@@ -22,5 +22,9 @@ std::vector<uint16_t> DemoInterfaceColours();
 // Every picture entry of the demo archive, "Misc\Default.col" (the 256-colour palette) first.
 std::vector<FdEntry> DemoPictures();
 
+// The game's icon for the desktop's menus, as a PNG file: the main screen's ship
+// ("Misc\MainShip.dpf") drawn at the icon's size, transparent round it.
+std::string GameIconPng();
+
 // The names the scripts ask for.
 std::string PlanetPictureName(PlanetLook look, bool large);

@@ -1,6 +1,8 @@
 // Menu entries as a desktop's launcher meets them, through GLib, for the install check:
 //     menu_entry_check ENTRY...       loads each entry; prints "ENTRY: COMMAND LINE" for each; ends
 //                                     with 1 when GLib loads one of them not
+//     menu_entry_check --icon ENTRY   prints the image file GLib shows as the entry's icon; ends
+//                                     with 1 when it has none
 //     menu_entry_check --start ENTRY  starts the entry through GLib and waits for what it started,
 //                                     passing SIGTERM and SIGINT on; ends with its status (128 + the
 //                                     signal's number when a signal ended it), or 127 when it could
@@ -49,8 +51,13 @@ int Start(const std::string& entry) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--start") == 0) return Start(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--icon") == 0) {
+        const std::optional<std::string> icon = GlibIconFile(argv[2]);
+        if (icon) std::printf("%s\n", icon->c_str());
+        return icon ? 0 : 1;
+    }
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s ENTRY... | --start ENTRY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ENTRY... | --icon ENTRY | --start ENTRY\n", argv[0]);
         return 2;
     }
     int status = 0;
