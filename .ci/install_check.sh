@@ -38,6 +38,9 @@ SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
 in_setup_home() { env "${SETUP_ENV[@]}" "$@" </dev/null; }
 mkdir -p "$SETUP_HOME/home"
 (cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --lang 9)
+# The licence setup shows, read in the game's code page, reaches the terminal in UTF-8.
+(cd "$RELEASE" && printf 'n\n' | expect_status 1 env "${SETUP_ENV[@]}" ./setup --text --lang 2) >"$SETUP_HOME/said"
+grep -q 'eine Ausgabe enthält dann' "$SETUP_HOME/said" || { cat "$SETUP_HOME/said"; echo "setup showed the licence wrong"; exit 1; }
 [ -z "$(ls -A "$SETUP_HOME/home")" ] || { echo "a refused setup left files"; exit 1; }
 (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes)
 GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
@@ -49,6 +52,11 @@ done
 [ "$(od -An -tx1 "$GAME_DIR/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
     { echo "setup --yes did not write language 2, the first one listed"; exit 1; }
 desktop-file-validate "$APPLICATIONS"/*.desktop
+# The documents, which the menu entries open in a text editor, are UTF-8, the licence's umlauts too.
+for document in ReadMe.txt LiesMich.txt WhatsNew.txt Neuigkeiten.txt License.txt; do
+    iconv -f UTF-8 -t UTF-8 "$GAME_DIR/$document" >/dev/null || { echo "the installed $document is not UTF-8"; exit 1; }
+done
+grep -q 'eine Ausgabe enthält dann' "$GAME_DIR/License.txt" || { echo "the installed licence lost its umlauts"; exit 1; }
 for program in Vondrel Tonvik uninstall; do
     [ -x "$GAME_DIR/$program" ] && [ "$(head -c 4 "$GAME_DIR/$program" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] ||
         { echo "the installed $program is not an executable ELF program"; exit 1; }
@@ -110,11 +118,18 @@ expect_left "$APPLICATIONS" ""
 rm -rf "$SETUP_HOME"
 echo "== the user's files of the game's names were kept, a second install was refused, and each uninstall left what it must"
 
-# (2b) Menu entries as most desktops' launchers load them, through GLib (the tests' menu_entry_check):
-# setup into "Games 100%/Vondrel" and into a name with quotes and a blank; GLib loads all six
-# entries; each document's entry, started through GLib, hands the opener (xdg-open, here one that
-# notes what it is given) that document's path in the folder, from the folder; the game's entry,
-# started through GLib, shows its main screen. Uninstall then leaves nothing of either.
+# (2b) Menu entries as desktops' launchers load and start them: through GLib (the tests'
+# menu_entry_check), as most desktops do, and through dex, which reads the Exec line its own way.
+# Setup into "Games 100%/Vondrel" and into a name with quotes and a blank; GLib loads all six
+# entries, and each shows the installed icon, a 64x64 PNG that uninst.lst lists. Through each
+# launcher: each document's entry hands the opener (xdg-open, here one that notes what it is given)
+# a name that leads from the folder the opener runs in, the install folder, to that document of the
+# install, in UTF-8; the game's entry shows its main screen (dex through dex-wait, which passes the
+# closing SIGTERM on to the game dex started). The language and uninstall entries start Tonvik and
+# uninstall, which ask on the terminal here (no display for them) in the install's language:
+# through GLib, which gives them no input, Tonvik lists the install's languages and changes
+# nothing, and uninstall names the install and keeps it, each ending with 1; through dex, answered
+# "1", Tonvik sets English, and answered "y", uninstall removes the install whole.
 ENTRY_CHECK="$PWD/$BUILD/tests/setup/glib_entry/menu_entry_check"
 SETUP_HOME=$(mktemp -d)
 SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
@@ -123,30 +138,70 @@ APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
 OPENED="$SETUP_HOME/opened"
 mkdir -p "$SETUP_HOME/home" "$SETUP_HOME/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$(pwd -P)" "$@" >"$OPENED"\n' >"$SETUP_HOME/bin/xdg-open"
-chmod +x "$SETUP_HOME/bin/xdg-open"
-GLIB_START=(env "${SETUP_ENV[@]}" PATH="$SETUP_HOME/bin:$PATH" OPENED="$OPENED" "$ENTRY_CHECK")
+printf '#!/bin/sh\ndex -w "$1" &\ndex=$!\ntrap '\''pkill -TERM -P "$dex"'\'' TERM\nwhile kill -0 "$dex" 2>/dev/null; do wait "$dex"; done\n' \
+    >"$SETUP_HOME/bin/dex-wait"
+chmod +x "$SETUP_HOME/bin/xdg-open" "$SETUP_HOME/bin/dex-wait"
+LAUNCH_ENV=(env "${SETUP_ENV[@]}" PATH="$SETUP_HOME/bin:$PATH" OPENED="$OPENED")
+GLIB_START=("${LAUNCH_ENV[@]}" "$ENTRY_CHECK")
 through_glib() { "${GLIB_START[@]}" "$@" </dev/null; }
+# start_through LAUNCHER ENTRY [INPUT]: starts the entry through glib or dex, and waits for it, with
+# no display and INPUT on dex's standard input (GLib gives the program none); what the program
+# says goes into $SETUP_HOME/said; sets STATUS (dex's own: it keeps no program's status).
+start_through() {
+    local command=("$ENTRY_CHECK" --start)
+    [ "$1" = glib ] || command=(dex -w)
+    STATUS=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "${LAUNCH_ENV[@]}" "${command[@]}" "$APPLICATIONS/$2.desktop" \
+        < <(printf '%s' "${3:-}") >"$SETUP_HOME/said" 2>&1 || STATUS=$?
+}
+language_of() { od -An -tx1 -j12 -N1 "$1/Language.LCFG" | tr -d ' '; }
 shot=0
-for name in "Games 100%" "it's a \"game\""; do
+for name in "Games 100%" "it's \"game\""; do
     dir="$SETUP_HOME/home/$name/Vondrel"
     (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --dir "$dir") >/dev/null
     through_glib "$APPLICATIONS"/*.desktop || { echo "GLib does not load the menu entries of an install into $dir"; exit 1; }
     [ "$(ls "$APPLICATIONS" | wc -l)" = 6 ] || { ls "$APPLICATIONS"; echo "setup into $dir wrote no six menu entries"; exit 1; }
-    for entry in vondrel-release-notes vondrel-whats-new vondrel-license; do
-        rm -f "$OPENED"
-        expect_status 0 through_glib --start "$APPLICATIONS/$entry.desktop"
-        mapfile -t opened <"$OPENED"
-        [ "${#opened[@]}" = 2 ] && [ "${opened[0]}" = "$dir" ] && [[ "${opened[1]}" == "$dir/"* ]] && [ -f "${opened[1]}" ] ||
-            { printf '%s\n' "${opened[@]}"; echo "$entry.desktop of an install into $dir opened no document of it"; exit 1; }
+    for entry in "$APPLICATIONS"/*.desktop; do
+        [ "$(through_glib --icon "$entry")" = "$dir/Vondrel.png" ] ||
+            { cat "$entry"; echo "$entry shows no icon of the install into $dir"; exit 1; }
     done
+    [ "$(identify -format '%m %wx%h' "$dir/Vondrel.png")" = "PNG 64x64" ] && grep -qx Vondrel.png "$dir/uninst.lst" ||
+        { echo "the icon of the install into $dir is no 64x64 PNG that uninst.lst lists"; exit 1; }
+    for launcher in glib dex; do
+        for entry in vondrel-release-notes vondrel-whats-new vondrel-license; do
+            rm -f "$OPENED"
+            start_through "$launcher" "$entry"
+            opened=()
+            [ ! -f "$OPENED" ] || mapfile -t opened <"$OPENED"
+            document=${opened[1]:-} && listed=${document#./} && listed=${listed//\//\\}
+            [ "${#opened[@]}" = 2 ] && [ "${opened[0]}" = "$dir" ] && [[ "$document" == ./* ]] &&
+                [ -f "$dir/$document" ] && grep -qxF "$listed" "$dir/uninst.lst" &&
+                iconv -f UTF-8 -t UTF-8 "$dir/$document" >/dev/null || {
+                printf '%s\n' "${opened[@]}"
+                cat "$SETUP_HOME/said"
+                echo "$entry.desktop of an install into $dir, started through $launcher, opened no UTF-8 document of it"
+                exit 1
+            }
+        done
+    done
+    start_through glib vondrel-language
+    [ "$STATUS" = 1 ] && grep -q '1) English' "$SETUP_HOME/said" && [ "$(language_of "$dir")" = 02 ] ||
+        { cat "$SETUP_HOME/said"; echo "the language entry of $dir, started through GLib with no answer, ended with $STATUS"; exit 1; }
+    start_through dex vondrel-language $'1\n'
+    [ "$(language_of "$dir")" = 01 ] ||
+        { cat "$SETUP_HOME/said"; echo "the language entry of $dir, started through dex and answered 1, did not set English"; exit 1; }
+    start_through glib vondrel-uninstall
+    [ "$STATUS" = 1 ] && grep -qF "$dir/" "$SETUP_HOME/said" && [ -x "$dir/Vondrel" ] ||
+        { cat "$SETUP_HOME/said"; echo "the uninstall entry of $dir, started through GLib with no answer, ended with $STATUS"; exit 1; }
     shot=$((shot + 1))
     .ci/main_screen_up.sh "$dir" "$SHOTS/installed-through-glib-$shot.png" "${GLIB_START[@]}" --start "$APPLICATIONS/vondrel.desktop"
-    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$dir/uninstall" --yes) >/dev/null
+    .ci/main_screen_up.sh "$dir" "$SHOTS/installed-through-dex-$shot.png" "${LAUNCH_ENV[@]}" dex-wait "$APPLICATIONS/vondrel.desktop"
+    start_through dex vondrel-uninstall $'y\n'
     expect_gone "$SETUP_HOME/home/$name"
+    expect_left "$APPLICATIONS" ""
 done
-expect_left "$APPLICATIONS" ""
 rm -rf "$SETUP_HOME"
-echo "== GLib loaded the six menu entries of installs into \"Games 100%\" and a quoted name, opened their documents and started the game into its main screen"
+echo "== GLib and dex started the six menu entries of installs into \"Games 100%\" and a quoted name, with their icon: the documents opened from the install folder, the game's main screen, Tonvik and uninstall, whose dex start removed the install"
 
 # (3) As an ordinary user: the setup tests once more (none of them may be skipped), then
 # "setup --yes" with a read-only configuration folder must end with 1, naming the record's file,
