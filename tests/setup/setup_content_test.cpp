@@ -161,7 +161,7 @@ TEST(ReleaseFolder, HoldsEveryFileSetupAndUninstallNeed) {
     // licence setup shows beside the archive is in the game's code page, in which setup reads it.
     for (int32_t language : {kEnglish, kDeutsch}) {
         for (uint32_t document : {20u, 21u, 27u}) {
-            const std::string& name = MessagesOf(SetupMessagesText(), language).at(document);
+            const std::string name = MessagesOf(SetupMessagesText(), language).at(document);
             EXPECT_TRUE(IsUtf8(data.at(name))) << name;
         }
     }
