@@ -152,12 +152,7 @@ ZEMAClass* ClassManager::AddClass(ZEMAClass* descriptor, const String& libraryNa
             reader.Close();
         }
         // Native bindings go into these tables next; they must hold addresses, not offsets.
-        descriptor->Link();
-        for (uint32_t i = 1; i < names.size(); ++i) {
-            ZEMAClass* used = Get(names[i]);
-            descriptor->SetUse(i, used);
-            if (i == descriptor->BaseClassIndex()) descriptor->SetBase(used);
-        }
+        LinkUses(*descriptor, names);
     }
     descriptor->SetProcessor(GetProcessor());
     descriptor->ReserveMethodTables(*descriptor);
@@ -166,6 +161,15 @@ ZEMAClass* ClassManager::AddClass(ZEMAClass* descriptor, const String& libraryNa
     classes_.FindOrAdd(name, descriptor, 1);
     if (descriptor != this) descriptor->MarkHeldByClassManager();
     return descriptor;
+}
+
+void ClassManager::LinkUses(ZEMAClass& descriptor, const std::vector<String>& names) {
+    descriptor.Link();
+    for (uint32_t i = 1; i < names.size(); ++i) {
+        ZEMAClass* used = Get(names[i]);
+        descriptor.SetUse(i, used);
+        if (i == descriptor.BaseClassIndex()) descriptor.SetBase(used);
+    }
 }
 
 ZEMAClass* ClassManager::FindClass(const String& name) {
@@ -236,12 +240,7 @@ ZEMAClass* ClassManager::LoadClass(BlockReader& reader, const String& name) {
         // The entry stays closed while the used classes load: nested loads open their own.
         reader.Close();
         // Linked at once: a class that uses this one must never see raw offsets.
-        descriptor->Link();
-        for (uint32_t i = 1; i < names.size(); ++i) {
-            ZEMAClass* used = Get(names[i]);
-            descriptor->SetUse(i, used);
-            if (i == descriptor->BaseClassIndex()) descriptor->SetBase(used);
-        }
+        LinkUses(*descriptor, names);
         descriptor->SetProcessor(GetProcessor());
         finished_.push_back(descriptor);
     } catch (...) {

@@ -68,6 +68,9 @@ class ClassManager : public ZEMAClass {
 
   private:
     void RollBackLoad();
+    // Links the descriptor's code and points its used classes (names from the library, the first
+    // being its own) at the loaded ones, its base among them.
+    void LinkUses(ZEMAClass& descriptor, const std::vector<String>& names);
     void CompleteLoad();
 
     ClassList classes_;

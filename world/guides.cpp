@@ -242,6 +242,16 @@ void SelfGuidedPanel(ScriptObject* receiver) {
     if (checked && self.Get() != nullptr) guide.SetInt(kGuideC, *checked ? 1 : 0);
 }
 
+// A kind's own virtual methods: its step, its state (the field it keeps) saved and restored, and
+// its settings panel.
+template <uint32_t kField>
+void BindOwnMethods(ZEMAClass& target, NativeHandler step, NativeHandler panel) {
+    target.SetVirtualMethod(step, kStepVirtual);
+    target.SetVirtualMethod(SaveField<GuideObject, kField>, kSaveStateVirtual);
+    target.SetVirtualMethod(PopFieldValue<GuideObject, kField>, kRestoreStateVirtual);
+    target.SetVirtualMethod(panel, kItemSettingsVirtual);
+}
+
 // What the three kinds share after their own virtual methods: the Guide binding (the default of
 // 17, Option's binding, the plain create) and the references to A and B.
 void BindKind(ZEMAClass& target, const NativeClassRow& row, NativeHandler create) {
@@ -260,27 +270,18 @@ void Guide::Bind(ZEMAClass& target, const NativeClassRow& row) {
 }
 
 void CircleGuide::Bind(ZEMAClass& target, const NativeClassRow& row) {
-    target.SetVirtualMethod(CircleStep, kStepVirtual);
-    target.SetVirtualMethod(SaveField<GuideObject, kGuideB>, kSaveStateVirtual);
-    target.SetVirtualMethod(PopFieldValue<GuideObject, kGuideB>, kRestoreStateVirtual);
-    target.SetVirtualMethod(CirclePanel, kItemSettingsVirtual);
+    BindOwnMethods<kGuideB>(target, CircleStep, CirclePanel);
     BindKind(target, row, CreateKind<FinishCircle>);
 }
 
 void AngleGuide::Bind(ZEMAClass& target, const NativeClassRow& row) {
-    target.SetVirtualMethod(AngleStep, kStepVirtual);
-    target.SetVirtualMethod(SaveField<GuideObject, kGuideA>, kSaveStateVirtual);
-    target.SetVirtualMethod(PopFieldValue<GuideObject, kGuideA>, kRestoreStateVirtual);
-    target.SetVirtualMethod(AnglePanel, kItemSettingsVirtual);
+    BindOwnMethods<kGuideA>(target, AngleStep, AnglePanel);
     target.SetVirtualMethod(AngleApply, kGuideApplyVirtual);
     BindKind(target, row, CreateKind<FinishAngle>);
 }
 
 void SelfGuidedGuide::Bind(ZEMAClass& target, const NativeClassRow& row) {
-    target.SetVirtualMethod(SelfGuidedStep, kStepVirtual);
-    target.SetVirtualMethod(SaveField<GuideObject, kGuideC>, kSaveStateVirtual);
-    target.SetVirtualMethod(PopFieldValue<GuideObject, kGuideC>, kRestoreStateVirtual);
-    target.SetVirtualMethod(SelfGuidedPanel, kItemSettingsVirtual);
+    BindOwnMethods<kGuideC>(target, SelfGuidedStep, SelfGuidedPanel);
     target.SetVirtualMethod(ReleaseTarget, kGuideReleaseVirtual);
     BindKind(target, row, CreateKind<FinishSelfGuided>);
     target.SetMethod(AcquireTarget, 28);

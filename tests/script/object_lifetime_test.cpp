@@ -37,20 +37,8 @@ class Counted : public ScriptObject {
 
 // A class of the given name whose method 1 (the destructor method) is the code assembled by body;
 // method 0 creates an instance. Uses [itself, ObjectManager]; two fields.
-ClassLibraryBuilder WithDestructor(const char* name, void (*body)(ScriptAssembler&)) {
-    ScriptAssembler a;
-    const uint32_t m0 = a.Method();
-    a.Op(Op::CreateInstance);
-    a.Return();
-    const uint32_t m1 = a.Method();
-    body(a);
-    a.Return();
-    auto b = ClassLibraryBuilder::Named(name, {"ObjectManager"});
-    b.instanceFields = 2;
-    b.methods = std::vector<uint32_t>{m0, m1};
-    b.virtualMethods = std::vector<uint32_t>{0, 0};
-    b.code = a.Finish();
-    return b;
+ClassLibraryBuilder WithDestructor(const char* name, const std::function<void(ScriptAssembler&)>& body) {
+    return CreatingClass(name, 2, body);
 }
 
 void PushField(ScriptAssembler& a, uint32_t field) {

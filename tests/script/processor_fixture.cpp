@@ -103,3 +103,20 @@ void ProcessorTest::ClearStacks() {
     p.ClassStack().Drop(p.ClassStack().Depth());
     p.TraceStack().Drop(p.TraceStack().Depth());
 }
+
+ClassLibraryBuilder CreatingClass(const std::string& name, uint32_t fields,
+                                  const std::function<void(ScriptAssembler&)>& body) {
+    ScriptAssembler a;
+    const uint32_t m0 = a.Method();
+    a.Op(Op::CreateInstance);
+    a.Return();
+    const uint32_t m1 = a.Method();
+    body(a);
+    a.Return();
+    auto b = ClassLibraryBuilder::Named(name, {"ObjectManager"});
+    b.instanceFields = fields;
+    b.methods = std::vector<uint32_t>{m0, m1};
+    b.virtualMethods = std::vector<uint32_t>{0, 0};
+    b.code = a.Finish();
+    return b;
+}

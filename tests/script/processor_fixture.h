@@ -17,6 +17,7 @@
 #include "tests/support/error_message.h"
 #include "tests/support/test_archive.h"
 #include "tools/content/class_library_builder.h"
+#include "tools/content/script_assembler.h"
 
 constexpr uint32_t kReturnWord = InstructionWord::kReturn;
 
@@ -34,6 +35,11 @@ struct OpCase {
     std::vector<uint32_t> inlineWords;
     std::vector<uint32_t> after;
 };
+
+// A class named name using [itself, ObjectManager]: method 0 creates an instance as compiled code
+// does, method 1 (the destructor method) runs what body assembles; fields instance fields.
+ClassLibraryBuilder CreatingClass(const std::string& name, uint32_t fields,
+                                  const std::function<void(ScriptAssembler&)>& body);
 
 class ProcessorTest : public ::testing::Test {
   protected:

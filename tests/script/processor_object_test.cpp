@@ -20,18 +20,8 @@ std::string Hex(uint32_t value) {
 
 // Thing uses [Thing, ObjectManager]; method 0 creates an instance; two class fields.
 ClassLibraryBuilder Thing() {
-    ScriptAssembler a;
-    const uint32_t m0 = a.Method();
-    a.Op(Op::CreateInstance);
-    a.Return();
-    const uint32_t m1 = a.Method();
-    a.Return();
-    auto b = ClassLibraryBuilder::Named("Thing", {"ObjectManager"});
-    b.instanceFields = 3;
+    auto b = CreatingClass("Thing", 3, [](ScriptAssembler&) {});
     b.classFields = 2;
-    b.methods = std::vector<uint32_t>{m0, m1};
-    b.virtualMethods = std::vector<uint32_t>{0, 0};
-    b.code = a.Finish();
     return b;
 }
 

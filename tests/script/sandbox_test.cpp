@@ -20,25 +20,16 @@ constexpr uint32_t kWindow = 256;
 
 // Thing: method 0 creates an instance, method 1 reads and writes its fields and class fields.
 ClassLibraryBuilder Thing() {
-    ScriptAssembler a;
-    const uint32_t m0 = a.Method();
-    a.Op(Op::CreateInstance);
-    a.Return();
-    const uint32_t m1 = a.Method();
-    a.Op(Op::PushOne);  // field 1 of This: add 1
-    a.Op(Op::This);
-    a.Op(Op::SwapObjects);
-    a.Op(Op::FieldAddress);
-    a.Op(Op::PushOne);
-    a.Op(Op::Swap);
-    a.Op(Op::AddToMemory);
-    a.Return();
-    auto b = ClassLibraryBuilder::Named("Thing", {"ObjectManager"});
-    b.instanceFields = 3;
+    auto b = CreatingClass("Thing", 3, [](ScriptAssembler& a) {
+        a.Op(Op::PushOne);  // field 1 of This: add 1
+        a.Op(Op::This);
+        a.Op(Op::SwapObjects);
+        a.Op(Op::FieldAddress);
+        a.Op(Op::PushOne);
+        a.Op(Op::Swap);
+        a.Op(Op::AddToMemory);
+    });
     b.classFields = 2;
-    b.methods = std::vector<uint32_t>{m0, m1};
-    b.virtualMethods = std::vector<uint32_t>{0, 0};
-    b.code = a.Finish();
     return b;
 }
 
