@@ -43,7 +43,7 @@ class ScreenSettingsBlock : public DataBlock {
     int32_t pixelFormat = 0;
 };
 
-// "Sound.SNDS": takes whatever tag its file holds.
+// "SNDS", stored as "Sound.SNDS".
 class SoundSettingsBlock : public DataBlock {
   public:
     static constexpr const char* kFileName = "Sound.SNDS";
@@ -54,8 +54,8 @@ class SoundSettingsBlock : public DataBlock {
     static constexpr uint16_t kMostVolume = 10;
 
     SoundSettingsBlock();
-    // What the game starts with when its file is damaged: a "SNDS" block with both volumes full,
-    // the options window's first values.
+    // What the game starts with when its file is damaged: both volumes full, the options window's
+    // first values.
     static SoundSettingsBlock Defaults();
     bool SoundOn() const;
 };
