@@ -25,16 +25,6 @@ void SetHeaderU16(DataBlock& block, uint32_t at, uint16_t value) {
     if (at + 2 <= block.HeaderSize()) StoreU16(block.Header() + at, value);
 }
 
-String WrongKind(const DataBlock& block, const char* wanted) {
-    std::string tag;
-    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
-        const auto c = static_cast<char>(block.Header()[i]);
-        if (c == '\0') break;
-        tag += c > ' ' && c < 127 ? c : '?';
-    }
-    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
-}
-
 // The archive's own copy of name, which the loose file of that name hides: the settings a fresh game
 // folder starts with. False when there is no such copy, or it cannot be read or used either.
 template <class Block>
@@ -74,6 +64,16 @@ void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const c
 }
 
 }  // namespace
+
+String WrongKind(const DataBlock& block, const char* wanted) {
+    std::string tag;
+    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
+        const auto c = static_cast<char>(block.Header()[i]);
+        if (c == '\0') break;
+        tag += c > ' ' && c < 127 ? c : '?';
+    }
+    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
+}
 
 ScreenSettingsBlock::ScreenSettingsBlock() : DataBlock(18, false) {
     SetSignature("SCRC");

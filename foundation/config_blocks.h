@@ -76,6 +76,10 @@ class LanguageBlock : public DataBlock {
 // this folder).
 inline constexpr const char* kKeysFileName = "Keys.INPD";
 
+// Why a block read where a wanted kind belongs is refused: "a block \"INPD\", not \"SNDS\"" (a tag
+// that is no text shown with '?' for its bytes).
+String WrongKind(const DataBlock& block, const char* wanted);
+
 // Why the game cannot run on what a settings file of the player's holds: a block of another kind,
 // or values its code does not take; empty when it can. One check per file, made when the file is
 // read.
