@@ -61,10 +61,10 @@ TEST(DiskPath, NamesThatClimbOutOfTheGameFolderAreRefused) {
 // be made there); a name that cannot be looked at, under a file, is not known to be taken.
 TEST(DiskPath, ANameIsTakenByAnythingThereAndByLeavingTheGameFolder) {
     TempDir dir;
-    dir.Write("Game/Saves/00000001.gsf", "save");
-    dir.Write("Game/Saves/00000002.gsf/inside", "a folder of the name");
-    dir.Write("Game/file", "no folder");
-    dir.Write("outside", "not the game's");
+    // A save, a folder of a save's name, a file where a folder would be, and a file outside.
+    for (const char* file :
+         {"Game/Saves/00000001.gsf", "Game/Saves/00000002.gsf/inside", "Game/file", "outside"})
+        dir.Write(file, "x");
     std::filesystem::create_symlink("nowhere", dir.Absolute() / "Game/Saves/00000003.gsf");
     WorkingFolder here(dir.Absolute() / "Game");
     const struct {
