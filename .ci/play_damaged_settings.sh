@@ -9,6 +9,14 @@
 # - "Keys.INPD" then cut after the first player's mapping (74 bytes): the input settings show both
 #   players' keys again; a two-player arcade flight starts with both ships flying: the first follows
 #   the pointer, and the second player's D moves the second ship to the right.
+# - a "Sound.SNDS" that is a copy of "HighScores.HISC", and a "HighScores.HISC" that is a copy of
+#   "Keys.INPD", in a fresh demo folder: as an ordinary user, in the folder made read-only, the game
+#   started with its standard output and error closed (as some launchers start programs) reaches its
+#   main screen and ends on SIGTERM within 5 s, status 0; the folder writable again, the game starts,
+#   its log warns of both files by name, the options window shows the effects volume full, and its OK
+#   keeps the foreign "Sound.SNDS" as "Sound.SNDS.bad" (the high scores' copy is kept as
+#   "HighScores.HISC.bad" when a score is next saved: the unit tests show that); neither file changes
+#   before.
 # Screenshots are checked by colour and place and stay in $SHOTS (default
 # build/ci-shots/damaged-settings). Every wait is bounded.
 #     .ci/play_damaged_settings.sh [BUILD_DIR]
@@ -34,9 +42,9 @@ RIGHT_OF_IT=(470 340 170 90)
 start_xvfb
 REMOVE_GAME_AT_EXIT=1
 
-# The game warns of a settings file it cannot use in its log; any other line is an error, which
-# ends the play at once (the game then shows its error box and waits).
-WARNING='\] : "[A-Za-z.]*" is damaged; the default '
+# The game warns of a settings file it cannot use (or a high-score file) in its log; any other line
+# is an error, which ends the play at once (the game then shows its error box and waits).
+WARNING='\] : "[A-Za-z.]*" is damaged; '
 no_engine_error() {
     [ -n "$GAME" ] && [ -s "$GAME/vondrel.log" ] && grep -qv "$WARNING" "$GAME/vondrel.log" &&
         fail "the game logged an error"
@@ -44,7 +52,7 @@ no_engine_error() {
 }
 # The log warns of the file, for the reason given.
 warned_of() {
-    grep -q "\] : \"$1\" is damaged; the default .*: .*$2" "$GAME/vondrel.log" ||
+    grep -q "\] : \"$1\" is damaged; .*: .*$2" "$GAME/vondrel.log" ||
         fail "the log does not warn of $1 ($2)"
 }
 
@@ -61,6 +69,9 @@ both_players_keys() {
     done
 }
 blue_in() { colour_count "$1" "$2" "$3" "$4" "$5" "$BLUE"; }
+# The options window's effects volume bar (from 312, 318): all ten of its steps lit in white (35
+# pixels each).
+volume_full() { [ "$(threshold_count "$1" 312 318 80 16 85% -colorspace HSL -channel B -separate +channel)" -ge 340 ]; }
 stop_game() {
     kill -TERM "$GAME_PID" 2>/dev/null || true
     for _ in $(seq 100); do
@@ -145,3 +156,48 @@ stop_game
 no_engine_error
 echo "== damaged settings files started the game under Xvfb in $(($(date +%s) - START)) s:" \
     "both players' keys shown, and both ships flew in a two-player arcade flight"
+
+# --- foreign "Sound.SNDS" and "HighScores.HISC"; closed standard output and error, read-only ---
+START=$(date +%s)
+rm -rf "$GAME"
+GAME=$(mktemp -d)
+"$MAKE_DEMO" "$GAME"
+cp "$PROGRAM" "$GAME/Vondrel"
+mv "$GAME/HighScores.HISC" "$GAME/Sound.SNDS"
+first_mapping >"$GAME/HighScores.HISC"
+cp "$GAME/Sound.SNDS" "$GAME/HighScores.HISC" "$SHOTS/"
+unchanged() { cmp -s "$GAME/$1" "$SHOTS/$1" || fail "$2: $1 changed"; }
+AS=()
+if [ "$(id -u)" = 0 ]; then
+    id -u vondrel-ci >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin vondrel-ci
+    chown -R vondrel-ci: "$GAME"
+    AS=(setpriv --reuid=vondrel-ci --regid="$(id -g vondrel-ci)" --clear-groups env HOME="$GAME")
+fi
+chmod -R a-w "$GAME"
+launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" sh -c 'exec ./Vondrel >&- 2>&-'
+wait_for 7-closed-main 10 main_column
+kill -TERM "$GAME_PID"
+game_ends 5 SIGTERM
+unchanged Sound.SNDS 7-closed-main
+unchanged HighScores.HISC 7-closed-main
+
+chmod -R u+w "$GAME"
+launch_game
+wait_for 8-main 10 main_column
+warned_of Sound.SNDS 'a block "HISC", not "SNDS"'
+warned_of HighScores.HISC 'a block "INPD", not "HISC"'
+unchanged Sound.SNDS 8-main
+unchanged HighScores.HISC 8-main
+# The options window (Options, then its second entry): the effects volume's bar, lit full.
+click_until 9-options "$MENU_X" "$(menu_y 5)" options_column
+click "$MENU_X" "$(menu_y 1)"
+wait_for 9-options-window 5 volume_full
+click "${OPTIONS_OK[@]}"
+wait_for 9-written 5 options_column
+cmp -s "$GAME/Sound.SNDS.bad" "$SHOTS/Sound.SNDS" || fail "9-written: the foreign Sound.SNDS was not kept"
+unchanged HighScores.HISC 9-written
+stop_game
+no_engine_error
+echo "== with standard output and error closed, in a read-only folder, the game started and ended on" \
+    "SIGTERM; foreign Sound.SNDS and HighScores.HISC were warned of, and the first kept when written," \
+    "in $(($(date +%s) - START)) s"

@@ -2,8 +2,6 @@
 // list position.
 #include "campaign/save_slots.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -123,14 +121,6 @@ std::string PaddedStem(uint32_t number) {
     return text;
 }
 
-// Anything of the name, matched without case (a file, a folder, a link), takes it: the new save
-// could not be renamed over a folder, and would replace what is no save.
-bool NameTaken(const String& name) {
-    const std::string path = DiskPathForCreate(name.View());
-    struct stat entry;
-    return !path.empty() && lstat(path.c_str(), &entry) == 0;
-}
-
 std::unique_ptr<SaveHeader> ScenarioRow(Processor& processor, const std::string& name) {
     const String path = String((kAddFolder + name).c_str());
     const auto [className, playerFile] = ReadScenarioFile(path);
@@ -238,7 +228,9 @@ std::string NextSaveStem() {
     }
     for (uint64_t number = uint64_t{largest} + 1; number <= kLargestStem; ++number) {
         std::string stem = PaddedStem(static_cast<uint32_t>(number));
-        if (!NameTaken(SaveFileName(stem))) return stem;
+        // Anything of the name takes it: the new save could not be renamed over a folder, and would
+        // replace what is no save.
+        if (!NameTaken(SaveFileName(stem).View())) return stem;
     }
     ThrowFatal("No save name is left in \"%s\"", kSavesFolder);
 }

@@ -25,20 +25,6 @@ void SetHeaderU16(DataBlock& block, uint32_t at, uint16_t value) {
     if (at + 2 <= block.HeaderSize()) StoreU16(block.Header() + at, value);
 }
 
-// Tags of the game's settings files other than the sound settings, which take any tag their file
-// holds: a "Sound.SNDS" holding one of these is another file's block.
-constexpr const char* kOtherSettingsTags[] = {"SCRC", "LCFG", "HCFG", "INPD", "KEYS", "VERS", "COL"};
-
-String WrongKind(const DataBlock& block, const char* wanted) {
-    std::string tag;
-    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
-        const auto c = static_cast<char>(block.Header()[i]);
-        if (c == '\0') break;
-        tag += c > ' ' && c < 127 ? c : '?';
-    }
-    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
-}
-
 // The archive's own copy of name, which the loose file of that name hides: the settings a fresh game
 // folder starts with. False when there is no such copy, or it cannot be read or used either.
 template <class Block>
@@ -79,6 +65,16 @@ void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const c
 
 }  // namespace
 
+String WrongKind(const DataBlock& block, const char* wanted) {
+    std::string tag;
+    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
+        const auto c = static_cast<char>(block.Header()[i]);
+        if (c == '\0') break;
+        tag += c > ' ' && c < 127 ? c : '?';
+    }
+    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
+}
+
 ScreenSettingsBlock::ScreenSettingsBlock() : DataBlock(18, false) {
     SetSignature("SCRC");
 }
@@ -110,7 +106,9 @@ bool ScreenSettingsBlock::ModeShown(uint16_t bitsPerPixel, uint16_t width, uint1
     return (bitsPerPixel == 8 || bitsPerPixel == 16) && sideShown(width) && sideShown(height);
 }
 
-SoundSettingsBlock::SoundSettingsBlock() : DataBlock(34, false) {}
+SoundSettingsBlock::SoundSettingsBlock() : DataBlock(34, false) {
+    SetSignature("SNDS");
+}
 
 bool SoundSettingsBlock::SoundOn() const {
     return HeaderU16(*this, kEffectsVolume) != 0;
@@ -146,9 +144,7 @@ String WhyUnusable(const ScreenSettingsBlock& screen) {
 
 // Every value is taken: the volumes are kept within their range where they are used.
 String WhyUnusable(const SoundSettingsBlock& sound) {
-    for (const char* tag : kOtherSettingsTags)
-        if (sound.HasTag(tag)) return WrongKind(sound, "SNDS");
-    return String();
+    return sound.HasTag("SNDS") ? String() : WrongKind(sound, "SNDS");
 }
 
 // Every language number is taken: texts and fonts a language lacks are those of language 1.
@@ -224,7 +220,6 @@ ScreenSettingsBlock ScreenSettingsBlock::Defaults() {
 
 SoundSettingsBlock SoundSettingsBlock::Defaults() {
     SoundSettingsBlock block;
-    block.SetSignature("SNDS");
     SetHeaderU16(block, kEffectsVolume, kMostVolume);
     SetHeaderU16(block, kMusicVolume, kMostVolume);
     return block;

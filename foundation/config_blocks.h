@@ -43,7 +43,7 @@ class ScreenSettingsBlock : public DataBlock {
     int32_t pixelFormat = 0;
 };
 
-// "Sound.SNDS": takes whatever tag its file holds.
+// "SNDS", stored as "Sound.SNDS".
 class SoundSettingsBlock : public DataBlock {
   public:
     static constexpr const char* kFileName = "Sound.SNDS";
@@ -54,8 +54,8 @@ class SoundSettingsBlock : public DataBlock {
     static constexpr uint16_t kMostVolume = 10;
 
     SoundSettingsBlock();
-    // What the game starts with when its file is damaged: a "SNDS" block with both volumes full,
-    // the options window's first values.
+    // What the game starts with when its file is damaged: both volumes full, the options window's
+    // first values.
     static SoundSettingsBlock Defaults();
     bool SoundOn() const;
 };
@@ -75,6 +75,10 @@ class LanguageBlock : public DataBlock {
 // The players' key mappings, one "INPD" block per player (read by the input code, which is above
 // this folder).
 inline constexpr const char* kKeysFileName = "Keys.INPD";
+
+// Why a block read where a wanted kind belongs is refused: "a block \"INPD\", not \"SNDS\"" (a tag
+// that is no text shown with '?' for its bytes).
+String WrongKind(const DataBlock& block, const char* wanted);
 
 // Why the game cannot run on what a settings file of the player's holds: a block of another kind,
 // or values its code does not take; empty when it can. One check per file, made when the file is

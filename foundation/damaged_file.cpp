@@ -1,15 +1,17 @@
 #include "foundation/damaged_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "foundation/disk_path.h"
-#include "foundation/fw.h"
 #include "foundation/log_writer.h"
 #include "platform/whole_file.h"
 
@@ -46,38 +48,83 @@ std::string CopyName(const char* name, int number) {
     return std::string(name) + ".bad" + (number > 1 ? std::to_string(number) : "");
 }
 
-// Whether anything on disk has the name, in any letter case; a name that cannot be looked at is
-// taken too, so that no copy kept is ever written over.
-bool NameTaken(const std::string& name) {
-    const std::string path = DiskPathForCreate(name);
-    struct stat st;
-    return path.empty() || lstat(path.c_str(), &st) == 0 || !NotThere(errno);
-}
-
-// The name the next copy of name is kept as; nothing when every one is taken.
+// The name the next copy of name is kept as, as far as a look tells; nothing when every one is
+// taken.
 std::optional<std::string> FreeCopyName(const char* name) {
     for (int number = 1; number <= kMostCopies; ++number)
         if (!NameTaken(CopyName(name, number))) return CopyName(name, number);
     return std::nullopt;
 }
 
-// Copies the file at path whole to the next free copy of name; what went wrong, or nothing.
+// Puts the file at from at the name to, never over anything there: false with errno EEXIST then,
+// from left as it was. Where the file system lacks the flag for that (EINVAL; ENOSYS or EPERM where
+// the kernel or a sandbox refuses the call), a link and the unlink of from do it; where it keeps no
+// links either, to is first made an empty file of this run's own, which a rename of from replaces.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM) return false;
+    if (link(from.c_str(), to.c_str()) == 0) {
+        // A from that stays is a second name of the copy, removed as a leftover later.
+        unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    const int reserved = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (reserved < 0) return false;
+    close(reserved);
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    const int error = errno;
+    unlink(to.c_str());
+    errno = error;
+    return false;
+}
+
+std::string FailedAs(const std::string& copyName, int error) {
+    return " as \"" + copyName + "\": " + std::strerror(error);
+}
+
+std::string AllThere(const char* name) {
+    return ": \"" + CopyName(name, 1) + "\" to \"" + CopyName(name, kMostCopies) + "\" are all there";
+}
+
+// Writes bytes to a new file at path, synced; false with errno set, and nothing left, when it cannot.
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) return true;
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
+    return false;
+}
+
+// Copies the file at path whole to the first copy of name that is not there; what went wrong, or
+// nothing. The copy is written and synced under a temporary name, then put at the first free name
+// by a rename that refuses a name that is there: a copy that another game in the same folder keeps
+// meanwhile is passed, never written over.
 std::string CopyWhole(const std::string& path, const char* name) {
     const std::optional<std::string> copyName = FreeCopyName(name);
-    if (!copyName)
-        return ": \"" + CopyName(name, 1) + "\" to \"" + CopyName(name, kMostCopies) + "\" are all there";
-    const std::string failed = " as \"" + *copyName + "\": ";
+    if (!copyName) return AllThere(name);
     const std::optional<std::string> bytes = ReadWholeFile(path, kMostKept);
-    if (!bytes) return failed + std::strerror(errno);
-    try {
-        FW copy;
-        copy.Create(String(copyName->c_str()));
-        copy.RawWrite(bytes->data(), static_cast<uint32_t>(bytes->size()));
-        copy.Close();
-    } catch (const FileWriteError& error) {
-        return failed + std::string(error.message.View());
+    if (!bytes) return FailedAs(*copyName, errno);
+    const std::string firstCopy = DiskPathForCreate(CopyName(name, 1));
+    RemoveLeftoverTemporaries(firstCopy);
+    const std::string temporary = firstCopy + ".tmp" + std::to_string(getpid());
+    if (!WriteNewFile(temporary, *bytes)) return FailedAs(*copyName, errno);
+    for (int number = 1; number <= kMostCopies; ++number) {
+        const std::string copy = CopyName(name, number);
+        const std::string copyPath = DiskPathForCreate(copy);
+        if (RenameNoReplace(temporary, copyPath)) return SyncFolderOf(copyPath) ? "" : FailedAs(copy, errno);
+        if (errno != EEXIST) {
+            const std::string failure = FailedAs(copy, errno);
+            unlink(temporary.c_str());
+            return failure;
+        }
     }
-    return {};
+    unlink(temporary.c_str());
+    return AllThere(name);
 }
 
 // The path of name when it is marked damaged and is still the file that was found so.

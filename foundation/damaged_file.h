@@ -16,8 +16,9 @@ void ReportDamagedFile(const char* name, const std::string& instead, const char*
 bool ReportedDamaged(const char* name);
 // Before name is written over: a file marked damaged, and still the file that was found so, is
 // copied whole to the first of "<name>.bad", "<name>.bad2" ... that is not there, and no longer
-// marked. A copy that cannot be made is logged and the write goes on; the next write tries again
-// while the damaged file is there.
+// marked. The copy takes its name by a rename that refuses a name that is there, so that a copy made
+// meanwhile (by a second game in the same folder) is passed, never written over. A copy that cannot be made
+// is logged and the write goes on; the next write tries again while the damaged file is there.
 void KeepDamagedFile(const char* name);
 // name was read whole: it is no longer marked.
 void ForgetDamagedFile(const char* name);

@@ -129,3 +129,9 @@ std::string DiskPathForCreate(std::string_view name) {
     std::string match = MatchInFolder(folder, last);
     return Join(folder, match.empty() ? last : match);
 }
+
+bool NameTaken(std::string_view name) {
+    const std::string path = DiskPathForCreate(name);
+    struct stat st;
+    return path.empty() || lstat(path.c_str(), &st) == 0;
+}

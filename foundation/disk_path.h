@@ -25,3 +25,9 @@ std::string DiskPathForCreate(std::string_view name);
 // else the first entry (by sorted name) that equals it without regard to ASCII case; empty when
 // none. An empty folder means the working folder.
 std::string MatchInFolder(const std::string& folder, const std::string& component);
+
+// Whether a new file cannot be made at name (as DiskPathForCreate resolves it): anything there (a
+// file, a folder, a link, in any letter case), or a name that would leave the game folder. A name
+// that cannot be looked at (a file where a folder should be, a folder that cannot be searched) is
+// not taken: nothing is known to be there, and a write to it fails, telling why.
+bool NameTaken(std::string_view name);

@@ -7,6 +7,7 @@
 #include "campaign/save_failure.h"
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
+#include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
 #include "foundation/data_block.h"
 #include "foundation/disk_path.h"
@@ -130,10 +131,10 @@ FW& HighScoreRecordWrite(FW& writer, const HighScoreTable& table) {
     return writer << block;
 }
 
-bool HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char* file) {
+void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char* file) {
     DataBlock block(0, true);
     reader >> block;
-    if (!block.HasTag(kTag)) return false;
+    if (!block.HasTag(kTag)) ThrowFatal("\"%s\": %s", file, WrongKind(block, kTag).Text());
     if (block.HeaderSize() < kHeaderSize)
         ThrowFatal("\"%s\": a high-score block's header is too short", file);
     const auto count = static_cast<int32_t>(LoadU32(block.Header() + kCountOffset));
@@ -152,14 +153,14 @@ bool HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char*
     if (!payload.AtEnd()) ThrowFatal("\"%s\": a high-score block holds more than its entries", file);
     read.ClearNewMarks();
     table = std::move(read);
-    return true;
 }
 
 void ReadHighScoreTables(BlockReader& reader, const char* file,
                          std::vector<std::unique_ptr<HighScoreTable>>& tables) {
     while (!reader.AtEnd()) {
         auto table = std::make_unique<HighScoreTable>();
-        if (HighScoreRecordRead(reader, *table, file)) tables.push_back(std::move(table));
+        HighScoreRecordRead(reader, *table, file);
+        tables.push_back(std::move(table));
     }
 }
 

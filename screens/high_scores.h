@@ -69,13 +69,13 @@ String HighScoreName(std::string_view name);
 
 // Writes the table as one "HISC" block.
 FW& HighScoreRecordWrite(FW& writer, const HighScoreTable& table);
-// Reads the next block into the table when it is a "HISC" block (key, title, entries inserted as
-// Insert does, not marked new) and gives true; a block of another tag is skipped, leaving the table
-// as it was, and gives false. The reader's errors pass on; FatalExep naming the file for a "HISC"
-// block whose header, counts or texts do not fit its payload.
-bool HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char* file);
-// Appends every "HISC" table of the reader's content to tables in file order, duplicates included;
-// errors as above, with the tables read before the error left in tables.
+// Reads the next block into the table: key, title, entries inserted as Insert does, not marked new.
+// The file holds "HISC" blocks and nothing else. The reader's errors pass on; FatalExep naming the
+// file for a block of another kind (another file's, copied here), or a "HISC" block whose header,
+// counts or texts do not fit its payload, with the table as it was.
+void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char* file);
+// Appends every table of the reader's content to tables in file order, duplicates included; errors
+// as above, with the tables read before the error left in tables.
 void ReadHighScoreTables(BlockReader& reader, const char* file,
                          std::vector<std::unique_ptr<HighScoreTable>>& tables);
 
@@ -99,7 +99,8 @@ class HighScoreManager : public ScriptObject {
     void Clear();
 
     // Reads kHighScoreFile from the game folder. A missing file leaves the tables empty without a
-    // word; a damaged one keeps the tables before its first damaged block and says so in the log.
+    // word; a damaged one, or one holding another kind of block, keeps the tables before its first
+    // damaged or foreign block and says so in the log, naming the file.
     void Load();
     // Writes every table to kHighScoreFile, whole or not at all; the writer's FileWriteError passes
     // on. A file found damaged by Load is first copied whole to kHighScoreDamagedFile

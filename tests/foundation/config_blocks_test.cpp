@@ -195,6 +195,9 @@ TEST(ConfigBlocks, PlayersSettingsTheGameCannotUseGiveTheArchivesCopy) {
         return SEBlock(tag, "", LeU16(0) + LeU16(3) + LeU16(4) + std::string(18, '\0'));
     };
     const std::string language7 = SEBlock("LCFG", "", LeU32(7));
+    // A copy of "HighScores.HISC": one table of one score.
+    const std::string highScores =
+        SEBlock("HISC", std::string("Arcade\0Arcade game\0Ann\0", 23) + LeU32(500), LeU32(1));
     enum Used { kLoose, kArchived, kBuiltIn };
     const struct {
         const char* file;
@@ -226,8 +229,10 @@ TEST(ConfigBlocks, PlayersSettingsTheGameCannotUseGiveTheArchivesCopy) {
         {"Language.LCFG", SEBlock("HCFG", "", LeU32(7)), kArchived, "a block \"HCFG\", not \"LCFG\""},
         {"Language.LCFG", "", kBuiltIn, "Signature not found", false},
         {"Sound.SNDS", sound("SNDS"), kLoose, ""},
-        {"Sound.SNDS", sound("ABCD"), kLoose, ""},
+        {"Sound.SNDS", sound("ABCD"), kArchived, "a block \"ABCD\", not \"SNDS\""},
         {"Sound.SNDS", sound("SCRC"), kArchived, "a block \"SCRC\", not \"SNDS\""},
+        {"Sound.SNDS", highScores, kArchived, "a block \"HISC\", not \"SNDS\""},
+        {"Sound.SNDS", highScores, kBuiltIn, "a block \"HISC\", not \"SNDS\"", false},
     };
     const std::vector<FdEntry> entries = SettingsEntries();
     for (const auto& c : cases) {
@@ -272,6 +277,9 @@ TEST(ConfigBlocks, PlayersSettingsTheGameCannotUseGiveTheArchivesCopy) {
         EXPECT_NE(game.Log().find(c.why, at), std::string::npos) << game.Log();
         KeepDamagedFile(c.file);
         EXPECT_EQ(std::filesystem::exists(game.Dir().Absolute() / (file + ".bad")), !isLanguage);
+        if (!isLanguage) {
+            EXPECT_EQ(game.Dir().Read(file + ".bad"), c.bytes);
+        }
     }
 }
 

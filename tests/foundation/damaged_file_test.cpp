@@ -1,11 +1,17 @@
 #include "foundation/damaged_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "tests/support/working_folder.h"
+#include "tests/support/write_faults/write_faults.h"
 
 // Each damaged copy of a file is kept: a later one goes beside the earlier, never over it; when every
 // name for a copy is taken, none is written over and the log says so.
@@ -35,4 +41,62 @@ TEST(DamagedFile, EveryDamagedCopyIsKeptBesideTheEarlierOnes) {
                               "are all there"),
               std::string::npos)
         << game.Log();
+}
+
+namespace {
+
+// A second game in the same folder keeping its own damaged copy: at the first name that is not
+// there, made only where nothing is (as this game does).
+void AnotherGameKeeps(const std::string& name, const std::string& bytes) {
+    for (int n = 1; n <= 99; ++n) {
+        const std::string copy = name + ".bad" + (n > 1 ? std::to_string(n) : "");
+        const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) continue;
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        return;
+    }
+}
+
+}  // namespace
+
+// A copy another game keeps while this one keeps its own, after this one found its name free, is
+// never written over: each copy is whole under a name of its own, on a file system with a rename
+// that refuses a name that is there, on one without (EINVAL, or a sandbox refusing the call), and
+// on one that keeps no links either. No temporary file stays.
+TEST(DamagedFile, ACopyAnotherGameKeepsMeanwhileIsNeverWrittenOver) {
+    const struct {
+        const char* what;
+        std::map<WriteStep, int> refused;
+        bool reserved;  // this game's name made first, and the copy renamed over it
+    } cases[] = {
+        {"a sound file system", {}, false},
+        {"no flag", {{WriteStep::kRenameNoReplace, EINVAL}}, false},
+        {"a sandbox", {{WriteStep::kRenameNoReplace, EPERM}}, false},
+        {"no flag and no links", {{WriteStep::kRenameNoReplace, EINVAL}, {WriteStep::kLink, EPERM}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder game;
+        const std::string name = "Sound.SNDS";
+        game.Dir().Write(name, "this game's");
+        ReportDamagedFile(name.c_str(), "the default settings are used", "the settings are next written",
+                          String("cut"));
+        EXPECT_NE(game.Log().find("kept as \"Sound.SNDS.bad\""), std::string::npos) << game.Log();
+        {
+            const RefusedSteps refused(c.refused, [&] { AnotherGameKeeps(name, "the other game's"); });
+            KeepDamagedFile(name.c_str());
+        }
+        std::set<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(game.Dir().Absolute()))
+            if (entry.path().filename() != name && entry.path().filename() != "vondrel.log")
+                copies.insert(entry.path().filename().string() + ": " +
+                              game.Dir().Read(entry.path().filename()));
+        const std::set<std::string> expected =
+            c.reserved
+                ? std::set<std::string>{"Sound.SNDS.bad: this game's", "Sound.SNDS.bad2: the other game's"}
+                : std::set<std::string>{"Sound.SNDS.bad: the other game's", "Sound.SNDS.bad2: this game's"};
+        EXPECT_EQ(copies, expected);
+        EXPECT_EQ(game.Log().find("could not be kept"), std::string::npos) << game.Log();
+    }
 }

@@ -56,3 +56,31 @@ TEST(DiskPath, NamesThatClimbOutOfTheGameFolderAreRefused) {
     EXPECT_EQ(FindDiskFile(".\\Saves\\Slot1.gsf").value_or(""), "./Saves/Slot1.gsf");
     EXPECT_EQ(DiskPathForCreate("Saves\\..x"), "Saves/..x");
 }
+
+// A name is taken by anything there in any letter case, and by leaving the game folder (no file can
+// be made there); a name that cannot be looked at, under a file, is not known to be taken.
+TEST(DiskPath, ANameIsTakenByAnythingThereAndByLeavingTheGameFolder) {
+    TempDir dir;
+    // A save, a folder of a save's name, a file where a folder would be, and a file outside.
+    for (const char* file :
+         {"Game/Saves/00000001.gsf", "Game/Saves/00000002.gsf/inside", "Game/file", "outside"})
+        dir.Write(file, "x");
+    std::filesystem::create_symlink("nowhere", dir.Absolute() / "Game/Saves/00000003.gsf");
+    WorkingFolder here(dir.Absolute() / "Game");
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {"Saves\\00000001.gsf", true},
+        {"SAVES\\00000001.GSF", true},
+        {"Saves\\00000002.gsf", true},
+        {"Saves\\00000003.gsf", true},
+        {"Saves\\00000004.gsf", false},
+        {"Missing\\00000001.gsf", false},
+        {"..\\outside", true},
+        {"..\\free", true},
+        {"/free", true},
+        {"file\\00000001.gsf", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameTaken(c.name), c.taken) << c.name;
+}

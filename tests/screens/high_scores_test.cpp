@@ -24,6 +24,7 @@
 #include "tests/support/game_harness.h"
 #include "tests/support/write_faults/write_faults.h"
 #include "tools/content/block_writer.h"
+#include "tools/content/startup_archive.h"
 #include "ui/dialog_window.h"
 #include "ui/list_frame.h"
 #include "ui/window_frame.h"
@@ -215,14 +216,13 @@ TEST_F(HighScoresTest, ASavedFileReadsBackToTheSameTables) {
     EXPECT_EQ(ReadBytes(kHighScoreFile), saved);
 }
 
-// Other blocks are skipped, a second table of a key is ignored, entries are sorted and their names
-// cut; a missing file says nothing.
-TEST_F(HighScoresTest, LoadingSkipsForeignBlocksAndKeepsTheFirstTableOfAKey) {
+// A second table of a key is ignored, entries are sorted and their names cut; a missing file says
+// nothing.
+TEST_F(HighScoresTest, LoadingKeepsTheFirstTableOfAKey) {
     manager->Load();
     EXPECT_TRUE(Keys().empty());
     WriteBytes(kHighScoreFile, HiscBlock("A", "First", {{"Low", 1}, {std::string(40, 'n'), 9}}) +
-                                   SEBlock("JUNK", "whatever"s, LeU32(7)) + HiscBlock("A", "Second", {}) +
-                                   HiscBlock("B", "Other", {}));
+                                   HiscBlock("A", "Second", {}) + HiscBlock("B", "Other", {}));
     manager->Load();
     const HighScoreTable* a = manager->Find(String("A"));
     ASSERT_NE(a, nullptr);
@@ -232,8 +232,8 @@ TEST_F(HighScoresTest, LoadingSkipsForeignBlocksAndKeepsTheFirstTableOfAKey) {
     EXPECT_EQ(game.Log().find("HighScores"), std::string::npos);
 }
 
-// The tables before the first damaged block stay; the damaged file is kept whole beside the new one
-// that the next save writes, and only that once.
+// The tables before the first damaged block, or block of another kind, stay; the damaged file is
+// kept whole beside the new one that the next save writes, and only that once.
 TEST_F(HighScoresTest, ADamagedFileKeepsTheTablesBeforeTheDamageAndIsKeptBesideTheNewFile) {
     const std::string good = HiscBlock("A", "Title", {{"Ann", 5}});
     const std::string body = "A\0Title\0Ann\0"s + LeU32(5);
@@ -256,6 +256,7 @@ TEST_F(HighScoresTest, ADamagedFileKeepsTheTablesBeforeTheDamageAndIsKeptBesideT
         {"a header too short for the count", SEBlock("HISC", "A\0"s)},
         {"garbage after a good table", good + "rubbish"},
         {"a cut file", good.substr(0, good.size() - 3)},
+        {"a block of another kind", SEBlock("JUNK", "whatever"s, LeU32(7))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +303,26 @@ TEST_F(HighScoresTest, ADamagedFileKeepsTheTablesBeforeTheDamageAndIsKeptBesideT
     EXPECT_FALSE(std::filesystem::exists(kHighScoreDamagedFile));
     manager->Load();
     EXPECT_EQ(Keys(), std::vector<std::string>{"Newer"});
+}
+
+// A copy of another file of the game's (the keys) is no high-score file: the tables are empty, the
+// log names the file and why, and the copy is kept whole when the scores are next saved.
+TEST_F(HighScoresTest, AnotherFilesCopyIsWarnedOfAndKept) {
+    const std::string keys = InputDeviceFile({0x25, 0x27, 0x26, 0x28, 0x20, 'X', 'C', 'V'}, true);
+    WriteBytes(kHighScoreFile, keys);
+    manager->Load();
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_NE(
+        game.Log().find("\"HighScores.HISC\" is damaged; the 0 table(s) before the damage were kept, the "
+                        "file is kept as \"HighScores.HISC.bad\" when the scores are next saved: "
+                        "\"HighScores.HISC\": a block \"INPD\", not \"HISC\""),
+        std::string::npos)
+        << game.Log();
+    EXPECT_EQ(ReadBytes(kHighScoreFile), keys);
+    AddTable("New", "New", {{"Ann", 5}});
+    manager->Save();
+    EXPECT_EQ(ReadBytes(kHighScoreDamagedFile), keys);
+    EXPECT_EQ(ReadBytes(kHighScoreFile), HiscBlock("New", "New", {{"Ann", 5}}));
 }
 
 // The chooser's rows have ids of their own, so the down arrow (251) never reads as row 51, however

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -17,6 +19,10 @@ std::atomic<size_t> g_failAt{0};
 std::atomic<bool> g_onward{false};
 std::atomic<int> g_error{0};
 std::atomic<int> g_failed{-1};
+
+// RefusedSteps': one lives at a time, set before the calls it governs.
+std::map<WriteStep, int> g_refused;
+std::function<void()> g_meanwhile;
 
 template <class F>
 F Real(const char* name) {
@@ -43,6 +49,17 @@ std::optional<WriteStep> StepOn(int fd, WriteStep onFile) {
     return std::nullopt;
 }
 
+// True when the rename or link is refused (errno set); else runs what is to happen meanwhile.
+bool RenameFails(WriteStep step) {
+    if (Fails(step)) return true;
+    if (const auto refused = g_refused.find(step); refused != g_refused.end()) {
+        errno = refused->second;
+        return true;
+    }
+    if (g_meanwhile) std::exchange(g_meanwhile, nullptr)();
+    return false;
+}
+
 bool FailsOn(int fd, WriteStep step) {
     const std::optional<WriteStep> counted = StepOn(fd, step);
     return counted && Fails(*counted);
@@ -51,7 +68,9 @@ bool FailsOn(int fd, WriteStep step) {
 }  // namespace
 
 const char* WriteStepName(WriteStep step) {
-    static const char* const names[] = {"create", "write", "seek", "sync", "close", "rename", "folder sync"};
+    static const char* const names[] = {"create", "write",  "seek",        "sync",
+                                        "close",  "rename", "folder sync", "rename without replacing",
+                                        "link"};
     return names[static_cast<int>(step)];
 }
 
@@ -75,6 +94,16 @@ size_t WriteFaults::Counted() const {
 std::optional<WriteStep> WriteFaults::Failed() const {
     const int failed = g_failed;
     return failed < 0 ? std::nullopt : std::optional<WriteStep>(static_cast<WriteStep>(failed));
+}
+
+RefusedSteps::RefusedSteps(std::map<WriteStep, int> refused, std::function<void()> meanwhile) {
+    g_refused = std::move(refused);
+    g_meanwhile = std::move(meanwhile);
+}
+
+RefusedSteps::~RefusedSteps() {
+    g_refused.clear();
+    g_meanwhile = nullptr;
 }
 
 extern "C" {
@@ -118,8 +147,20 @@ int close(int fd) {
 }
 
 int rename(const char* from, const char* to) {
-    if (Fails(WriteStep::kRename)) return -1;
+    if (RenameFails(WriteStep::kRename)) return -1;
     static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    if (RenameFails(flags == RENAME_NOREPLACE ? WriteStep::kRenameNoReplace : WriteStep::kRename)) return -1;
+    static const auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    return real(fromDir, from, toDir, to, flags);
+}
+
+int link(const char* from, const char* to) {
+    if (RenameFails(WriteStep::kLink)) return -1;
+    static const auto real = Real<int (*)(const char*, const char*)>("link");
     return real(from, to);
 }
 

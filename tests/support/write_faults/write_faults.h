@@ -5,15 +5,19 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 
-enum class WriteStep { kCreate, kWrite, kSeek, kSync, kClose, kRename, kFolderSync };
+// kRenameNoReplace: a rename that refuses a name that is there (renameat2 with RENAME_NOREPLACE).
+enum class WriteStep { kCreate, kWrite, kSeek, kSync, kClose, kRename, kFolderSync, kRenameNoReplace, kLink };
 
-// "create", "write", "seek", "sync", "close", "rename", "folder sync".
+// "create", "write", "seek", "sync", "close", "rename", "folder sync", "rename without replacing",
+// "link".
 const char* WriteStepName(WriteStep step);
 
 // While one lives, the steps of writes are counted: opening a file to create it, and the writes,
-// seeks, syncs and closes of regular files and folders, and renames. The n-th step from its start
+// seeks, syncs and closes of regular files and folders, renames and links. The n-th step from its start
 // (1 the first; 0 none) fails with error, having done nothing (a close still lets go of its
 // descriptor, as a failed close does); onward, so does every step after it, as on a full disk.
 class WriteFaults {
@@ -26,4 +30,16 @@ class WriteFaults {
     // The steps counted so far, and the first that failed (none before the n-th).
     size_t Counted() const;
     std::optional<WriteStep> Failed() const;
+};
+
+// While one lives, every step of a kind refused fails with its error, having done nothing: as on a
+// file system, or under a sandbox, that refuses that call (renameat2 with a flag: EINVAL; link on a
+// drive without links: EPERM). meanwhile, when given, runs once, just before the first rename or link
+// that goes ahead: as a second process would act between a look at a name and the rename to it.
+class RefusedSteps {
+  public:
+    explicit RefusedSteps(std::map<WriteStep, int> refused, std::function<void()> meanwhile = {});
+    ~RefusedSteps();
+    RefusedSteps(const RefusedSteps&) = delete;
+    RefusedSteps& operator=(const RefusedSteps&) = delete;
 };
