@@ -98,6 +98,10 @@ TEST_F(Drives, AFolderTheRunRemovedIsNeverSynced) {
         const std::string gone = " (deleted)";
         return call.call == DiskCall::Fsync && call.path.ends_with(gone) ? ENOENT : 0;
     });
+    // Disarmed however the test ends.
+    struct Disarmed {
+        ~Disarmed() { FailDiskCalls({}); }
+    } disarmed;
     // A first install failed by an entry no drive takes: undone whole.
     SetupFolderOptions unwritable;
     unwritable.extra = {{"N" + std::string(300, 'x'), "cannot be created"}};
@@ -133,7 +137,6 @@ TEST_F(Drives, AFolderTheRunRemovedIsNeverSynced) {
     ScriptedSetupUi removed;
     EXPECT_EQ(Uninstall(removed), 0);
     EXPECT_TRUE(removed.errors.empty()) << removed.errors[0];
-    FailDiskCalls({});
     EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_FALSE(store.Read());
 }
