@@ -672,8 +672,15 @@ echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, 
 # (statx refused too: told by its device) fails a reinstall, named, and uninstall leaves it with
 # the user's file, saying why (status 1); once it is unmounted, the next uninstall removes the game.
 START=$SECONDS
-SANDBOX_HOME=$(mktemp -d)
-cat >"$SANDBOX_HOME/check.sh" <<'CHECK'
+# fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it.
+fresh_home() {
+    SETUP_HOME=$(mktemp -d)
+    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+    mkdir -p "$SETUP_HOME/home"
+}
+fresh_home
+cat >"$SETUP_HOME/check.sh" <<'CHECK'
 set -euo pipefail
 RELEASE=$1 REFUSE=$2 CALLS=$3 ROOT=$4 WHOLE=$5 MOUNT=$6
 HOME_DIR=$ROOT/home OUT=$ROOT/out
@@ -709,23 +716,20 @@ LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 ! -path ./.local ! -path ./.local/sh
 [ "$LEFT" = "./.local/share/applications " ] || { echo "refusing $CALLS: uninstall left: $LEFT"; exit 1; }
 CHECK
 # The game as setup installs it without a filter.
-mkdir -p "$SANDBOX_HOME/plain/home"
-SETUP_ENV=(HOME="$SANDBOX_HOME/plain/home" XDG_DATA_HOME="$SANDBOX_HOME/plain/home/.local/share"
-    XDG_CONFIG_HOME="$SANDBOX_HOME/plain/home/.config")
 (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
-(cd "$SANDBOX_HOME/plain/home/.local/share/Vondrel" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort) \
-    >"$SANDBOX_HOME/whole"
+(cd "$SETUP_HOME/home/.local/share/Vondrel" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort) \
+    >"$SETUP_HOME/whole"
 for calls in openat2 openat2,statx; do
-    mkdir "$SANDBOX_HOME/$calls"
-    CHECK_ARGS=("$RELEASE" "$PWD/$BUILD/tests/setup/call_filter/refuse_calls" "$calls" "$SANDBOX_HOME/$calls"
-        "$SANDBOX_HOME/whole")
+    mkdir "$SETUP_HOME/$calls"
+    CHECK_ARGS=("$RELEASE" "$PWD/$BUILD/tests/setup/call_filter/refuse_calls" "$calls" "$SETUP_HOME/$calls"
+        "$SETUP_HOME/whole")
     if [ "$(id -u)" = 0 ]; then
-        unshare --mount --propagation private bash "$SANDBOX_HOME/check.sh" "${CHECK_ARGS[@]}" yes
+        unshare --mount --propagation private bash "$SETUP_HOME/check.sh" "${CHECK_ARGS[@]}" yes
     else
-        bash "$SANDBOX_HOME/check.sh" "${CHECK_ARGS[@]}" no
+        bash "$SETUP_HOME/check.sh" "${CHECK_ARGS[@]}" no
     fi
 done
-rm -rf "$SANDBOX_HOME"
+rm -rf "$SETUP_HOME"
 echo "== under filters refusing openat2, and statx too, setup installed the game whole, a mount inside it was refused, and uninstall left nothing of it ($((SECONDS - START)) s)"
 
 # (17) A first install on an exFAT drive (a loop image through FUSE, as in (13)) that does not
@@ -736,13 +740,9 @@ echo "== under filters refusing openat2, and statx too, setup installed the game
 # then removes the game with the folder.
 if [ "$(id -u)" = 0 ]; then
     START=$SECONDS
-    SETUP_HOME=$(mktemp -d)
-    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
-    DRIVE="$SETUP_HOME/drive"
-    GAME_DIR="$DRIVE/Vondrel"
-    ROOM="$SETUP_HOME/home/.config/Dorn/Vondrel"
-    mkdir -p "$SETUP_HOME/home" "$DRIVE"
+    fresh_home
+    DRIVE="$SETUP_HOME/drive" GAME_DIR="$SETUP_HOME/drive/Vondrel" ROOM="$SETUP_HOME/home/.config/Dorn/Vondrel"
+    mkdir "$DRIVE"
     truncate -s 256M "$SETUP_HOME/drive.img"
     LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
     trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null || true' EXIT
