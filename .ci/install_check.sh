@@ -717,3 +717,129 @@ done
 (cd "$PIPE_HOME" && expect_status 0 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes </dev/null >/dev/null)
 rm -rf "$PIPE_HOME"
 echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, at once with 1, naming it"
+
+# (16) Inside a sandbox or a container whose filter answers a system call it does not know with
+# EPERM (refuse_calls, built with the tests, sets such a filter and runs the tool): one refusing
+# openat2, and one refusing statx as well. "setup --yes" installs the game whole (file for file as
+# without the filter, with its record and six menu entries) and "uninstall --yes" leaves nothing of
+# it, as in (1). As root, in a mount namespace of the check's own, a folder of the user's bound onto
+# the installed "Add/" (openat2 refused: told by its mount) or a drive of its own mounted there
+# (statx refused too: told by its device) fails a reinstall, named, and uninstall leaves it with
+# the user's file, saying why (status 1); once it is unmounted, the next uninstall removes the game.
+START=$SECONDS
+# fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it.
+fresh_home() {
+    SETUP_HOME=$(mktemp -d)
+    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+    mkdir -p "$SETUP_HOME/home"
+}
+fresh_home
+cat >"$SETUP_HOME/check.sh" <<'CHECK'
+set -euo pipefail
+RELEASE=$1 REFUSE=$2 CALLS=$3 ROOT=$4 WHOLE=$5 MOUNT=$6
+HOME_DIR=$ROOT/home OUT=$ROOT/out
+ENV=(HOME="$HOME_DIR" XDG_DATA_HOME="$HOME_DIR/.local/share" XDG_CONFIG_HOME="$HOME_DIR/.config")
+GAME_DIR="$HOME_DIR/.local/share/Vondrel" APPLICATIONS="$HOME_DIR/.local/share/applications"
+files_in() { (cd "$1" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort); }
+run() {  # run STATUS FOLDER COMMAND...: under the filter, in FOLDER, its output into $OUT; it must end with STATUS
+    local expected=$1 folder=$2 status=0
+    shift 2
+    (cd "$folder" && env "${ENV[@]}" "$REFUSE" "$CALLS" "$@" </dev/null >"$OUT" 2>&1) || status=$?
+    [ "$status" = "$expected" ] || { cat "$OUT"; echo "refusing $CALLS: $* ended with $status, not $expected"; exit 1; }
+}
+mkdir -p "$HOME_DIR"
+run 0 "$RELEASE" ./setup --yes --lang 1
+[ "$(files_in "$GAME_DIR")" = "$(cat "$WHOLE")" ] && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] &&
+    [ "$(ls "$APPLICATIONS" | wc -l)" = 6 ] || { echo "refusing $CALLS: setup did not install the game whole"; exit 1; }
+if [ "$MOUNT" = yes ]; then
+    case $CALLS in
+        *statx*) mount -t tmpfs -o size=1m tmpfs "$GAME_DIR/Add" ;;
+        *) mkdir "$ROOT/MyMods" && mount --bind "$ROOT/MyMods" "$GAME_DIR/Add" ;;
+    esac
+    printf mine >"$GAME_DIR/Add/Patrol.scn"
+    run 1 "$RELEASE" ./setup --yes --lang 1
+    grep -qF "$GAME_DIR/Add/\": another drive or folder is mounted there" "$OUT" ||
+        { cat "$OUT"; echo "refusing $CALLS: a reinstall over a mount did not name it"; exit 1; }
+    run 1 "$HOME_DIR" "$GAME_DIR/uninstall" --yes
+    grep -qF "Add/ (another drive or folder is mounted there)" "$OUT" && [ "$(cat "$GAME_DIR/Add/Patrol.scn")" = mine ] &&
+        [ ! -e "$GAME_DIR/Vondrel" ] || { cat "$OUT"; echo "refusing $CALLS: uninstall did not leave the mount and say so"; exit 1; }
+    umount "$GAME_DIR/Add"
+fi
+run 0 "$HOME_DIR" "$GAME_DIR/uninstall" --yes
+LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 ! -path ./.local ! -path ./.local/share ! -path ./.config | sort | tr '\n' ' ')
+[ "$LEFT" = "./.local/share/applications " ] || { echo "refusing $CALLS: uninstall left: $LEFT"; exit 1; }
+CHECK
+# The game as setup installs it without a filter.
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+(cd "$SETUP_HOME/home/.local/share/Vondrel" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort) \
+    >"$SETUP_HOME/whole"
+for calls in openat2 openat2,statx; do
+    mkdir "$SETUP_HOME/$calls"
+    CHECK_ARGS=("$RELEASE" "$PWD/$BUILD/tests/setup/call_filter/refuse_calls" "$calls" "$SETUP_HOME/$calls"
+        "$SETUP_HOME/whole")
+    if [ "$(id -u)" = 0 ]; then
+        unshare --mount --propagation private bash "$SETUP_HOME/check.sh" "${CHECK_ARGS[@]}" yes
+    else
+        bash "$SETUP_HOME/check.sh" "${CHECK_ARGS[@]}" no
+    fi
+done
+rm -rf "$SETUP_HOME"
+echo "== under filters refusing openat2, and statx too, setup installed the game whole, a mount inside it was refused, and uninstall left nothing of it ($((SECONDS - START)) s)"
+
+# (17) A first install on an exFAT drive (a loop image through FUSE, as in (13)) that does not
+# finish: ended by SIGTERM as it extracts (it waits at its cancel question, Enter typed as it began)
+# it ends with 1 saying that Vondrel has not been installed, and leaves no journal and nothing of
+# the game; killed (SIGKILL, by the library preloaded, as it writes its last file) it is settled by
+# the next "setup --yes", which undoes it and installs (0). Uninstall, run from outside the drive,
+# then removes the game with the folder.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    DRIVE="$SETUP_HOME/drive" GAME_DIR="$SETUP_HOME/drive/Vondrel" ROOM="$SETUP_HOME/home/.config/Dorn/Vondrel"
+    mkdir "$DRIVE"
+    truncate -s 256M "$SETUP_HOME/drive.img"
+    LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
+    trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null || true' EXIT
+    mkfs.exfat "$LOOP" >/dev/null && mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ||
+        { echo "no exfat drive could be made and mounted"; exit 1; }
+    mkfifo "$SETUP_HOME/input.fifo"
+    exec 4<>"$SETUP_HOME/input.fifo"
+    printf '\n' >&4
+    (cd "$RELEASE" && exec env "${SETUP_ENV[@]}" ./setup --text --lang 1 --accept-license --dir "$GAME_DIR" \
+        <"$SETUP_HOME/input.fifo" >"$SETUP_HOME/setup.out" 2>&1) &
+    SETUP_PID=$!
+    for _ in $(seq 300); do
+        grep -q 'go on\]: ' "$SETUP_HOME/setup.out" && break
+        sleep 0.1
+    done
+    grep -q 'go on\]: ' "$SETUP_HOME/setup.out" && [ -e "$GAME_DIR" ] ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup on the exfat drive did not ask to cancel"; exit 1; }
+    kill -TERM "$SETUP_PID"
+    status=0
+    wait "$SETUP_PID" || status=$?
+    exec 4>&-
+    [ "$status" = 1 ] && grep -q "^Setup not completed: Vondrel has not been installed" "$SETUP_HOME/setup.out" &&
+        ! grep -q "could not leave" "$SETUP_HOME/setup.out" ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup ended by SIGTERM on the exfat drive ended with $status"; exit 1; }
+    [ ! -e "$ROOM/setup.journal" ] || { echo "setup ended by SIGTERM on the exfat drive left its journal"; exit 1; }
+    expect_left "$DRIVE" ""
+    status=0
+    (cd "$RELEASE" && in_setup_home env LD_PRELOAD="$PWD/../tests/setup/race_shim/librace_shim.so" \
+        VONDREL_KILL_AT=Add/Patrol.PCFG.setup-new ./setup --yes --lang 1 --dir "$GAME_DIR") >/dev/null 2>&1 || status=$?
+    [ "$status" = 137 ] && [ -e "$ROOM/setup.journal" ] ||
+        { echo "setup killed on the exfat drive ended with $status, its journal: $(ls "$ROOM")"; exit 1; }
+    status=0
+    (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1 --dir "$GAME_DIR") >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+    [ "$status" = 0 ] && grep -q "did not finish was undone" "$SETUP_HOME/setup.out" && [ ! -e "$ROOM/setup.journal" ] ||
+        { cat "$SETUP_HOME/setup.out"; echo "the next setup on the exfat drive ended with $status"; exit 1; }
+    status=0
+    (cd "$SETUP_HOME" && in_setup_home "$UNINSTALL" --yes) >"$SETUP_HOME/uninstall.out" 2>&1 || status=$?
+    [ "$status" = 0 ] || { cat "$SETUP_HOME/uninstall.out"; echo "uninstall on the exfat drive ended with $status"; exit 1; }
+    expect_left "$DRIVE" ""
+    umount "$DRIVE"
+    losetup -d "$LOOP"
+    trap - EXIT
+    rm -rf "$SETUP_HOME"
+    echo "== on an exfat drive a first install ended by SIGTERM left nothing and said so, one killed was settled by the next setup, and uninstall removed the folder ($((SECONDS - START)) s)"
+fi

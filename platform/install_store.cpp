@@ -55,6 +55,7 @@ int IniInstallStore::ReadError() {
 bool IniInstallStore::Write(const InstallRecord& record) {
     if (!FitsOnOneLine(record.path) || !FitsOnOneLine(record.displayName) ||
         !FitsOnOneLine(record.uninstallCommand)) {
+        errno = EINVAL;
         return false;
     }
     const std::string text = "[Vondrel]\npath=" + record.path + "\nDisplayName=" + record.displayName +

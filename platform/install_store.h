@@ -17,7 +17,8 @@ class InstallStore {
     // Nothing when no install is recorded. A damaged record gives what could be read (a missing
     // key stays empty), so callers check the path.
     virtual std::optional<InstallRecord> Read() = 0;
-    // False when the record could not be written; an older record then stays as it was.
+    // False, with errno saying why, when the record could not be written; an older record then
+    // stays as it was.
     virtual bool Write(const InstallRecord& record) = 0;
     // False when a record is there and could not be removed.
     virtual bool Remove() = 0;

@@ -49,6 +49,13 @@ std::string RandomDigits() {
     return digits;
 }
 
+// Whether fchmod failed with error because the drive keeps no modes (FAT drives: ENOSYS through
+// FUSE, EPERM from the kernel's driver), which is no failure of a write: the file, made by the
+// writer, is its own.
+bool ModeNotKept(int error) {
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
 // Closes a descriptor it was handed on every way out.
 struct ClosedFd {
     int fd;
@@ -224,7 +231,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && (fchmod(fd, mode) == 0 || ModeNotKept(errno)) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {

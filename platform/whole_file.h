@@ -16,11 +16,11 @@
 #include <vector>
 
 // Creates the folders of path's parent as needed (MakeFolders), writes bytes to a fresh file beside
-// path ("<path>.tmp<process id>-<random>", a name no leftover can hold), syncs it, gives it mode,
-// renames it over path (a link at path is replaced, not followed) and syncs the folder. The
-// temporary files of writers of path that were killed are removed first. False on any failure,
-// with path unchanged (or, when only the folder's sync failed, replaced but not yet durable) and
-// errno saying why.
+// path ("<path>.tmp<process id>-<random>", a name no leftover can hold), syncs it, gives it mode
+// (where the drive keeps modes: a FAT drive's refusal is passed over), renames it over path (a
+// link at path is replaced, not followed) and syncs the folder. The temporary files of writers of
+// path that were killed are removed first. False on any failure, with path unchanged (or, when
+// only the folder's sync failed, replaced but not yet durable) and errno saying why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);
 
 // errno when something other than a regular file or a folder stands where a file is to be read: a

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,25 +22,17 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY;
 // ones it let go again from the nearest one held.
 constexpr size_t kMostHeld = 16;
 
-// Kernels before 5.6 have no openat2: what is opened is checked instead.
+// Whether a call failed with error because it is not available here rather than for what it was
+// asked: an older kernel does not know it (ENOSYS), and a sandbox's or container's filter answers a
+// call it does not know with EPERM, or with EINVAL or E2BIG for a structure it cannot read.
+bool Unavailable(int error) {
+    return error == ENOSYS || error == EPERM || error == EINVAL || error == E2BIG;
+}
+
+// Once a call was unavailable, the process does without it: openat2, whose place the mount check
+// takes, and statx, whose place fstatat takes (by device then).
 std::atomic<bool> g_noOpenat2{false};
-
-// The mount of what is open at fd (its id, or its device where the system gives no ids); false when
-// it cannot be looked at.
-bool MountOf(int fd, uint64_t& mount, bool& isId) {
-    struct statx sx {};
-    if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) != 0) return false;
-    isId = (sx.stx_mask & STATX_MNT_ID) != 0;
-    mount = isId ? sx.stx_mnt_id : (uint64_t{sx.stx_dev_major} << 32 | sx.stx_dev_minor);
-    return true;
-}
-
-bool SameMount(int a, int b) {
-    uint64_t first = 0, second = 0;
-    bool firstIsId = false, secondIsId = false;
-    return MountOf(a, first, firstIsId) && MountOf(b, second, secondIsId) && firstIsId == secondIsId &&
-           first == second;
-}
+std::atomic<bool> g_noStatx{false};
 
 // How a name in the folder open at fd is reached when opening it as a folder failed with error;
 // error becomes ELOOP for a link.
@@ -80,7 +73,7 @@ FolderHandle::FolderHandle(std::string folder, bool crossMounts)
         close(fd);
         fd = next;
     }
-    if (fd >= 0 && !MountOf(fd, mount_, mountIsId_)) {
+    if (fd >= 0 && !LookAt(fd, "", mount_)) {
         opened_ = {Reach::CouldNot, errno, folder_};
         close(fd);
         return;
@@ -134,7 +127,8 @@ int FolderHandle::OpenBelow(int dirFd, const std::string& name, int flags, mode_
         how.mode = (flags & O_CREAT) != 0 ? mode : 0;
         how.resolve = RESOLVE_NO_XDEV;
         const long fd = syscall(SYS_openat2, dirFd, name.c_str(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        if (fd >= 0 || !Unavailable(errno)) return static_cast<int>(fd);
+        // Not available here: the open below answers, with its own reason where it fails too.
         g_noOpenat2.store(true, std::memory_order_relaxed);
     }
     // Looked at before the open, so that a file mounted there is not cut by O_TRUNC, and after it.
@@ -145,30 +139,54 @@ int FolderHandle::OpenBelow(int dirFd, const std::string& name, int flags, mode_
         return -1;
     }
     const int fd = openat(dirFd, name.c_str(), flags, mode);
-    if (fd >= 0 && !SameMount(dirFd, fd)) {
+    Look opened;
+    const bool looked = fd >= 0 && LookAt(fd, "", opened);
+    if (fd >= 0 && (!looked || Apart(mount_, opened))) {
+        error = looked ? EXDEV : errno;
         close(fd);
-        errno = EXDEV;
+        errno = error;
         return -1;
     }
     return fd;
 }
 
+bool FolderHandle::LookAt(int dirFd, const char* name, Look& look) {
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+    if (!g_noStatx.load(std::memory_order_relaxed)) {
+        struct statx sx {};
+        if (statx(dirFd, name, flags, STATX_TYPE | STATX_MNT_ID, &sx) == 0) {
+            look.mode = sx.stx_mode;
+            look.hasMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
+            look.mountId = sx.stx_mnt_id;
+            look.mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+            look.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+            return true;
+        }
+        if (!Unavailable(errno)) return false;
+        g_noStatx.store(true, std::memory_order_relaxed);
+    }
+    // The device alone tells another drive, though not a folder bound there from the same one.
+    struct stat st;
+    if (fstatat(dirFd, name, &st, flags) != 0) return false;
+    look = {st.st_mode, false, 0, false, st.st_dev};
+    return true;
+}
+
+bool FolderHandle::Apart(const Look& here, const Look& there) {
+    if (here.hasMountId && there.hasMountId) return here.mountId != there.mountId;
+    return there.mountRoot || here.device != there.device;
+}
+
 bool FolderHandle::AnotherMount(int dirFd, const std::string& name, mode_t& mode, int& error) const {
-    struct statx sx {};
-    if (statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) !=
-        0) {
+    Look there;
+    if (!LookAt(dirFd, name.c_str(), there)) {
         error = errno;
         mode = 0;
         return false;
     }
     error = 0;
-    mode = sx.stx_mode;
-    if (crossMounts_) return false;
-    if (mountIsId_ && (sx.stx_mask & STATX_MNT_ID) != 0) return sx.stx_mnt_id != mount_;
-    if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-        (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
-        return true;
-    return !mountIsId_ && (uint64_t{sx.stx_dev_major} << 32 | sx.stx_dev_minor) != mount_;
+    mode = there.mode;
+    return !crossMounts_ && Apart(mount_, there);
 }
 
 Reached FolderHandle::WayStopped(const Name& name, size_t index, int dirFd, int error) const {
@@ -347,7 +365,7 @@ Reached FolderHandle::Truncate(const Name& file, off_t size) {
 
 Reached FolderHandle::RemoveIfEmpty(const Name& folder) {
     Reached reached;
-    if (folder.empty()) return Answer(folder, Reach::Refused);
+    if (folder.empty()) return RemoveItself();
     const int fd = Parent(folder, reached);
     if (fd < 0) return reached;
     mode_t mode = 0;
@@ -362,6 +380,35 @@ Reached FolderHandle::RemoveIfEmpty(const Name& folder) {
     }
     Changed(folder.size() - 1);
     return reached;
+}
+
+Reached FolderHandle::RemoveItself() {
+    const std::optional<Name> parts = AbsoluteComponents(folder_);
+    if (opened_.state != Reach::Found || !parts || parts->empty())
+        return opened_.state != Reach::Found ? opened_ : Answer({}, Reach::Refused);
+    // Through the folder holding it, walked from the root folder as the folder itself was.
+    FolderHandle top("/", true);
+    Reached reached;
+    const int parent = top.Parent(*parts, reached);
+    if (parent < 0) return reached;
+    // Only the very folder held goes: another one put at its name since is not the one it held.
+    struct stat there, held;
+    if (fstatat(parent, parts->back().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || fstat(root_, &held) != 0)
+        return top.Failed(*parts, errno);
+    if (there.st_dev != held.st_dev || there.st_ino != held.st_ino) return top.Answer(*parts, Reach::Missing);
+    if (unlinkat(parent, parts->back().c_str(), AT_REMOVEDIR) != 0) return top.Failed(*parts, errno);
+    top.Changed(parts->size() - 1);
+    std::string failed;
+    if (!top.SyncChanged(&failed)) return {Reach::CouldNot, errno, failed};
+    // Gone with all it held: nothing in it waits for a sync (a FUSE drive refuses to sync a folder
+    // that is gone), and every name in it is missing.
+    for (Level& level : way_) level.changed = false;
+    Leave(0);
+    rootChanged_ = false;
+    close(root_);
+    root_ = -1;
+    opened_ = {Reach::Missing, 0, folder_};
+    return top.Answer(*parts, Reach::Found);
 }
 
 int FolderHandle::Open(const Name& file, int flags, mode_t mode, Reached& reached) {

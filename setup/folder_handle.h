@@ -71,7 +71,10 @@ class FolderHandle {
     // Cuts the regular file at name back to size bytes when it is longer, and syncs it.
     Reached Truncate(const Name& file, off_t size);
     // Removes the folder at name when it is empty: Found once it is gone; CouldNot with ENOTEMPTY
-    // (or EEXIST) when it holds something.
+    // (or EEXIST) when it holds something. With no components, the folder itself: through the
+    // folder holding it, walked from the root folder as the folder was, and only while that name
+    // holds the very folder held (else Missing); once it is gone, with the folder holding it synced,
+    // nothing it held waits for a sync, and the handle holds nothing.
     Reached RemoveIfEmpty(const Name& folder);
     // Opens the regular file at name with flags (never through a link, never waiting on what stands
     // there); its descriptor, the caller's to close, or -1 with how it was reached.
@@ -107,6 +110,8 @@ class FolderHandle {
     int Held(const Name& name, size_t count, Reached& reached);
     // The folder holding name's last component.
     int Parent(const Name& name, Reached& reached) { return Held(name, name.size() - 1, reached); }
+    // RemoveIfEmpty of the folder itself.
+    Reached RemoveItself();
     // Lets go of the way below its first keep folders.
     void Leave(size_t keep);
     // Holds fd for the way's folder at level, the deepest held, and lets go of the shallowest ones
@@ -117,6 +122,21 @@ class FolderHandle {
     // Opens name in the folder open at dirFd with flags, never into another mount unless the handle
     // crosses them (EXDEV).
     int OpenBelow(int dirFd, const std::string& name, int flags, mode_t mode = 0) const;
+    // What a look at a file tells of where it lies: its mount's id (where the system gives ids), its
+    // device, and whether it is known to be the root of a mount.
+    struct Look {
+        mode_t mode = 0;
+        bool hasMountId = false;
+        uint64_t mountId = 0;
+        bool mountRoot = false;
+        uint64_t device = 0;
+    };
+    // Looks at name in the folder open at dirFd, not following a link (with an empty name, at what
+    // is open at dirFd); false with errno set when it cannot be looked at.
+    static bool LookAt(int dirFd, const char* name, Look& look);
+    // Whether there lies on another mount than here: by their mounts' ids where both have one, else
+    // by their devices (and there being a mount's root, where that is known).
+    static bool Apart(const Look& here, const Look& there);
     // Whether what stands at name in the folder open at dirFd is another mount; also its mode.
     bool AnotherMount(int dirFd, const std::string& name, mode_t& mode, int& error) const;
     // What the user is told when the way to name stopped at its component index, whose open in the
@@ -132,9 +152,8 @@ class FolderHandle {
     std::string folder_;
     bool crossMounts_;
     Reached opened_;
-    int root_ = -1;       // the folder itself
-    uint64_t mount_ = 0;  // its mount's id, or where the system gives none, its device
-    bool mountIsId_ = false;
+    int root_ = -1;            // the folder itself
+    Look mount_;               // where it lies
     std::vector<Level> way_;   // the folders from the folder down to the one reached last
     std::deque<size_t> held_;  // the levels of the way held, shallowest first
     bool rootChanged_ = false;

@@ -103,8 +103,11 @@ Reached RemoveMadeFolder(FolderHandle& install, const std::string& folder) {
     const std::optional<MadeFolder> made = MadeFolderOf(install.Folder(), folder);
     if (!made) return {Reach::Missing, 0, folder};
     if (!made->onTheWay) return install.RemoveIfEmpty(made->below);
+    const std::vector<std::string> parts = *AbsoluteComponents(folder);
+    // The install folder itself goes through its handle, for which nothing in it then waits for a sync.
+    if (FolderPath(parts) == install.Folder()) return install.RemoveIfEmpty({});
     FolderHandle top("/", true);
-    Reached removed = top.RemoveIfEmpty(*AbsoluteComponents(folder));
+    Reached removed = top.RemoveIfEmpty(parts);
     std::string failed;
     if (removed.state == Reach::Found && !top.SyncChanged(&failed)) return {Reach::CouldNot, errno, failed};
     return removed;

@@ -277,7 +277,8 @@ void InstallRoom::Commit(const InstallRecord& record) {
     else
         running_->Append(Step::Record, {"none"});
     if (!store_.Write(record)) {
-        const std::string text = words_.Say(Text::RecordNotWritten, {store_.Location()});
+        const std::string text =
+            words_.Say(Text::RecordNotWritten, {store_.Location(), words_.Reason(errno)});
         ThrowFatal("%s", text.c_str());
     }
     running_->Append(Step::Committed);
@@ -420,7 +421,7 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 if (asItWas) store_.RemoveLeftovers();
                 if (asItWas || (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})))
                     return true;
-                return fail(Text::RecordNotRestored, {store_.Location()});
+                return fail(Text::RecordNotRestored, {store_.Location(), words_.Reason(errno)});
             }
             default:
                 return true;

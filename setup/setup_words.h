@@ -108,10 +108,10 @@
       "werden: "                                                                                                \
       "Starten Sie das Spiel mit {1}Vondrel, und entfernen Sie es mit {1}uninstall.")                           \
     X(RecordNotWritten,                                                                                         \
-      "Cannot write the install record \"{1}\": without it uninstall could not find the game to remove it, "    \
-      "so the files copied are removed again",                                                                  \
-      "Der Installationseintrag „{1}“ kann nicht geschrieben werden: Ohne ihn fände uninstall das Spiel "  \
-      "nicht, um es zu entfernen; die kopierten Dateien werden daher wieder entfernt")                          \
+      "Cannot write the install record \"{1}\" ({2}): without it uninstall could not find the game to "         \
+      "remove it, so the files copied are removed again",                                                       \
+      "Der Installationseintrag „{1}“ kann nicht geschrieben werden ({2}): Ohne ihn fände uninstall das "  \
+      "Spiel nicht, um es zu entfernen; die kopierten Dateien werden daher wieder entfernt")                    \
     X(HostileEntry, "Archive {1} holds the entry \"{2}\", which does not stay inside the install folder",       \
       "Das Archiv {1} enthält den Eintrag „{2}“, der nicht im Installationsordner bleibt")                      \
     X(RefusedLink,                                                                                              \
@@ -215,8 +215,8 @@
     X(NotRemoved, "{1} could not be deleted ({2})", "{1} konnte nicht gelöscht werden ({2})")                   \
     X(ListNotCutBack, "{1} could not be cut back to what it held ({2})",                                        \
       "{1} konnte nicht auf seinen früheren Inhalt gekürzt werden ({2})")                                       \
-    X(RecordNotRestored, "the install record \"{1}\" could not be put back as it was",                          \
-      "der Installationseintrag „{1}“ konnte nicht wiederhergestellt werden")                                   \
+    X(RecordNotRestored, "the install record \"{1}\" could not be put back as it was ({2})",                    \
+      "der Installationseintrag „{1}“ konnte nicht wiederhergestellt werden ({2})")                             \
     X(StaleRecord,                                                                                              \
       "{1} no longer holds an install of Vondrel: its install record and menu entries were removed.",           \
       "{1} enthält keine Installation von Vondrel mehr: Ihr Installationseintrag und ihre Menüeinträge "     \

@@ -1,13 +1,21 @@
 #include "platform/headless/headless_install_store.h"
 
+#include <cerrno>
+
 bool HeadlessInstallStore::Write(const InstallRecord& value) {
-    if (failWrites) return false;
+    if (failWrites) {
+        errno = EIO;
+        return false;
+    }
     record = value;
     return true;
 }
 
 bool HeadlessInstallStore::Remove() {
-    if (failWrites && record) return false;
+    if (failWrites && record) {
+        errno = EIO;
+        return false;
+    }
     record.reset();
     return true;
 }

@@ -16,7 +16,7 @@ class HeadlessInstallStore final : public InstallStore {
     std::string Location() const override { return "the install record in memory"; }
 
     std::optional<InstallRecord> record;
-    bool failWrites = false;  // Write and Remove fail
+    bool failWrites = false;  // Write and Remove fail (EIO)
 };
 
 class HeadlessDesktop final : public Desktop {

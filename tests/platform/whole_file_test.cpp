@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,9 +12,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "tests/support/child_exit.h"
 #include "tests/support/temp_dir.h"
+
+namespace {
+
+// The error this program's fchmod fails with, as a drive would; 0: the system's own answers.
+int g_fchmodError = 0;
+
+}  // namespace
+
+// Comes before the C library's for the writer linked into this program.
+extern "C" int fchmod(int fd, mode_t mode) {
+    static const auto real = reinterpret_cast<int (*)(int, mode_t)>(dlsym(RTLD_NEXT, "fchmod"));
+    if (g_fchmodError == 0) return real(fd, mode);
+    errno = g_fchmodError;
+    return -1;
+}
 
 // Only a regular file is read whole. A pipe (an open of one waits for a writer), a device or a
 // socket is refused at once as not a regular file, also through a link; a folder is EISDIR.
@@ -60,4 +77,26 @@ TEST(ReadWholeFile, OnlyARegularFileIsRead) {
         EXPECT_EQ(status, 0) << "-1: it waited; 100: read what it should not; 101: another reason";
     }
     close(listening);
+}
+
+// A drive that keeps no modes refuses to give a file one (FAT: ENOSYS through FUSE, EPERM from the
+// kernel's driver, EOPNOTSUPP): the file is written all the same. Any other failure fails the
+// write, naming its reason, with the old file and no temporary left.
+TEST(ReplaceFile, AModeTheDriveCannotKeepIsNoFailure) {
+    const std::pair<int, bool> cases[] = {
+        {ENOSYS, true}, {EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}, {EROFS, false}};
+    for (const auto& [error, written] : cases) {
+        SCOPED_TRACE(std::strerror(error));
+        TempDir dir;
+        dir.Write("install.ini", "old");
+        const std::string path = (dir.Absolute() / "install.ini").string();
+        g_fchmodError = error;
+        const bool replaced = ReplaceFile(path, "new", 0644);
+        const int why = errno;
+        g_fchmodError = 0;
+        EXPECT_EQ(replaced, written);
+        EXPECT_EQ(replaced ? 0 : why, written ? 0 : error);
+        EXPECT_EQ(dir.Read("install.ini"), written ? "new" : "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Absolute()), {}), 1);
+    }
 }

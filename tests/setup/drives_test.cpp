@@ -2,6 +2,8 @@
 // fewer names (and, through FUSE, answer "no such file" for a name they refuse), and a FUSE drive
 // keeps a file deleted while it is open under a stand-in name until it is closed. (The tools on
 // such drives themselves are the install check's.)
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -83,4 +85,58 @@ TEST_F(Drives, TheRunningUninstallersStandInIsNoFileOfThePlayers) {
     EXPECT_EQ(remove.told.back(), "uninstall 1 en|uninstall 29 en The folder " + installed.string() +
                                       "/ stays: its drive keeps the running uninstaller there, as " +
                                       standIn + ", until uninstall has ended. Delete the folder then.");
+}
+
+// A FUSE drive refuses to sync a folder that is gone ("no such file"). A folder the run removed
+// itself needs no sync (the sync of the folder that held it makes the removal durable): a first
+// install that fails, the setup after one that was killed, and uninstall remove the install folder
+// and end saying what happened, with no journal left.
+TEST_F(Drives, AFolderTheRunRemovedIsNeverSynced) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string journal = (configHome / "Dorn/Vondrel/setup.journal").string();
+    FailDiskCalls([](const SeenCall& call) {
+        const std::string gone = " (deleted)";
+        return call.call == DiskCall::Fsync && call.path.ends_with(gone) ? ENOENT : 0;
+    });
+    // Disarmed however the test ends.
+    struct Disarmed {
+        ~Disarmed() { FailDiskCalls({}); }
+    } disarmed;
+    // A first install failed by an entry no drive takes: undone whole.
+    SetupFolderOptions unwritable;
+    unwritable.extra = {{"N" + std::string(300, 'x'), "cannot be created"}};
+    RebuildSetupFolder(unwritable);
+    ScriptedSetupUi failed;
+    EXPECT_EQ(Install(failed), 1);
+    ASSERT_EQ(failed.errors.size(), 1u);
+    EXPECT_NE(failed.errors[0].find("File name too long"), std::string::npos) << failed.errors[0];
+    EXPECT_EQ(failed.told, std::vector<std::string>{"setup 4 de|setup 2 de"});
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+
+    // A first install killed once it wrote files: the next setup undoes it and installs.
+    RebuildSetupFolder({});
+    EXPECT_EXIT(
+        {
+            ScriptedSetupUi killed;
+            Install(killed, {}, [](size_t index, const JournalEntry&) {
+                if (index == 6) raise(SIGKILL);
+            });
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    ScriptedSetupUi next;
+    next.choice = 1;
+    EXPECT_EQ(Install(next), 0);
+    EXPECT_TRUE(next.errors.empty()) << next.errors[0];
+    ASSERT_FALSE(next.told.empty());
+    EXPECT_NE(next.told[0].find("did not finish was undone"), std::string::npos) << next.told[0];
+    EXPECT_FALSE(std::filesystem::exists(journal));
+
+    // Uninstall removes the folder setup made.
+    ScriptedSetupUi removed;
+    EXPECT_EQ(Uninstall(removed), 0);
+    EXPECT_TRUE(removed.errors.empty()) << removed.errors[0];
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(store.Read());
 }

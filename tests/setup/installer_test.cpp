@@ -388,7 +388,7 @@ TEST_F(Installer, TypedFolders) {
 }
 
 // Without its record the install could not be removed again: a record that cannot be written
-// fails the install, which is rolled back like any other failure.
+// fails the install, naming the reason, and it is rolled back like any other failure.
 TEST_F(Installer, RecordThatCannotBeWrittenFailsAndRollsBack) {
     ScriptedSetupUi ui;
     HeadlessInstallStore record;
@@ -398,7 +398,10 @@ TEST_F(Installer, RecordThatCannotBeWrittenFailsAndRollsBack) {
     SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("install record"), std::string::npos) << ui.errors[0];
+    EXPECT_NE(ui.errors[0].find(
+                  "„the install record in memory“ kann nicht geschrieben werden (Input/output error)"),
+              std::string::npos)
+        << ui.errors[0];
     EXPECT_EQ(ui.told, (std::vector<std::string>{"setup 4 de|setup 2 de"}));
     EXPECT_TRUE(Tree(installed).empty());
     EXPECT_TRUE(entries.entries.empty());

@@ -531,7 +531,7 @@ TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
     EXPECT_EQ(Snapshot(installed), before);
 }
 
-// An install record that cannot be put back as it was is named too.
+// An install record that cannot be put back as it was is named too, with the reason.
 TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
     ScriptedSetupUi first;
     ASSERT_EQ(Install(first), 0);
@@ -554,7 +554,8 @@ TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
     ASSERT_EQ(ui.errors.size(), 2u);
     EXPECT_EQ(ui.errors[0], "setup 5 en|the disk is full");
     EXPECT_NE(ui.errors[1].find(
-                  "the install record \"the install record in memory\" could not be put back as it was"),
+                  "the install record \"the install record in memory\" could not be put back as it was "
+                  "(Input/output error)"),
               std::string::npos)
         << ui.errors[1];
 }
