@@ -73,7 +73,8 @@ int CreateInSlot(const std::string& path) {
 }
 
 // Opens a fresh temporary file next to target in the first free slot and removes the leftovers
-// of killed writes in the other slots. The file takes the permission bits of the file it replaces.
+// of killed writes in the other slots. The file takes the permission bits of the file it replaces,
+// where the drive keeps them.
 // -1 with errno set when none can be made.
 int OpenTemporary(const std::string& target, std::string& path) {
     int fd = -1;
@@ -94,7 +95,7 @@ int OpenTemporary(const std::string& target, std::string& path) {
     }
     struct stat replaced;
     if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
-        fchmod(fd, replaced.st_mode & 07777) != 0) {
+        fchmod(fd, replaced.st_mode & 07777) != 0 && !ModeNotKept(errno)) {
         const int error = errno;
         unlink(path.c_str());
         close(fd);

@@ -49,13 +49,6 @@ std::string RandomDigits() {
     return digits;
 }
 
-// Whether fchmod failed with error because the drive keeps no modes (FAT drives: ENOSYS through
-// FUSE, EPERM from the kernel's driver), which is no failure of a write: the file, made by the
-// writer, is its own.
-bool ModeNotKept(int error) {
-    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
-}
-
 // Closes a descriptor it was handed on every way out.
 struct ClosedFd {
     int fd;
@@ -66,6 +59,10 @@ struct ClosedFd {
 };
 
 }  // namespace
+
+bool ModeNotKept(int error) {
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

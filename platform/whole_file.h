@@ -15,6 +15,11 @@
 #include <string_view>
 #include <vector>
 
+// Whether fchmod failed with error because the drive keeps no modes (FAT drives: ENOSYS through
+// FUSE, EPERM from the kernel's driver), which is no failure of a write: the file, made by the
+// writer, is its own.
+bool ModeNotKept(int error);
+
 // Creates the folders of path's parent as needed (MakeFolders), writes bytes to a fresh file beside
 // path ("<path>.tmp<process id>-<random>", a name no leftover can hold), syncs it, gives it mode
 // (where the drive keeps modes: a FAT drive's refusal is passed over), renames it over path (a

@@ -17,6 +17,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/packed_stream.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/write_faults/write_faults.h"
 
 namespace {
 
@@ -206,6 +207,32 @@ TEST(FW, AReplacedFileKeepsItsPermissionBits) {
         fw.Write("new", 3);
         fw.Close();
         EXPECT_EQ(fs::status(dir / "HighScores.HISC").permissions(), mode);
+    }
+}
+
+// A drive that keeps no modes (FAT) refuses to set one: the file is written all the same. A
+// refusal for another reason fails the write.
+TEST(FW, AModeTheDriveCannotKeepIsNoFailure) {
+    const std::pair<int, bool> cases[] = {{ENOSYS, true}, {EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}};
+    for (const auto& [error, written] : cases) {
+        SCOPED_TRACE(std::strerror(error));
+        TempDir dir;
+        dir.Write("Sound.SNDS", "old");
+        bool failed = false;
+        {
+            const RefusedSteps noModes({{WriteStep::kMode, error}});
+            try {
+                FW fw;
+                fw.Create(PathOf(dir, "Sound.SNDS"));
+                fw.Write("new", 3);
+                fw.Close();
+            } catch (const FileWriteError&) {
+                failed = true;
+            }
+        }
+        EXPECT_EQ(failed, !written);
+        EXPECT_EQ(dir.Read("Sound.SNDS"), written ? "new" : "old");
+        EXPECT_EQ(FileCount(dir), 1u);
     }
 }
 

@@ -49,13 +49,17 @@ std::optional<WriteStep> StepOn(int fd, WriteStep onFile) {
     return std::nullopt;
 }
 
+// True when a RefusedSteps refuses the step (errno set).
+bool Refused(WriteStep step) {
+    const auto refused = g_refused.find(step);
+    if (refused == g_refused.end()) return false;
+    errno = refused->second;
+    return true;
+}
+
 // True when the rename or link is refused (errno set); else runs what is to happen meanwhile.
 bool RenameFails(WriteStep step) {
-    if (Fails(step)) return true;
-    if (const auto refused = g_refused.find(step); refused != g_refused.end()) {
-        errno = refused->second;
-        return true;
-    }
+    if (Fails(step) || Refused(step)) return true;
     if (g_meanwhile) std::exchange(g_meanwhile, nullptr)();
     return false;
 }
@@ -70,7 +74,7 @@ bool FailsOn(int fd, WriteStep step) {
 const char* WriteStepName(WriteStep step) {
     static const char* const names[] = {"create", "write",  "seek",        "sync",
                                         "close",  "rename", "folder sync", "rename without replacing",
-                                        "link"};
+                                        "link",   "mode"};
     return names[static_cast<int>(step)];
 }
 
@@ -162,6 +166,12 @@ int link(const char* from, const char* to) {
     if (RenameFails(WriteStep::kLink)) return -1;
     static const auto real = Real<int (*)(const char*, const char*)>("link");
     return real(from, to);
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (Refused(WriteStep::kMode)) return -1;
+    static const auto real = Real<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
 }
 
 }  // extern "C"

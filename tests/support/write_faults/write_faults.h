@@ -10,10 +10,22 @@
 #include <optional>
 
 // kRenameNoReplace: a rename that refuses a name that is there (renameat2 with RENAME_NOREPLACE).
-enum class WriteStep { kCreate, kWrite, kSeek, kSync, kClose, kRename, kFolderSync, kRenameNoReplace, kLink };
+// kMode: a file's mode set (fchmod); only ever refused, never counted.
+enum class WriteStep {
+    kCreate,
+    kWrite,
+    kSeek,
+    kSync,
+    kClose,
+    kRename,
+    kFolderSync,
+    kRenameNoReplace,
+    kLink,
+    kMode
+};
 
 // "create", "write", "seek", "sync", "close", "rename", "folder sync", "rename without replacing",
-// "link".
+// "link", "mode".
 const char* WriteStepName(WriteStep step);
 
 // While one lives, the steps of writes are counted: opening a file to create it, and the writes,
@@ -34,8 +46,9 @@ class WriteFaults {
 
 // While one lives, every step of a kind refused fails with its error, having done nothing: as on a
 // file system, or under a sandbox, that refuses that call (renameat2 with a flag: EINVAL; link on a
-// drive without links: EPERM). meanwhile, when given, runs once, just before the first rename or link
-// that goes ahead: as a second process would act between a look at a name and the rename to it.
+// drive without links: EPERM; fchmod on a drive without modes: ENOSYS). meanwhile, when given, runs once,
+// just before the first rename or link that goes ahead: as a second process would act between a look at a
+// name and the rename to it.
 class RefusedSteps {
   public:
     explicit RefusedSteps(std::map<WriteStep, int> refused, std::function<void()> meanwhile = {});
