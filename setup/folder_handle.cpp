@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/whole_file.h"
 #include "setup/install_folder.h"
@@ -33,6 +35,26 @@ bool Unavailable(int error) {
 // takes, and statx, whose place fstatat takes (by device then).
 std::atomic<bool> g_noOpenat2{false};
 std::atomic<bool> g_noStatx{false};
+
+// The id of the mount that what is open at fd lies on, from "/proc/self/fdinfo"; nothing where it
+// cannot be read.
+std::optional<uint64_t> DescriptorMountId(int fd) {
+    const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
+    const int info = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (info < 0) return std::nullopt;
+    char text[512];
+    const ssize_t size = read(info, text, sizeof text - 1);
+    close(info);
+    if (size <= 0) return std::nullopt;
+    text[size] = '\0';
+    const char* field = std::strstr(text, "\nmnt_id:");
+    if (field == nullptr) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long id = std::strtoull(field + 8, &end, 10);
+    if (end == field + 8 || errno != 0) return std::nullopt;
+    return id;
+}
 
 // How a name in the folder open at fd is reached when opening it as a folder failed with error;
 // error becomes ELOOP for a link.
@@ -165,10 +187,19 @@ bool FolderHandle::LookAt(int dirFd, const char* name, Look& look) {
         if (!Unavailable(errno)) return false;
         g_noStatx.store(true, std::memory_order_relaxed);
     }
-    // The device alone tells another drive, though not a folder bound there from the same one.
+    // Without statx, the mount's id as the process's descriptor table tells it, where /proc is
+    // there; else the device alone, which tells another drive, though not a folder bound there from
+    // the same one.
+    const int fd = name[0] == '\0' ? dirFd : openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    if (fstatat(dirFd, name, &st, flags) != 0) return false;
-    look = {st.st_mode, false, 0, false, st.st_dev};
+    const bool statted = fstat(fd, &st) == 0;
+    const int error = errno;
+    const std::optional<uint64_t> id = statted ? DescriptorMountId(fd) : std::nullopt;
+    if (fd != dirFd) close(fd);
+    errno = error;
+    if (!statted) return false;
+    look = {st.st_mode, id.has_value(), id.value_or(0), false, st.st_dev};
     return true;
 }
 

@@ -96,16 +96,16 @@ TEST_F(Sandbox, WhereNewCallsAreRefusedTheToolsActAsAnywhere) {
 }
 
 // Under each filter, a mount on the installed "Misc/Sub" holding the user's "File.dat" (a file of
-// the game's name there): a folder bound from the same drive, told by its mount's id, where only
-// openat2 is refused; a drive of its own, told by its device, where statx is refused as well. A
+// the game's name there): a folder bound from the same drive, told by its mount's id (from statx,
+// or where statx is refused as well, from the process's descriptor table), and a drive of its own. A
 // reinstall fails naming it and leaves the install as it was; uninstall removes the rest, names it
 // and keeps the record and the user's file; once it is unmounted, the next uninstall finishes.
 TEST_F(Sandbox, WhatIsMountedInTheInstallStaysTheUsers) {
     temp.Write("mine/File.dat", "the user's own");
     const std::filesystem::path at = installed / "Misc/Sub";
-    for (const std::vector<std::string>& calls : kFilters) {
-        SCOPED_TRACE(Named(calls));
-        const bool bound = calls.size() == 1;
+    for (const auto& [calls, bound] :
+         {std::pair{kFilters[0], true}, std::pair{kFilters[1], true}, std::pair{kFilters[1], false}}) {
+        SCOPED_TRACE(Named(calls) + (bound ? ", bound" : ", a drive"));
         std::string why;
         const bool ran = InPrivateMounts(
             [&] {
