@@ -7,10 +7,15 @@
 #   settings show both players' keys, and OK writes "Keys.INPD" whole and keeps the torn file as
 #   "Keys.INPD.bad";
 # - "Keys.INPD" then cut after the first player's mapping (74 bytes): the input settings show both
-#   players' keys again; a two-player arcade flight starts with both ships flying: the first follows
-#   the pointer, and the second player's D moves the second ship to the right.
+#   players' keys again; then, with the game running, the second player's mapping holding codes that
+#   name no key (0xFFFFFFFF, 0x7FFFFFFF, 256, 100000, 0): the input settings, reading the file again,
+#   show that player's real keys (no "Unknown") and the log warns of "Keys.INPD"; a two-player arcade
+#   flight starts with both ships flying: the first follows the pointer, and the second player's D
+#   moves the second ship to the right;
+# - a "Screen.SCRS" asking for a 1600x1200 window on the 1024x768 display: the window fits inside the
+#   display, the log warns of "Screen.SCRS", and the main menu's Options open the options column.
 # Screenshots are checked by colour and place and stay in $SHOTS (default
-# build/ci-shots/damaged-settings). Every wait is bounded.
+# build/ci-shots/damaged-settings). Every wait is bounded. The display is 1024x768.
 #     .ci/play_damaged_settings.sh [BUILD_DIR]
 # PLAY_DISPLAY=N runs Xvfb on display :N instead of the first free one.
 set -euo pipefail
@@ -31,12 +36,13 @@ BLUE="rgb(65,139,255)"
 SECOND_SHIP=(380 350 90 70)
 RIGHT_OF_IT=(470 340 170 90)
 
-start_xvfb
+DISPLAY_SIZE=(1024 768)
+start_xvfb "${DISPLAY_SIZE[0]}x${DISPLAY_SIZE[1]}"
 REMOVE_GAME_AT_EXIT=1
 
 # The game warns of a settings file it cannot use in its log; any other line is an error, which
 # ends the play at once (the game then shows its error box and waits).
-WARNING='\] : "[A-Za-z.]*" is damaged; the default '
+WARNING='\] : "[A-Za-z.]*" is damaged; '
 no_engine_error() {
     [ -n "$GAME" ] && [ -s "$GAME/vondrel.log" ] && grep -qv "$WARNING" "$GAME/vondrel.log" &&
         fail "the game logged an error"
@@ -44,7 +50,7 @@ no_engine_error() {
 }
 # The log warns of the file, for the reason given.
 warned_of() {
-    grep -q "\] : \"$1\" is damaged; the default .*: .*$2" "$GAME/vondrel.log" ||
+    grep -q "\] : \"$1\" is damaged; .*: .*$2" "$GAME/vondrel.log" ||
         fail "the log does not warn of $1 ($2)"
 }
 
@@ -59,6 +65,14 @@ both_players_keys() {
         colour_counts "$1" "$WHITE" "${rects[@]}" | awk 'NR == 1 && $1 < 40 { bad = 1 } NR > 1 && $1 < 10 { bad = 1 }
             END { exit bad }' || return 1
     done
+}
+# The second player's column shows a one-letter key name on every action row (A, D, W ...), where a
+# code that names no key would show "Unknown": a letter's pixels, and none right of it.
+second_player_letters() {
+    local a rects=()
+    for a in 0 1 2 3 4 5 6 7; do rects+=("288 $((98 + 30 * a)) 8 16" "298 $((98 + 30 * a)) 40 16"); done
+    colour_counts "$1" "$WHITE" "${rects[@]}" |
+        awk 'NR % 2 == 1 && $1 < 10 { bad = 1 } NR % 2 == 0 && $1 >= 10 { bad = 1 } END { exit bad }'
 }
 blue_in() { colour_count "$1" "$2" "$3" "$4" "$5" "$BLUE"; }
 stop_game() {
@@ -78,13 +92,22 @@ open_input_settings() {
     both_players_keys "$1-input-settings" || fail "$1-input-settings: not both players' keys"
 }
 
-# The first player's mapping as the demo's archive holds it: "INPD" with the mouse on and no
-# joystick, then "KEYS" with Left, Right, Up, Down, Space, X, C and V (74 bytes).
-first_mapping() {
-    printf 'SC\x06\x00\x48\x00\x00\x00\x01\x00INPD\x12\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00'
-    printf 'SEKEYS\x0c\x00\x20\x00\x00\x00\x08\x00\x25\x00\x00\x00\x27\x00\x00\x00\x26\x00\x00\x00'
-    printf '\x28\x00\x00\x00\x20\x00\x00\x00X\x00\x00\x00C\x00\x00\x00V\x00\x00\x00'
+# A key mapping as the game stores it (74 bytes): "INPD" with the mouse flag given and no joystick,
+# then "KEYS" with the eight codes given (32-bit, little-endian).
+#     key_mapping MOUSE CODE...
+key_mapping() {
+    local code bytes
+    # Each word's four bytes as printf escapes.
+    le32() { printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+    bytes='SC\x06\x00\x48\x00\x00\x00\x01\x00INPD\x12\x00\x00\x00\x00\x00'"$(le32 "$1")$(le32 0)"
+    bytes+='SEKEYS\x0c\x00\x20\x00\x00\x00\x08\x00'
+    shift
+    for code in "$@"; do bytes+=$(le32 "$code"); done
+    printf "$bytes"
 }
+# The first player's mapping as the demo's archive holds it: the mouse, Left, Right, Up, Down, Space,
+# X, C and V.
+first_mapping() { key_mapping 1 0x25 0x27 0x26 0x28 0x20 0x58 0x43 0x56; }
 
 START=$(date +%s)
 GAME=$(mktemp -d)
@@ -118,6 +141,16 @@ warned_of Keys.INPD '1 mapping(s) where the game reads 2'
 open_input_settings 3
 key Escape
 wait_for 3-cancelled 5 options_column
+
+# --- the second player's mapping naming no key, read again by the running game ---
+{ first_mapping; key_mapping 0 0xFFFFFFFF 0x7FFFFFFF 256 100000 0 0x45 0x52 0x46; } >"$GAME/keys"
+mv "$GAME/keys" "$GAME/Keys.INPD"
+click_until 3-no-key-input-settings "$MENU_X" "$(menu_y 0)" input_settings
+both_players_keys 3-no-key-input-settings && second_player_letters 3-no-key-input-settings ||
+    fail "3-no-key-input-settings: not the second player's real keys"
+warned_of Keys.INPD 'mapping 2: code 4294967295 names no key'
+key Escape
+wait_for 3-no-key-cancelled 5 options_column
 click_until 3-back "$MENU_X" "$(menu_y 2)" main_column
 click_until 4-new-game "$MENU_X" "$(menu_y 0)" new_game
 click_until 4-players "$MENU_X" "$(menu_y 1)" players
@@ -142,6 +175,22 @@ shot 6-second-ship-moved
     fail "6-second-ship-moved: the second ship did not move to the right on D"
 [ "$(blue_in 6-second-ship-moved 0 376 48 48)" -ge 40 ] || fail "6-second-ship-moved: the first ship left the pointer"
 stop_game
+
+# --- a window larger than the display ---
+# "SCRC", windowed, 16 bits per pixel, 1600 x 1200.
+printf 'SESCRC\x12\x00\x00\x00\x00\x00\x00\x00\x10\x00\x40\x06\xb0\x04' >"$GAME/Screen.SCRS"
+: >"$GAME/vondrel.log"
+launch_game
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${DISPLAY_SIZE[0]}" ] &&
+    [ $((Y + HEIGHT)) -le "${DISPLAY_SIZE[1]}" ] ||
+    fail "the window (${WIDTH}x$HEIGHT at $X,$Y) does not fit the ${DISPLAY_SIZE[0]}x${DISPLAY_SIZE[1]} display"
+# The menu column ends 20 px from the window's right edge.
+MENU_RIGHT=$WIDTH
+wait_for 7-fitted-main 10 main_column
+warned_of Screen.SCRS "a 1600 x 1200 window where the display has room for ${DISPLAY_SIZE[0]} x ${DISPLAY_SIZE[1]}"
+click_until 7-fitted-options $((WIDTH - 40)) "$(menu_y 5)" options_column
+stop_game
 no_engine_error
 echo "== damaged settings files started the game under Xvfb in $(($(date +%s) - START)) s:" \
-    "both players' keys shown, and both ships flew in a two-player arcade flight"
+    "both players' keys shown, both ships flew in a two-player arcade flight, and the window fitted the display"
