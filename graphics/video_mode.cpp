@@ -62,8 +62,8 @@ void FitWindowToDisplay(ScreenSettingsBlock& settings, const Video& video) {
     const WindowSize fitted = FitWindow(settings.Width(), settings.Height(), room.width, room.height);
     if (fitted == WindowSize{settings.Width(), settings.Height()}) return;
     const std::string asked = std::to_string(settings.Width()) + " x " + std::to_string(settings.Height());
-    const bool small = settings.Width() < ScreenSettingsBlock::kBaseWidth ||
-                       settings.Height() < ScreenSettingsBlock::kBaseHeight;
+    // Raised to the base size alone, or made smaller for the display.
+    const bool small = fitted.width >= settings.Width() && fitted.height >= settings.Height();
     const std::string why = small ? "a " + asked + " window, smaller than the game's " +
                                         std::to_string(ScreenSettingsBlock::kBaseWidth) + " x " +
                                         std::to_string(ScreenSettingsBlock::kBaseHeight)

@@ -385,6 +385,7 @@ TEST_F(DisplayTest, AWindowTooLargeOrTooSmallForTheDisplayIsFittedToIt) {
         {"too large, DirectDraw", 8192, 8192, ScreenSettingsBlock::kDirectDraw, 984, 738,
          "room for 1024 x 738"},
         {"1 x 1", 1, 1, 0, 640, 480, "a 1 x 1 window, smaller than the game's 640 x 480"},
+        {"narrow and too high", 300, 2000, 0, 984, 738, "a 300 x 2000 window where the display has room"},
         {"full screen", 1600, 1200, ScreenSettingsBlock::kFullScreen, 1600, 1200, ""},
     };
     // A panel 30 pixels high along the top of a 1024 x 768 desktop.
