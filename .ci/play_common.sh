@@ -63,16 +63,18 @@ play_cleanup() {
     if [ -n "$REMOVE_GAME_AT_EXIT" ] && [ -n "$GAME" ]; then rm -rf "$GAME"; fi
 }
 
-# Starts Xvfb (800x600, 24 bits) and points DISPLAY at it; the game gets no sound card. With
-# -noreset: the server would otherwise start over whenever its last client leaves (a game between
-# two windows, an xdotool call), and refuse the next one meanwhile.
+# Starts Xvfb (of the size given, 800x600 by default, 24 bits) and points DISPLAY at it; the game gets
+# no sound card. With -noreset: the server would otherwise start over whenever its last client leaves
+# (a game between two windows, an xdotool call), and refuse the next one meanwhile.
+#     start_xvfb [WIDTHxHEIGHT]
 start_xvfb() {
     XVFB_DIR=$(mktemp -d)
+    local screen="${1:-800x600}x24"
     if [ -n "${PLAY_DISPLAY:-}" ]; then
-        Xvfb ":$PLAY_DISPLAY" -screen 0 800x600x24 -nolisten tcp -noreset 2>"$XVFB_DIR/xvfb.err" &
+        Xvfb ":$PLAY_DISPLAY" -screen 0 "$screen" -nolisten tcp -noreset 2>"$XVFB_DIR/xvfb.err" &
         echo "$PLAY_DISPLAY" >"$XVFB_DIR/display"
     else
-        Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset >"$XVFB_DIR/display" 2>"$XVFB_DIR/xvfb.err" &
+        Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp -noreset >"$XVFB_DIR/display" 2>"$XVFB_DIR/xvfb.err" &
     fi
     XVFB_PID=$!
     trap play_cleanup EXIT
@@ -234,10 +236,11 @@ colour_count() { colour_counts "$1" "$6" "$2 $3 $4 $5"; }
 
 # How many of the main screen's seven menu places (the right column, 50 px apart) show an entry in
 # white; the column of each menu is told by its count: the main menu 7, the options 3, a new game's
-# kinds 4 (campaign, arcade, scenario, back), the player count 3.
+# kinds 4 (campaign, arcade, scenario, back), the player count 3. The column ends 20 px from the
+# window's right edge: MENU_RIGHT is the window's width (640 unless set).
 menu_entries() {
     local rects=() k
-    for k in 0 1 2 3 4 5 6; do rects+=("576 $((15 + 50 * k)) 44 30"); done
+    for k in 0 1 2 3 4 5 6; do rects+=("$((${MENU_RIGHT:-640} - 64)) $((15 + 50 * k)) 44 30"); done
     colour_counts "$1" "$WHITE" "${rects[@]}" | awk '$1 >= 30 { n++ } END { print n + 0 }'
 }
 main_column() { [ "$(menu_entries "$1")" = 7 ]; }

@@ -7,8 +7,13 @@
 #   settings show both players' keys, and OK writes "Keys.INPD" whole and keeps the torn file as
 #   "Keys.INPD.bad";
 # - "Keys.INPD" then cut after the first player's mapping (74 bytes): the input settings show both
-#   players' keys again; a two-player arcade flight starts with both ships flying: the first follows
-#   the pointer, and the second player's D moves the second ship to the right.
+#   players' keys again; then, with the game running, the second player's mapping holding codes that
+#   name no key (0xFFFFFFFF, 0x7FFFFFFF, 256, 100000, 0): the input settings, reading the file again,
+#   show that player's real keys (no "Unknown") and the log warns of "Keys.INPD"; a two-player arcade
+#   flight starts with both ships flying: the first follows the pointer, and the second player's D
+#   moves the second ship to the right;
+# - a "Screen.SCRS" asking for a 1600x1200 window on the 1024x768 display: the window fits inside the
+#   display, the log warns of "Screen.SCRS", and the main menu's Options open the options column.
 # - a "Sound.SNDS" that is a copy of "HighScores.HISC", and a "HighScores.HISC" that is a copy of
 #   "Keys.INPD", in a fresh demo folder: as an ordinary user, in the folder made read-only, the game
 #   started with its standard output and error closed (as some launchers start programs) reaches its
@@ -18,7 +23,7 @@
 #   "HighScores.HISC.bad" when a score is next saved: the unit tests show that); neither file changes
 #   before.
 # Screenshots are checked by colour and place and stay in $SHOTS (default
-# build/ci-shots/damaged-settings). Every wait is bounded.
+# build/ci-shots/damaged-settings). Every wait is bounded. The display is 1024x768.
 #     .ci/play_damaged_settings.sh [BUILD_DIR]
 # PLAY_DISPLAY=N runs Xvfb on display :N instead of the first free one.
 set -euo pipefail
@@ -39,7 +44,8 @@ BLUE="rgb(65,139,255)"
 SECOND_SHIP=(380 350 90 70)
 RIGHT_OF_IT=(470 340 170 90)
 
-start_xvfb
+DISPLAY_SIZE=(1024 768)
+start_xvfb "${DISPLAY_SIZE[0]}x${DISPLAY_SIZE[1]}"
 REMOVE_GAME_AT_EXIT=1
 
 # The game warns of a settings file it cannot use (or a high-score file) in its log; any other line
@@ -68,6 +74,14 @@ both_players_keys() {
             END { exit bad }' || return 1
     done
 }
+# The second player's column shows a one-letter key name on every action row (A, D, W ...), where a
+# code that names no key would show "Unknown": a letter's pixels, and none right of it.
+second_player_letters() {
+    local a rects=()
+    for a in 0 1 2 3 4 5 6 7; do rects+=("288 $((98 + 30 * a)) 8 16" "298 $((98 + 30 * a)) 40 16"); done
+    colour_counts "$1" "$WHITE" "${rects[@]}" |
+        awk 'NR % 2 == 1 && $1 < 10 { bad = 1 } NR % 2 == 0 && $1 >= 10 { bad = 1 } END { exit bad }'
+}
 blue_in() { colour_count "$1" "$2" "$3" "$4" "$5" "$BLUE"; }
 # The options window's effects volume bar (from 312, 318): all ten of its steps lit in white (35
 # pixels each).
@@ -89,13 +103,22 @@ open_input_settings() {
     both_players_keys "$1-input-settings" || fail "$1-input-settings: not both players' keys"
 }
 
-# The first player's mapping as the demo's archive holds it: "INPD" with the mouse on and no
-# joystick, then "KEYS" with Left, Right, Up, Down, Space, X, C and V (74 bytes).
-first_mapping() {
-    printf 'SC\x06\x00\x48\x00\x00\x00\x01\x00INPD\x12\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00'
-    printf 'SEKEYS\x0c\x00\x20\x00\x00\x00\x08\x00\x25\x00\x00\x00\x27\x00\x00\x00\x26\x00\x00\x00'
-    printf '\x28\x00\x00\x00\x20\x00\x00\x00X\x00\x00\x00C\x00\x00\x00V\x00\x00\x00'
+# A key mapping as the game stores it (74 bytes): "INPD" with the mouse flag given and no joystick,
+# then "KEYS" with the eight codes given (32-bit, little-endian).
+#     key_mapping MOUSE CODE...
+key_mapping() {
+    local code bytes
+    # Each word's four bytes as printf escapes.
+    le32() { printf '\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+    bytes='SC\x06\x00\x48\x00\x00\x00\x01\x00INPD\x12\x00\x00\x00\x00\x00'"$(le32 "$1")$(le32 0)"
+    bytes+='SEKEYS\x0c\x00\x20\x00\x00\x00\x08\x00'
+    shift
+    for code in "$@"; do bytes+=$(le32 "$code"); done
+    printf "$bytes"
 }
+# The first player's mapping as the demo's archive holds it: the mouse, Left, Right, Up, Down, Space,
+# X, C and V.
+first_mapping() { key_mapping 1 0x25 0x27 0x26 0x28 0x20 0x58 0x43 0x56; }
 
 START=$(date +%s)
 GAME=$(mktemp -d)
@@ -129,6 +152,16 @@ warned_of Keys.INPD '1 mapping(s) where the game reads 2'
 open_input_settings 3
 key Escape
 wait_for 3-cancelled 5 options_column
+
+# --- the second player's mapping naming no key, read again by the running game ---
+{ first_mapping; key_mapping 0 0xFFFFFFFF 0x7FFFFFFF 256 100000 0 0x45 0x52 0x46; } >"$GAME/keys"
+mv "$GAME/keys" "$GAME/Keys.INPD"
+click_until 3-no-key-input-settings "$MENU_X" "$(menu_y 0)" input_settings
+both_players_keys 3-no-key-input-settings && second_player_letters 3-no-key-input-settings ||
+    fail "3-no-key-input-settings: not the second player's real keys"
+warned_of Keys.INPD 'mapping 2: code 4294967295 names no key'
+key Escape
+wait_for 3-no-key-cancelled 5 options_column
 click_until 3-back "$MENU_X" "$(menu_y 2)" main_column
 click_until 4-new-game "$MENU_X" "$(menu_y 0)" new_game
 click_until 4-players "$MENU_X" "$(menu_y 1)" players
@@ -153,12 +186,30 @@ shot 6-second-ship-moved
     fail "6-second-ship-moved: the second ship did not move to the right on D"
 [ "$(blue_in 6-second-ship-moved 0 376 48 48)" -ge 40 ] || fail "6-second-ship-moved: the first ship left the pointer"
 stop_game
+
+# --- a window larger than the display ---
+# "SCRC", windowed, 16 bits per pixel, 1600 x 1200.
+printf 'SESCRC\x12\x00\x00\x00\x00\x00\x00\x00\x10\x00\x40\x06\xb0\x04' >"$GAME/Screen.SCRS"
+: >"$GAME/vondrel.log"
+launch_game
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${DISPLAY_SIZE[0]}" ] &&
+    [ $((Y + HEIGHT)) -le "${DISPLAY_SIZE[1]}" ] ||
+    fail "the window (${WIDTH}x$HEIGHT at $X,$Y) does not fit the ${DISPLAY_SIZE[0]}x${DISPLAY_SIZE[1]} display"
+# The menu column ends 20 px from the window's right edge.
+MENU_RIGHT=$WIDTH
+wait_for 7-fitted-main 10 main_column
+warned_of Screen.SCRS "a 1600 x 1200 window where the display has room for ${DISPLAY_SIZE[0]} x ${DISPLAY_SIZE[1]}"
+click_until 7-fitted-options $((WIDTH - 40)) "$(menu_y 5)" options_column
+stop_game
 no_engine_error
 echo "== damaged settings files started the game under Xvfb in $(($(date +%s) - START)) s:" \
-    "both players' keys shown, and both ships flew in a two-player arcade flight"
+    "both players' keys shown, both ships flew in a two-player arcade flight, and the window fitted the display"
 
 # --- foreign "Sound.SNDS" and "HighScores.HISC"; closed standard output and error, read-only ---
 START=$(date +%s)
+# A fresh demo folder: its window is the demo's own.
+unset MENU_RIGHT
 rm -rf "$GAME"
 GAME=$(mktemp -d)
 "$MAKE_DEMO" "$GAME"
@@ -175,27 +226,27 @@ if [ "$(id -u)" = 0 ]; then
 fi
 chmod -R a-w "$GAME"
 launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" sh -c 'exec ./Vondrel >&- 2>&-'
-wait_for 7-closed-main 10 main_column
+wait_for 8-closed-main 10 main_column
 kill -TERM "$GAME_PID"
 game_ends 5 SIGTERM
-unchanged Sound.SNDS 7-closed-main
-unchanged HighScores.HISC 7-closed-main
+unchanged Sound.SNDS 8-closed-main
+unchanged HighScores.HISC 8-closed-main
 
 chmod -R u+w "$GAME"
 launch_game
-wait_for 8-main 10 main_column
+wait_for 9-main 10 main_column
 warned_of Sound.SNDS 'a block "HISC", not "SNDS"'
 warned_of HighScores.HISC 'a block "INPD", not "HISC"'
-unchanged Sound.SNDS 8-main
-unchanged HighScores.HISC 8-main
+unchanged Sound.SNDS 9-main
+unchanged HighScores.HISC 9-main
 # The options window (Options, then its second entry): the effects volume's bar, lit full.
-click_until 9-options "$MENU_X" "$(menu_y 5)" options_column
+click_until 10-options "$MENU_X" "$(menu_y 5)" options_column
 click "$MENU_X" "$(menu_y 1)"
-wait_for 9-options-window 5 volume_full
+wait_for 10-options-window 5 volume_full
 click "${OPTIONS_OK[@]}"
-wait_for 9-written 5 options_column
-cmp -s "$GAME/Sound.SNDS.bad" "$SHOTS/Sound.SNDS" || fail "9-written: the foreign Sound.SNDS was not kept"
-unchanged HighScores.HISC 9-written
+wait_for 10-written 5 options_column
+cmp -s "$GAME/Sound.SNDS.bad" "$SHOTS/Sound.SNDS" || fail "10-written: the foreign Sound.SNDS was not kept"
+unchanged HighScores.HISC 10-written
 stop_game
 no_engine_error
 echo "== with standard output and error closed, in a read-only folder, the game started and ended on" \

@@ -214,7 +214,7 @@ void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language) {
 ScreenSettingsBlock ScreenSettingsBlock::Defaults() {
     ScreenSettingsBlock block;
     block.SetFlags(kDirectDraw | kFullScreen | kFirstSwitch | kSecondSwitch | kThirdSwitch);
-    block.SetMode(16, 640, 480);
+    block.SetMode(16, kBaseWidth, kBaseHeight);
     return block;
 }
 

@@ -24,10 +24,13 @@ class ScreenSettingsBlock : public DataBlock {
     static constexpr uint16_t kThirdSwitch = 1u << 4;
     // The file the settings are read from and written to.
     static constexpr const char* kFileName = "Screen.SCRS";
+    // The game's own picture size: its screens are made for it, and no window is smaller.
+    static constexpr uint16_t kBaseWidth = 640;
+    static constexpr uint16_t kBaseHeight = 480;
 
     ScreenSettingsBlock();
     // What the game starts with when its file is damaged: the options window's first values (full
-    // screen, DirectDraw and the three switches on, 16-bit colour), 640 x 480.
+    // screen, DirectDraw and the three switches on, 16-bit colour), the base size.
     static ScreenSettingsBlock Defaults();
     uint16_t Flags() const;
     void SetFlags(uint16_t flags);

@@ -21,11 +21,14 @@ DirectDrawDevice::~DirectDrawDevice() {
 
 void DirectDrawDevice::Init(int32_t width, int32_t height, int32_t bitsPerPixel) {
     Video& video = GetVideo();
+    // The window stands at the top-left corner of the display's room; a full-screen picture at the
+    // desktop's.
+    const bool fullScreen = (settings_->Flags() & ScreenSettingsBlock::kFullScreen) != 0;
+    const WindowPlacement room = fullScreen ? WindowPlacement{} : video.WindowRoom();
     WindowOrigin& origin = ScreenWindowOrigin();
-    origin.x = 0;
-    origin.y = 0;
-    // The window stays at the desktop's top-left corner, also when windowed.
-    video.PlaceWindow(WindowPlacement{0, 0, width, height});
+    origin.x = room.x;
+    origin.y = room.y;
+    video.PlaceWindow(WindowPlacement{room.x, room.y, width, height});
     if (!video.Open(ScreenVideoMode(*settings_, VideoKind::DirectDraw))) {
         throw FatalExep(String("DirectDraw Init FAILED"));
     }

@@ -10,6 +10,7 @@
 #include "graphics/screen_buffer.h"
 #include "graphics/screen_presenter.h"
 #include "graphics/screen_surface.h"
+#include "graphics/video_mode.h"
 #include "script/object_lifetime.h"
 
 namespace {
@@ -79,6 +80,7 @@ void Display::LockSurface() {
 void BuildDisplay(Display& display, std::unique_ptr<DirectDrawDevice>& device, ScreenSettingsBlock& settings,
                   PaletteBlock* palette, const ColourTable* colours) {
     if (display.Services().video == nullptr) throw FatalExep(String(kVideoModeError));
+    FitWindowToDisplay(settings, *display.Services().video);
     display.Clear();
     if (device) {
         device->Release();

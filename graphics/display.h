@@ -50,7 +50,8 @@ class Display {
     uint64_t birth_ = 0;  // when the parts were made, against the objects (object_lifetime.h)
 };
 
-// Builds the display the settings ask for into display, as start-up and the screen options do.
+// Builds the display the settings ask for into display, as start-up and the screen options do. A
+// window is first fitted to the display it opens on (FitWindowToDisplay).
 // With the DirectDraw flag set the DirectDraw kind is tried first, its device kept in device; when
 // any step of it throws, the device is released and dropped, the display cleared, the flag cleared
 // in the settings and the DrawDib kind built instead. A failure of the DrawDib kind is passed on.

@@ -28,12 +28,30 @@ WindowOrigin& ScreenWindowOrigin();
 ScreenSettingsBlock* CheckScreenMode(ScreenSettingsBlock* settings);
 VideoMode ScreenVideoMode(const ScreenSettingsBlock& settings, VideoKind kind);
 
-// A window of the size centred on the desktop; each coordinate rounds toward zero, so a window
-// larger than the desktop gets a negative origin.
-WindowPlacement CentredPlacement(const DesktopMode& desktop, int32_t width, int32_t height);
+struct WindowSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// The size a window asked for opens at where the display has room for roomWidth x roomHeight:
+// each side raised to the game's base size (ScreenSettingsBlock::kBaseWidth x kBaseHeight), kept
+// when that fits; else the largest 4:3 size that fits (its width a multiple of 4), never below the
+// base size.
+WindowSize FitWindow(int32_t width, int32_t height, int32_t roomWidth, int32_t roomHeight);
+
+// Windowed settings fitted to the room of the display the window opens on (FitWindow,
+// Video::WindowRoom), before anything is sized by them: a size that changes is set in the settings,
+// and "Screen.SCRS" is reported damaged, to be kept when the settings are next written. Full screen,
+// and a mode CheckScreenMode refuses, are left as they are.
+void FitWindowToDisplay(ScreenSettingsBlock& settings, const Video& video);
+
+// A window of the size centred in the room; each coordinate rounds toward zero, so a window larger
+// than the room starts before it.
+WindowPlacement CentredPlacement(const WindowPlacement& room, int32_t width, int32_t height);
 
 // Opens the DrawDib kind's mode for checked settings and sets the window origin. Full screen: the
 // origin is (0, 0) and the desktop mode found before the switch is returned. Windowed: the window
-// is centred. A refused mode throws FatalExep "Unable to set video mode" (with the mode and file)
-// with nothing left open.
+// is centred in the display's room. A refused mode throws FatalExep "Unable to set video mode" (with the mode
+// and file) with nothing left open.
 DesktopMode OpenDrawDibMode(const ScreenSettingsBlock& settings, Video& video);

@@ -62,6 +62,13 @@ constexpr int32_t VK_OEM_7 = 0xDE;  // '
 constexpr int32_t VK_OEM_8 = 0xDF;
 constexpr int32_t VK_OEM_102 = 0xE2;
 
+// The codes that name a key or mouse button: 1 to kLastVirtualKey (the key state holds one entry
+// per code, and 0 is no key). A key mapping's code outside them names no key: it can never be held.
+constexpr int32_t kLastVirtualKey = 0xFF;
+constexpr bool NamesKey(int64_t code) {
+    return code >= 1 && code <= kLastVirtualKey;
+}
+
 // How keys are reported: a key that types a character has that character (lower case) as its
 // keycode; every other key has its scancode with this flag set. Scancodes are the USB keyboard
 // usage numbers (4 = A, 58 = F1, 224 = left Ctrl ...).

@@ -77,6 +77,11 @@ bool Video::Restore() {
     return true;
 }
 
+WindowPlacement Video::WindowRoom() const {
+    const DesktopMode desktop = Desktop();
+    return WindowPlacement{0, 0, desktop.width, desktop.height};
+}
+
 void Video::PlaceWindow(const WindowPlacement& placement) {
     placement_ = placement;
 }

@@ -101,6 +101,10 @@ class Video {
     virtual bool Restore();
 
     virtual DesktopMode Desktop() const { return desktop_; }
+    // Where a window may stand on the display the window opens on, in desktop pixels: the display
+    // less its panels, and less the window's frame where that is known. The base gives the whole
+    // desktop.
+    virtual WindowPlacement WindowRoom() const;
     // Moves and sizes the window (windowed modes; a full-screen picture ignores it).
     virtual void PlaceWindow(const WindowPlacement& placement);
     const WindowPlacement& Placement() const { return placement_; }

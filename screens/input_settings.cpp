@@ -16,6 +16,7 @@
 #include "graphics/display.h"
 #include "graphics/image.h"
 #include "graphics/screen_surface.h"
+#include "platform/key_table.h"
 #include "screens/full_screen.h"
 #include "screens/screen_helpers.h"
 #include "screens/screen_teardown.h"
@@ -41,7 +42,6 @@ constexpr int32_t kDeviceIdStep = 100;
 constexpr uint32_t kJoystickChoices = 3;
 constexpr uint32_t kHighlightColour = 3;
 constexpr uint32_t kRowCount = 10;
-constexpr uint32_t kLargestKeyCode = 255;
 constexpr int32_t kColumnStep = 120;
 // A key's button reaches to the gap before the next column: a one-letter key name alone would
 // leave a target a few pixels wide.
@@ -135,7 +135,7 @@ void NextJoystick(InputDevice& device) {
 void TakeKey(int32_t code) {
     int32_t device = 0;
     uint32_t action = 0;
-    if (code <= 0 || code > static_cast<int32_t>(kLargestKeyCode)) return;
+    if (!NamesKey(code)) return;
     if (!KeyButton(state.waitingId, device, action)) return;
     ActionMap& map = state.devices[static_cast<size_t>(device)]->Actions();
     if (action < map.Count()) StoreU32(map.ActionSlot(action), static_cast<uint32_t>(code));

@@ -59,10 +59,14 @@ String Text(const std::string& text) {
 
 String WhyUnusable(const InputDevice& mapping) {
     if (!mapping.HasTag("INPD")) return String("a block of another kind");
-    const uint32_t keys = mapping.Actions().Count();
-    if (keys >= InputDevice::kPlayerActions) return String();
-    return Text(std::to_string(keys) + " keys where the game reads " +
-                std::to_string(InputDevice::kPlayerActions));
+    const ActionMap& keys = mapping.Actions();
+    if (keys.Count() < InputDevice::kPlayerActions)
+        return Text(std::to_string(keys.Count()) + " keys where the game reads " +
+                    std::to_string(InputDevice::kPlayerActions));
+    for (uint32_t action = 0; action < InputDevice::kPlayerActions; ++action)
+        if (!NamesKey(keys.Code(action)))
+            return Text("code " + std::to_string(keys.Code(action)) + " names no key");
+    return String();
 }
 
 std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player) {
@@ -71,10 +75,8 @@ std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player) {
         mapping->Actions().SetCodes({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'});
         // The menus run on the first mapping, and take the mouse.
         mapping->SetMouseEnabled(true);
-    } else if (player == 1) {
-        mapping->Actions().SetCodes({'A', 'D', 'W', 'S', 'Q', 'E', 'R', 'F'});
     } else {
-        return nullptr;
+        mapping->Actions().SetCodes({'A', 'D', 'W', 'S', 'Q', 'E', 'R', 'F'});
     }
     return mapping;
 }
@@ -109,9 +111,9 @@ Mappings ReadKeyMappings(FD::File& archive) {
                                             : Text(std::to_string(i) + " mapping(s) where the game reads " +
                                                    std::to_string(kPlayersWithKeys));
             if (archived.empty()) archived = ArchiveMappings(archive);
-            mapping = i < archived.size() && WhyUnusable(*archived[i]).Empty() ? std::move(archived[i])
-                                                                               : BuiltInKeyMapping(i);
-            if (mapping == nullptr) break;
+            mapping = i < archived.size() && WhyUnusable(*archived[i]).Empty()
+                          ? std::move(archived[i])
+                          : BuiltInKeyMapping(static_cast<uint32_t>(i));
         }
         mappings.push_back(std::move(mapping));
     }

@@ -18,18 +18,20 @@ class InputDevice;
 // many mappings.
 constexpr uint32_t kPlayersWithKeys = 2;
 
-// Why the game cannot fly with a mapping: a block of another kind, or fewer keys than the actions
-// the game reads (InputDevice::kPlayerActions); empty when it can.
+// Why the game cannot fly with a mapping: a block of another kind, fewer keys than the actions the
+// game reads (InputDevice::kPlayerActions), or a code among them that names no key (NamesKey);
+// empty when it can.
 String WhyUnusable(const InputDevice& mapping);
 
 // The mapping the game gives player (0 first) when it has none to read: the arrow keys, Space, X, C
-// and V with the mouse for the first player, A, D, W, S, Q, E, R and F for the second; null for
-// others.
+// and V with the mouse for the first player, A, D, W, S, Q, E, R and F for the second and every
+// later one.
 std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player);
 
 // The mappings the game runs on, in player order. The player's file (loose in the game folder) is
 // read up to its end or its first damaged block; each mapping the game cannot use, and each one
-// missing up to kPlayersWithKeys, is the archive's mapping of that player, else the built-in one.
+// missing up to kPlayersWithKeys, is the archive's mapping of that player, else the built-in one,
+// so that every usable mapping keeps its place.
 // Such a file is reported in the log (once, until it is read whole again) and kept before it is
 // next written (ReportDamagedFile). Without a loose file the archive's own entry is read as it is,
 // up to its end or its first damaged block. The reader's engine error when there is no mapping at

@@ -28,6 +28,25 @@ DesktopMode SdlVideo::Desktop() const {
     return desktop;
 }
 
+WindowPlacement SdlVideo::WindowRoom() const {
+    WindowPlacement room = Video::WindowRoom();
+    app_.RunOnMain([&] {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+            return;
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        room = WindowPlacement{usable.x + left, usable.y + top, usable.w - left - right,
+                               usable.h - top - bottom};
+    });
+    return room;
+}
+
 void SdlVideo::PlaceWindow(const WindowPlacement& placement) {
     Video::PlaceWindow(placement);
     app_.RunOnMain([&] {

@@ -21,6 +21,9 @@ class SdlVideo : public Video {
     ~SdlVideo() override;
 
     DesktopMode Desktop() const override;
+    // The usable bounds of the window's display (SDL_GetDisplayUsableBounds), less the window's
+    // frame where the window system has told it.
+    WindowPlacement WindowRoom() const override;
     void PlaceWindow(const WindowPlacement& placement) override;
 
     // Main thread: shows the newest frame from the mailbox, if one came.

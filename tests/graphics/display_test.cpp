@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/config_blocks.h"
@@ -20,6 +21,7 @@
 #include "platform/headless/headless_video.h"
 #include "script/object_lifetime.h"
 #include "tests/support/error_message.h"
+#include "tests/support/working_folder.h"
 
 namespace {
 
@@ -291,24 +293,25 @@ TEST_F(DisplayTest, PalettesReachTheScreenWithinTheirLimits) {
 
 TEST_F(DisplayTest, WindowsAreCentredAndFullScreenIsGivenBack) {
     struct Case {
-        DesktopMode desktop;
+        WindowPlacement room;
         int32_t width, height, x, y;
     };
-    for (const Case& c : {Case{{1024, 768, 32}, 640, 480, 192, 144}, Case{{800, 600, 32}, 801, 600, 0, 0},
-                          Case{{800, 600, 32}, 1000, 703, -100, -51}}) {
-        const WindowPlacement p = CentredPlacement(c.desktop, c.width, c.height);
+    for (const Case& c :
+         {Case{{0, 0, 1024, 768}, 640, 480, 192, 144}, Case{{0, 0, 800, 600}, 801, 600, 0, 0},
+          Case{{0, 0, 800, 600}, 1000, 703, -100, -51}, Case{{10, 30, 800, 570}, 640, 480, 90, 75}}) {
+        const WindowPlacement p = CentredPlacement(c.room, c.width, c.height);
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
     }
 
     video.SetDesktop(DesktopMode{800, 600, 32});
-    Mode(16, 1000, 700, 0);
+    Mode(16, 700, 500, 0);
     {
         DibSurface window(video, &settings, nullptr, 4);
-        EXPECT_EQ(ScreenWindowOrigin().x.load(), -100);
-        EXPECT_EQ(ScreenWindowOrigin().y.load(), -50);
-        EXPECT_EQ(video.Placement().x, -100);
-        EXPECT_EQ(video.Placement().width, 1000);
+        EXPECT_EQ(ScreenWindowOrigin().x.load(), 50);
+        EXPECT_EQ(ScreenWindowOrigin().y.load(), 50);
+        EXPECT_EQ(video.Placement().x, 50);
+        EXPECT_EQ(video.Placement().width, 700);
         EXPECT_FALSE(video.FullScreenActive());
     }
     EXPECT_FALSE(video.FullScreenActive());
@@ -330,6 +333,98 @@ TEST_F(DisplayTest, WindowsAreCentredAndFullScreenIsGivenBack) {
     EXPECT_EQ(ErrorMessage([&] { DibSurface s(video, &settings, nullptr, 4); }),
               "Unable to set video mode (640 x 480 at 16 bits per pixel in \"Screen.SCRS\")");
     EXPECT_FALSE(video.IsOpen());
+}
+
+// A window is made no larger than the room the display has for it, and no smaller than the game's
+// own 640 x 480: one too large is the largest 4:3 size that fits.
+TEST(FitWindow, AWindowFitsTheDisplayAndIsNeverBelowTheBaseSize) {
+    const struct {
+        const char* what;
+        int32_t width, height, roomWidth, roomHeight;
+        WindowSize fitted;
+    } cases[] = {
+        {"the base size", 640, 480, 1024, 768, {640, 480}},
+        {"exactly the display", 1024, 768, 1024, 768, {1024, 768}},
+        {"one pixel wider than the display", 1025, 768, 1024, 768, {1024, 768}},
+        {"larger than the display", 1600, 1200, 1024, 768, {1024, 768}},
+        {"the largest mode", 8192, 8192, 1024, 768, {1024, 768}},
+        {"a display with a panel", 1600, 1200, 1024, 738, {984, 738}},
+        {"a wide display", 1600, 1200, 1920, 1050, {1400, 1050}},
+        {"not 4:3, fitting", 800, 500, 1024, 768, {800, 500}},
+        {"not 4:3, exactly a wide display", 1366, 768, 1366, 768, {1366, 768}},
+        {"not 4:3, too wide", 1280, 720, 1024, 768, {1024, 768}},
+        {"one pixel below the base width", 639, 480, 1024, 768, {640, 480}},
+        {"below the base height", 800, 479, 1024, 768, {800, 480}},
+        {"1 x 1", 1, 1, 1024, 768, {640, 480}},
+        {"a display smaller than the base size", 1600, 1200, 600, 400, {640, 480}},
+        {"1 x 1 on it", 1, 1, 600, 400, {640, 480}},
+        {"a display the window system gives no room", 800, 600, 0, 0, {640, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowSize fitted = FitWindow(c.width, c.height, c.roomWidth, c.roomHeight);
+        EXPECT_EQ(fitted.width, c.fitted.width);
+        EXPECT_EQ(fitted.height, c.fitted.height);
+    }
+}
+
+// The display is built in the fitted size, windowed, of either kind: the picture, the window and
+// the settings the screen options write, with a warning naming "Screen.SCRS"; full screen is as
+// the settings ask.
+TEST_F(DisplayTest, AWindowTooLargeOrTooSmallForTheDisplayIsFittedToIt) {
+    const WorkingFolder game;
+    const struct {
+        const char* what;
+        uint16_t width, height, flags;
+        int32_t fittedWidth, fittedHeight;
+        const char* why;  // "" for no warning
+    } cases[] = {
+        {"fits", 800, 600, 0, 800, 600, ""},
+        {"too large", 1600, 1200, 0, 984, 738,
+         "a 1600 x 1200 window where the display has room for 1024 x 738"},
+        {"too large, DirectDraw", 8192, 8192, ScreenSettingsBlock::kDirectDraw, 984, 738,
+         "room for 1024 x 738"},
+        {"1 x 1", 1, 1, 0, 640, 480, "a 1 x 1 window, smaller than the game's 640 x 480"},
+        {"narrow and too high", 300, 2000, 0, 984, 738, "a 300 x 2000 window where the display has room"},
+        {"full screen", 1600, 1200, ScreenSettingsBlock::kFullScreen, 1600, 1200, ""},
+    };
+    // A panel 30 pixels high along the top of a 1024 x 768 desktop.
+    struct PanelVideo : HeadlessVideo {
+        WindowPlacement WindowRoom() const override { return {0, 30, 1024, 738}; }
+    } panelled;
+    services.video = &panelled;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mode(16, c.width, c.height, c.flags);
+        const std::string before = game.Log();
+        auto display = Build();
+        EXPECT_EQ(display->Surface()->Width(), c.fittedWidth);
+        EXPECT_EQ(display->Surface()->Height(), c.fittedHeight);
+        EXPECT_EQ(panelled.Mode().width, c.fittedWidth);
+        EXPECT_EQ(panelled.Mode().height, c.fittedHeight);
+        EXPECT_EQ(settings.Width(), c.fittedWidth);
+        EXPECT_EQ(settings.Height(), c.fittedHeight);
+        if (c.flags == 0) {
+            // Centred in the room below the panel.
+            EXPECT_EQ(panelled.Placement().x, (1024 - c.fittedWidth) / 2);
+            EXPECT_EQ(panelled.Placement().y, 30 + (738 - c.fittedHeight) / 2);
+        } else if (c.flags == ScreenSettingsBlock::kDirectDraw) {
+            EXPECT_EQ(panelled.Placement().y, 30);
+        }
+        const std::string logged = game.Log().substr(before.size());
+        if (c.why[0] == '\0') {
+            EXPECT_EQ(logged, "");
+        } else {
+            EXPECT_NE(logged.find("\"Screen.SCRS\" is damaged; the window is " +
+                                  std::to_string(c.fittedWidth) + " x " + std::to_string(c.fittedHeight)),
+                      std::string::npos)
+                << logged;
+            EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
+        }
+        // Built again in the fitted size: nothing more to fit or tell.
+        display = Build();
+        EXPECT_EQ(game.Log().substr(before.size()), logged);
+    }
 }
 
 }  // namespace

@@ -351,27 +351,48 @@ TEST_F(MainMenuTest, ConfirmedInputSettingsReachTheMenusAtOnce) {
     }
 }
 
-// A "Keys.INPD" of the player's holding only the first mapping: the input settings show both
-// players, the second with the keys the game has for it (the archive's has too few here, so the
-// built-in ones), and OK keeps the cut file beside the two mappings written.
-TEST_F(MainMenuTest, InputSettingsOfACutKeyFileShowBothPlayersAndKeepTheFile) {
+// A "Keys.INPD" of the player's with mappings the game cannot fly with: the input settings show
+// every player, each usable mapping in its place and the others with the keys the game has for them
+// (the archive's has too few here, so the built-in ones), and OK writes them all and keeps the file.
+TEST_F(MainMenuTest, InputSettingsOfADamagedKeyFileShowEveryPlayerAndKeepTheFile) {
     BuildMainScreen(*window);
-    const std::string cut =
+    const std::string first =
         InputDeviceFile({VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, 'X', 'C', 'V'}, true);
-    WriteFile("./Keys.INPD", cut);
-    std::vector<std::string> names;
-    std::vector<uint32_t> firstKeys;
-    Screens().inputSettings = [&](Processor&, InputDevice&, const std::vector<String>& given,
-                                  const std::vector<InputDevice*>& copies) {
-        for (const String& name : given) names.push_back(Text(name));
-        for (const InputDevice* copy : copies) firstKeys.push_back(copy->Actions().Code(0));
-        return true;
+    const uint32_t builtIn2 = BuiltInKeyMapping(1)->Actions().Code(0);
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<uint32_t> firstKeys;
+    } cases[] = {
+        {"cut after the first mapping", first, {VK_LEFT, builtIn2}},
+        {"the second naming no key, the third short, a fourth after them",
+         first + InputDeviceFile({0xFFFFFFFF, 0x7FFFFFFF, 256, 100000, 0, 'E', 'R', 'F'}) +
+             InputDeviceFile({'1', '2', '3', '4', '5', '6', '7'}) +
+             InputDeviceFile({'4', 'J', 'I', 'K', 'U', 'O', 'P', 'H'}),
+         {VK_LEFT, builtIn2, builtIn2, '4'}},
     };
-    Choose({48, 49});
-    EXPECT_EQ(names, (std::vector<std::string>{"Keys set 1", "Keys set 2"}));
-    EXPECT_EQ(firstKeys, (std::vector<uint32_t>{VK_LEFT, BuiltInKeyMapping(1)->Actions().Code(0)}));
-    EXPECT_EQ(FileBytes("Keys.INPD.bad"), cut);
-    EXPECT_EQ(ReadKeyMappings(*game.Cpu().Archive()).size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Keys.INPD.bad");
+        WriteFile("./Keys.INPD", c.file);
+        std::vector<std::string> names;
+        std::vector<uint32_t> firstKeys;
+        Screens().inputSettings = [&](Processor&, InputDevice&, const std::vector<String>& given,
+                                      const std::vector<InputDevice*>& copies) {
+            for (const String& name : given) names.push_back(Text(name));
+            for (const InputDevice* copy : copies) firstKeys.push_back(copy->Actions().Code(0));
+            return true;
+        };
+        Choose({48, 49});
+        ASSERT_EQ(names.size(), c.firstKeys.size());
+        EXPECT_EQ(names.back(), "Keys set " + std::to_string(names.size()));
+        EXPECT_EQ(firstKeys, c.firstKeys);
+        EXPECT_EQ(FileBytes("Keys.INPD.bad"), c.file);
+        std::vector<uint32_t> written;
+        for (const auto& mapping : ReadKeyMappings(*game.Cpu().Archive()))
+            written.push_back(mapping->Actions().Code(0));
+        EXPECT_EQ(written, c.firstKeys);
+    }
 }
 
 // Keys confirmed but not written (the disk is full) are taken nowhere: the menus, the next input

@@ -15,6 +15,7 @@
 #include "foundation/config_blocks.h"
 #include "graphics/display.h"
 #include "graphics/screen_buffer.h"
+#include "graphics/screen_surface.h"
 #include "platform/key_table.h"
 #include "screens/default_menu.h"
 #include "screens/input_settings.h"
@@ -111,6 +112,29 @@ TEST_F(ScreenOptionsTest, DisplayChangesAreStoredAndAModeThatFailsKeepsTheOldOne
                   SEBlock("SCRC", "", LeU16(c.storedFlags) + LeU16(c.storedDepth) + LeU16(640) + LeU16(480)));
         game.TakeKeys();
     }
+}
+
+// "Window" chosen where the settings ask for a full screen larger than the display (1024 x 768
+// here) opens a window fitted to it, which the settings then hold; the file that asked for more is
+// kept.
+TEST_F(ScreenOptionsTest, AWindowChosenIsFittedToTheDisplay) {
+    Start();
+    const ScreenPoint window = Option(140);
+    const ScreenPoint ok = Option(43);
+    const std::string asked = SEBlock("SCRC", "", LeU16(1 | 2) + LeU16(16) + LeU16(1600) + LeU16(1200));
+    std::ofstream("Screen.SCRS", std::ios::binary) << asked;
+    ScreenSettings().SetFlags(1 | 2);
+    ScreenSettings().SetMode(16, 1600, 1200);
+    Clicks({window, ok});
+    Run();
+    const VideoMode& mode = game.Host().Video().Mode();
+    EXPECT_FALSE(mode.fullScreen);
+    EXPECT_EQ(mode.width, 1024);
+    EXPECT_EQ(mode.height, 768);
+    EXPECT_EQ(game.Screen().Surface()->Width(), 1024);
+    EXPECT_EQ(FileBytes("Screen.SCRS"), SEBlock("SCRC", "", LeU16(1) + LeU16(16) + LeU16(1024) + LeU16(768)));
+    std::ifstream kept("Screen.SCRS.bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), asked);
 }
 
 // Settings that cannot be written (a full disk) are told in a box naming the file and the reason,

@@ -95,6 +95,11 @@ TEST(KeyMappings, APlayersMappingTheGameCannotUseIsTheArchivesOrTheBuiltInOne) {
          {'a', '2'},
          "mapping 1: a block of another kind"},
         {"the first mapping whole, none archived", first, "", {'1', builtIn2}, "1 mapping(s)"},
+        {"the third with 7 keys, a fourth after it",
+         first + second + InputDeviceFile(Keys('3', 7)) + InputDeviceFile(Keys('4')),
+         archived,
+         {'1', '2', builtIn2, '4'},
+         "mapping 3: 7 keys where the game reads 8"},
         {"torn, the archive's of 5 keys",
          first.substr(0, 40),
          InputDeviceFile(Keys('a', 5)),
@@ -151,4 +156,38 @@ TEST(KeyMappings, APlayersMappingTheGameCannotUseIsTheArchivesOrTheBuiltInOne) {
     // The game's own mappings, even a short one, are its data.
     EXPECT_EQ(ReadWith("", false, InputDeviceFile(Keys('a', 5))).firstKeys, std::vector<uint32_t>{'a'});
     EXPECT_THROW(ReadWith("", false, ""), FatalExep);
+}
+
+// A code names a key from 1 to 255: a mapping holding any other code among the eight actions the
+// game reads can never be flown with, and is replaced as a mapping with a key missing is.
+TEST(KeyMappings, AMappingWithACodeThatNamesNoKeyIsReplaced) {
+    const std::string first = InputDeviceFile(Keys('1'), true);
+    const std::string archived = InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'));
+    const struct {
+        uint64_t code;
+        bool namesKey;
+    } cases[] = {{1, true},       {255, true},         {0, false},         {256, false},
+                 {100000, false}, {0x7FFFFFFF, false}, {0xFFFFFFFF, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto code = static_cast<uint32_t>(c.code);
+        // The code at the last action the game reads, and beyond it a code the game never reads.
+        std::vector<uint32_t> keys = Keys('2', 9);
+        keys[7] = code;
+        keys[8] = 0xFFFFFFFF;
+        const Read read = ReadWith(first + InputDeviceFile(keys), true, archived);
+        EXPECT_EQ(read.firstKeys, (std::vector<uint32_t>{'1', c.namesKey ? uint32_t{'2'} : uint32_t{'b'}}));
+        EXPECT_EQ(read.log.find("\"Keys.INPD\" is damaged; ") != std::string::npos, !c.namesKey) << read.log;
+        if (!c.namesKey) {
+            EXPECT_NE(read.log.find("mapping 2: code " + std::to_string(code) + " names no key"),
+                      std::string::npos)
+                << read.log;
+        }
+    }
+    // The second player's mapping holding such codes throughout, with no archive copy: the built-in
+    // keys.
+    const Read read =
+        ReadWith(first + InputDeviceFile({0xFFFFFFFF, 0x7FFFFFFF, 256, 100000, 0, 0, 0, 0}), true, "");
+    EXPECT_EQ(read.firstKeys, (std::vector<uint32_t>{'1', BuiltInKeyMapping(1)->Actions().Code(0)}));
+    EXPECT_NE(read.log.find("mapping 2: code 4294967295 names no key"), std::string::npos) << read.log;
 }
