@@ -727,11 +727,13 @@ echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, 
 # (statx refused too: told by its device) fails a reinstall, named, and uninstall leaves it with
 # the user's file, saying why (status 1); once it is unmounted, the next uninstall removes the game.
 START=$SECONDS
-# fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it.
+# fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it,
+# with the game's default folder GAME_DIR and the applications folder APPLICATIONS.
 fresh_home() {
     SETUP_HOME=$(mktemp -d)
     SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
         XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+    GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel" APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
     mkdir -p "$SETUP_HOME/home"
 }
 fresh_home
@@ -843,3 +845,74 @@ if [ "$(id -u)" = 0 ]; then
     rm -rf "$SETUP_HOME"
     echo "== on an exfat drive a first install ended by SIGTERM left nothing and said so, one killed was settled by the next setup, and uninstall removed the folder ($((SECONDS - START)) s)"
 fi
+
+# (18) A settings folder restored from a backup, or lost, and then the menu's Uninstall (its Exec
+# line run in its Path folder, as a desktop starts it, with --yes). The game installed in A, the
+# settings folder backed up, A removed, the game installed in B and the backup restored: the record
+# names A, which holds nothing now. Then the game installed in B and the settings folder lost: no
+# record. Each time the menu's Uninstall removes B, the install it belongs to, with its entries,
+# forgets the record of A, and ends with 0 (B itself stays, emptied: nothing tells that setup made it).
+START=$SECONDS
+fresh_home
+OTHER="$SETUP_HOME/home/Games/Vondrel" CONFIG="$SETUP_HOME/home/.config"
+# menu_uninstall: starts the uninstaller's menu entry, which must be there and end with 0; its
+# output in $SETUP_HOME/uninstall.out.
+menu_uninstall() {
+    local entry="$APPLICATIONS/vondrel-uninstall.desktop" status=0
+    [ -e "$entry" ] || { echo "there is no menu entry of the uninstaller"; exit 1; }
+    eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$entry"))"
+    env -C "$(sed -n 's/^Path=//p' "$entry")" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --yes </dev/null \
+        >"$SETUP_HOME/uninstall.out" 2>&1 || status=$?
+    [ "$status" = 0 ] || { cat "$SETUP_HOME/uninstall.out"; echo "the menu's uninstall ended with $status"; exit 1; }
+}
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1 --dir "$OTHER") >/dev/null
+cp -a "$CONFIG" "$SETUP_HOME/backup"
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$OTHER/uninstall" --yes) >/dev/null
+for restored in "a record of a folder the game has left" "no record"; do
+    (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    rm -rf "$CONFIG"
+    if [ "$restored" = "no record" ]; then mkdir "$CONFIG"; else cp -a "$SETUP_HOME/backup" "$CONFIG"; fi
+    menu_uninstall
+    [ "$restored" = "no record" ] || grep -qF "$OTHER/ no longer holds an install of Vondrel" "$SETUP_HOME/uninstall.out" ||
+        { cat "$SETUP_HOME/uninstall.out"; echo "the record of $OTHER was not forgotten, saying so"; exit 1; }
+    expect_left "$GAME_DIR" ""
+    expect_left "$APPLICATIONS" ""
+    expect_left "$CONFIG" ""
+    rmdir "$GAME_DIR"
+done
+rm -rf "$SETUP_HOME"
+echo "== with a settings folder restored from a backup (a record of a folder the game had left) or lost (no record), the menu's uninstall removed the game it belongs to and its entries ($((SECONDS - START)) s)"
+
+# (19) An uninstall killed (SIGKILL, by the library preloaded) as it begins each of its removals
+# (unlink, unlinkat, rmdir; counted from one run of it). The uninstaller's menu entry, where one is
+# left, starts (never 127: the uninstaller it starts is there) and finishes the job; where none is,
+# the uninstaller, where it is left, finishes it run by hand. Nothing of the game and no entry is
+# left then. Where neither is left, what stays is at most the install's record of the emptied
+# folder, which the next uninstall forgets (fresh_home and menu_uninstall are (16)'s).
+START=$SECONDS
+SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
+fresh_home
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+cp -a "$SETUP_HOME/home" "$SETUP_HOME/installed"
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_REMOVALS="$SETUP_HOME/removals" \
+    "$GAME_DIR/uninstall" --yes) >/dev/null
+mapfile -t REMOVALS <"$SETUP_HOME/removals"
+for kill in $(seq "${#REMOVALS[@]}"); do
+    rm -rf "$SETUP_HOME/home" && cp -a "$SETUP_HOME/installed" "$SETUP_HOME/home"
+    (cd "$SETUP_HOME" && expect_status 137 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_KILL_AT_REMOVAL="$kill" \
+        "$GAME_DIR/uninstall" --yes) >/dev/null 2>&1
+    KILLED="killed as it removed ${REMOVALS[kill - 1]#"$SETUP_HOME/"} ($kill of ${#REMOVALS[@]})"
+    if [ -e "$APPLICATIONS/vondrel-uninstall.desktop" ]; then
+        menu_uninstall
+    elif [ -e "$GAME_DIR/uninstall" ]; then
+        (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+    else
+        [ -z "$(find "$GAME_DIR" -type f 2>/dev/null)" ] ||
+            { echo "$KILLED: neither the menu entry nor the uninstaller is left, but $(left_in "$GAME_DIR")"; exit 1; }
+        (cd "$SETUP_HOME" && in_setup_home "$UNINSTALL" --yes >/dev/null 2>&1) || true
+    fi
+    [ ! -e "$GAME_DIR" ] && [ -z "$(ls -A "$APPLICATIONS")" ] && [ ! -e "$SETUP_HOME/home/.config/Dorn" ] ||
+        { echo "$KILLED: left $(left_in "$SETUP_HOME/home")"; exit 1; }
+done
+rm -rf "$SETUP_HOME"
+echo "== an uninstall killed at each of its ${#REMOVALS[@]} removals left the menu's uninstall to finish the job, the uninstaller to finish it by hand, or nothing of the game ($((SECONDS - START)) s)"

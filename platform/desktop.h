@@ -1,7 +1,9 @@
 // The desktop's application menu: entries that start the game and its tools or open its documents.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DesktopEntry {
@@ -20,6 +22,9 @@ class Desktop {
     virtual bool Add(const DesktopEntry& entry) = 0;
     // False when the entry is there and could not be removed.
     virtual bool Remove(const std::string& fileName) = 0;
+    // The working folder the entry of that file name starts in (its Path=), which names the install
+    // it belongs to; nothing when no such entry is there, it names none, or it cannot be read.
+    virtual std::optional<std::string> WorkingFolder(const std::string& fileName) = 0;
     // Where the entries are kept, for messages.
     virtual std::string Location() const = 0;
 };
@@ -32,6 +37,7 @@ class XdgDesktop final : public Desktop {
     bool Add(const DesktopEntry& entry) override;
     // Removes the entry's file alone: the folder is every program's.
     bool Remove(const std::string& fileName) override;
+    std::optional<std::string> WorkingFolder(const std::string& fileName) override;
     std::string Location() const override { return folder_; }
 
     const std::string& Folder() const { return folder_; }
@@ -44,3 +50,6 @@ class XdgDesktop final : public Desktop {
 // the format cannot carry, or the program's name holds a '%', which the launchers that check the
 // program before they read the Exec line's escapes (GLib's) never find.
 std::string DesktopFileText(const DesktopEntry& entry);
+// The working folder (Path=) of the text of a ".desktop" file, its escapes read; nothing when its
+// main group names none.
+std::optional<std::string> DesktopFileWorkingFolder(std::string_view text);

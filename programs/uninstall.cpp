@@ -10,6 +10,7 @@
 #include "platform/process_settings.h"
 #include "platform/xdg_paths.h"
 #include "setup/command_line.h"
+#include "setup/data_folder.h"
 #include "setup/dialogs/front_end.h"
 #include "setup/interrupt_watch.h"
 #include "setup/uninstaller.h"
@@ -18,8 +19,8 @@ namespace {
 
 const char* const kUsage =
     "usage: uninstall [--yes] [--text]\n"
-    "Removes Vondrel as the installer recorded it. Asks in dialogs where a display\n"
-    "can be opened, else on the terminal.\n"
+    "Removes the install of Vondrel in its own folder, else the one the installer\n"
+    "recorded. Asks in dialogs where a display can be opened, else on the terminal.\n"
     "  --yes    answer the question with yes, on the terminal\n"
     "  --text   ask on the terminal, even where a display can be opened\n"
     "Exits with 0 once the game is removed, 1 when it was not (not confirmed,\n"
@@ -39,7 +40,10 @@ int main(int argc, char** argv) {
         return RunWithFrontEnd(DialogSet::Uninstall, parsed.options, interrupts.Fd(), [&](SetupUi& ui) {
             IniInstallStore store(ConfigHome());
             XdgDesktop desktop(DataHome() + "/applications");
-            UninstallServices services{ui, store, desktop, HomeFolder(), store.Folder()};
+            // The uninstaller belongs to the install in the folder of its own file.
+            const std::string program = RunningProgram();
+            UninstallServices services{
+                ui, store, desktop, HomeFolder(), store.Folder(), program.substr(0, program.rfind('/') + 1)};
             return RunUninstall(services);
         });
     } catch (const DExep& e) {

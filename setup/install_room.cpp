@@ -239,10 +239,11 @@ bool InstallRoom::Forget() {
     // The journal of a finished run whose copy waits holds nothing more once the install is gone.
     if (waitingCopy_ && unlink(JournalPath().c_str()) != 0 && errno != ENOENT) return false;
     waitingCopy_.reset();
-    if (!store_.Remove()) return false;
+    // The copy before the record: a record left alone names a folder that holds nothing, which the
+    // next run forgets, while a copy left alone would stay for good.
     RemoveLeftoverTemporaries(CopyPath());
     unlink(CopyPath().c_str());
-    return true;
+    return store_.Remove();
 }
 
 Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook) {

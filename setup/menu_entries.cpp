@@ -39,6 +39,12 @@ std::string DocumentName(FolderHandle& held, const std::string& name) {
     return relative;
 }
 
+// A folder's path as an entry's working folder names it: no '/' at the end, but for the root folder.
+std::string_view WithoutEndSlash(std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    return folder;
+}
+
 }  // namespace
 
 const std::vector<std::string>& MenuEntryFileNames() {
@@ -50,11 +56,13 @@ const std::vector<std::string>& MenuEntryFileNames() {
     return names;
 }
 
-std::vector<std::string> RemoveMenuEntries(Desktop& desktop, MenuEntriesOf which) {
+std::vector<std::string> RemoveMenuEntries(Desktop& desktop, const std::string& folder, MenuEntriesOf which) {
     std::vector<std::string> left;
     for (const MenuItem& item : kItems) {
         const bool uninstaller = item.program != nullptr && std::string_view(item.program) == "uninstall";
         if (which != MenuEntriesOf::All && uninstaller != (which == MenuEntriesOf::Uninstaller)) continue;
+        const std::optional<std::string> startsIn = desktop.WorkingFolder(item.fileName);
+        if (!startsIn || WithoutEndSlash(*startsIn) != WithoutEndSlash(folder)) continue;
         if (!desktop.Remove(item.fileName)) left.emplace_back(item.fileName);
     }
     return left;

@@ -269,11 +269,6 @@
       "which files in {2} are Vondrel's is not known.",                                                         \
       "Die Liste der installierten Dateien {1} fehlt, und setup hat keine Kopie davon; es wurde nichts "        \
       "entfernt: Welche Dateien in {2} zu Vondrel gehören, ist nicht bekannt.")                                 \
-    X(UninstallerLeft,                                                                                          \
-      "Vondrel is removed, but its uninstaller {1} could not be deleted: delete it yourself.",                  \
-      "Vondrel ist entfernt, aber sein Deinstallationsprogramm {1} konnte nicht gelöscht werden: Löschen "    \
-      "Sie "                                                                                                    \
-      "es selbst.")                                                                                             \
     X(RecordLeft,                                                                                               \
       "Vondrel is removed, but its install record \"{1}\" could not be deleted: delete it yourself.",           \
       "Vondrel ist entfernt, aber sein Installationseintrag „{1}“ konnte nicht gelöscht werden: Löschen " \
@@ -281,6 +276,12 @@
       "ihn selbst.")                                                                                            \
     X(MenuEntriesLeft, "These menu entries in {1} could not be removed: {2}. Delete them yourself.",            \
       "Diese Menüeinträge in {1} konnten nicht entfernt werden: {2}. Löschen Sie sie selbst.")                  \
+    X(OtherInstallStays,                                                                                        \
+      "This uninstaller removes the install of Vondrel it belongs to, in {1}. The install record names "        \
+      "another one, in {2}: that one stays, with its record and menu entries.",                                 \
+      "Dieses Deinstallationsprogramm entfernt die Installation von Vondrel, zu der es gehört, in {1}. Der "   \
+      "Installationseintrag nennt eine andere, in {2}: Diese bleibt, mit ihrem Eintrag und ihren "              \
+      "Menüeinträgen.")                                                                                         \
     X(RemoveYes, "remove Vondrel", "Vondrel entfernen")                                                         \
     X(RemoveNo, "keep it", "behalten")                                                                          \
     /* "uninstall.mes", for when it cannot be read; the release's file is made from these. */                   \

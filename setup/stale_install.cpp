@@ -8,7 +8,7 @@
 
 Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& words,
                              const RecordedInstall& recorded) {
-    const std::vector<std::string> left = RemoveMenuEntries(desktop);
+    const std::vector<std::string> left = RemoveMenuEntries(desktop, recorded.folder);
     const bool forgotten = room.Forget();
     const std::string what =
         recorded.refusal ? words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal)})

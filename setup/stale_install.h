@@ -1,7 +1,7 @@
 // A record whose folder no longer holds an install (deleted by hand), or names a folder setup does
 // not install into (an older setup's), stands for nothing an uninstaller could remove: setup and
-// uninstall both forget it, and the menu entries that would start nothing with it, saying which it
-// was.
+// uninstall both forget it, and its menu entries (those that start in its folder, which would start
+// nothing), saying which it was. Entries that start in another folder are another install's.
 #pragma once
 
 #include <string>

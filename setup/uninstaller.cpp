@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "foundation/block_reader.h"
@@ -33,20 +34,41 @@ namespace {
 // "Language.LCFG", stays while the player's own files do.
 const char* const kOwnFiles[] = {"fps.txt", "vondrel.log", "Screen.SCRS", "Sound.SNDS"};
 
-// The language of the recorded install's "Language.LCFG"; language 1 without the file, or when it
-// cannot be read. With nothing recorded there is no file: the user's locale says it, where the
-// release carries its language.
-int32_t RecordedLanguage(InstallStore& store) {
+// The uninstaller's name in the install folder and in its list.
+const char* const kUninstallerName = kGamePrograms.back();
+
+// The language of the install's "Language.LCFG": the uninstaller's own install's, else the recorded
+// one's; language 1 without the file, or when it cannot be read. With neither there is no file: the
+// user's locale says it, where the release carries its language.
+int32_t InstallLanguage(InstallStore& store, const std::optional<std::string>& own) {
     const std::optional<InstallRecord> record = store.Read();
-    if (!record) return LocaleLanguage().value_or(1);
-    if (record->path.empty() || record->path[0] != '/') return 1;
+    if (!own && !record) return LocaleLanguage().value_or(1);
+    const std::string& folder = own ? *own : record->path;
+    if (folder.empty() || folder[0] != '/') return 1;
     // The engine reads files by their names in the working folder.
     try {
-        EnteredFolder inFolder(record->path);
+        EnteredFolder inFolder(folder);
         return StoredLanguage(kLanguageFileName).value_or(1);
     } catch (const DExep&) {
         return 1;
     }
+}
+
+// The install the uninstaller belongs to: the folder its program file is in, when setup installs
+// into such a folder and its "uninst.lst" names the uninstaller. Nothing for one run from elsewhere
+// (the build folder), or one whose list is gone or cannot be read.
+std::optional<std::string> OwnInstall(const UninstallServices& services) {
+    const std::string& folder = services.ownFolder;
+    if (folder.empty()) return std::nullopt;
+    const FolderCheck check = CheckInstallFolder(folder, services.homeFolder);
+    if (check.refusal || check.folder != folder) return std::nullopt;
+    FolderHandle held(folder);
+    const std::optional<std::vector<std::string>> lines = ReadInstallList(held);
+    const bool namesUninstaller =
+        lines && std::any_of(lines->begin(), lines->end(), [](const std::string& line) {
+            return EntryComponents(line) == FolderHandle::Name{kUninstallerName};
+        });
+    return namesUninstaller ? std::optional<std::string>(folder) : std::nullopt;
 }
 
 // "uninstall.mes" of the install's "main.fd" in the language; a text the file cannot give (the
@@ -100,23 +122,26 @@ bool IsStandIn(const std::string& name) {
     return name.rfind(".fuse_hidden", 0) == 0;
 }
 
-// When nothing of the player's is left in the folder, its "Language.LCFG" and the folders setup
-// made for the install go (innermost first, each only when empty). What the user is told of a
-// made folder that stays only for the stand-in of the running uninstaller; nothing else.
-std::optional<std::string> RemoveWhatSetupLeft(FolderHandle& folder, const std::vector<std::string>& made,
-                                               const Words& words) {
+// Whether the folder holds nothing of the player's: no names but those given and the stand-in a
+// FUSE drive keeps of the running uninstaller.
+bool HoldsOnly(FolderHandle& folder, std::initializer_list<std::string_view> names) {
+    const std::optional<std::vector<std::string>> held = folder.Names({});
+    return held && std::all_of(held->begin(), held->end(), [&](const std::string& name) {
+               return IsStandIn(name) || std::find(names.begin(), names.end(), name) != names.end();
+           });
+}
+
+// Removes the folders setup made for the install, innermost first, each only when it is empty.
+// What the user is told of the install folder when it stays only for the stand-in of the running
+// uninstaller; nothing else.
+std::optional<std::string> RemoveMadeFolders(FolderHandle& folder, const std::vector<std::string>& made,
+                                             const Words& words) {
     const std::optional<std::vector<std::string>> names = folder.Names({});
-    if (!names || std::any_of(names->begin(), names->end(), [](const std::string& name) {
-            return name != kLanguageFileName && !IsStandIn(name);
-        }))
-        return std::nullopt;
-    DeleteListedFile(folder, kLanguageFileName);
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         const Reached removed = RemoveMadeFolder(folder, *it);
+        if (removed.state != Reach::CouldNot || removed.path + "/" != folder.Folder() || !names) continue;
         const auto standIn = std::find_if(names->begin(), names->end(), IsStandIn);
-        if (removed.state == Reach::CouldNot && standIn != names->end() &&
-            removed.path + "/" == folder.Folder())
-            return words.Say(Text::FolderStaysUntilEnd, {folder.Folder(), *standIn});
+        if (standIn != names->end()) return words.Say(Text::FolderStaysUntilEnd, {folder.Folder(), *standIn});
     }
     return std::nullopt;
 }
@@ -140,14 +165,25 @@ std::vector<std::string> EachOnce(const std::vector<std::string>& names) {
     return once;
 }
 
+// What tells a later run of the uninstaller the install this run removes, to the end.
+enum class KnownBy {
+    Record,  // the record names it
+    List,    // no record names it: its "uninst.lst", which names the uninstaller
+};
+
 class Uninstaller {
   public:
-    Uninstaller(UninstallServices& services, InstallRoom& room, const Words& words, std::string folder)
+    // remnant: nothing of the install but the uninstaller is left (a run that stopped in its last
+    // steps), so that no list of it is needed.
+    Uninstaller(UninstallServices& services, InstallRoom& room, const Words& words, std::string folder,
+                KnownBy knownBy, bool remnant = false)
         : s_(services),
           ui_(services.ui),
           room_(room),
           words_(words),
           folder_(std::move(folder)),
+          knownBy_(knownBy),
+          remnant_(remnant),
           held_(folder_) {}
 
     int Run() {
@@ -175,9 +211,10 @@ class Uninstaller {
         ui_.ShowWorking(texts.Get(31), texts.Get(30));
         const std::optional<std::vector<std::string>> names = InstalledNames();
         if (!names) return 1;
-        // The uninstaller's own entry goes last: an uninstall that stops leaves a way to run it again.
+        // The uninstaller's own entry goes just before the uninstaller (DeleteLast): an uninstall that
+        // stops leaves a way to run it again.
         std::vector<std::string> entriesLeft =
-            RemoveMenuEntries(s_.desktop, MenuEntriesOf::AllButUninstaller);
+            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::AllButUninstaller);
         if (!DeleteInstall(*names, archive.path)) return 1;
         texts.Close();
         const bool whole = DeleteLast(archive.path.substr(folder_.size()), entriesLeft);
@@ -198,8 +235,8 @@ class Uninstaller {
         return 1;
     }
 
-    // What stays of the install when a deletion stops, each with the system's reason: the record
-    // stays with it, so that the uninstaller can finish once the names can be deleted.
+    // What stays of the install when a deletion stops, each with the system's reason: the record (or
+    // the list) stays with it, so that the uninstaller can finish once the names can be deleted.
     bool Stays(const std::vector<Reached>& names) {
         std::vector<std::string> shown;
         for (const Reached& name : names) {
@@ -210,6 +247,12 @@ class Uninstaller {
         }
         ui_.ShowError(errorCaption_, words_.Say(Text::NotDeleted, {folder_, JoinNames(shown)}));
         return false;
+    }
+
+    // Deletes the file of a name the list gives; false, naming it, when it stays.
+    bool Deleted(const std::string& name) {
+        const Reached file = DeleteListedFile(held_, name);
+        return !Stayed(file) || Stays({file});
     }
 
     // The folders that lost a name, on the disk before the list or the record that names what they
@@ -223,7 +266,7 @@ class Uninstaller {
 
     // The names of the installed files: "uninst.lst" with the room's copy. When the list cannot be
     // read, the copy alone; without either nothing is removed, since it is not known what is the
-    // game's.
+    // game's, unless nothing but the uninstaller is left to remove.
     std::optional<std::vector<std::string>> InstalledNames() {
         Reached list;
         std::optional<std::vector<std::string>> names = ReadInstallList(held_, &list);
@@ -233,7 +276,7 @@ class Uninstaller {
             all.insert(all.end(), copy->files.begin(), copy->files.end());
             return EachOnce(all);
         }
-        if (list.state == Reach::Missing) {
+        if (list.state == Reach::Missing && !remnant_) {
             ui_.ShowError(errorCaption_, words_.Say(Text::ListLost, {list.path, folder_}));
             return std::nullopt;
         }
@@ -249,10 +292,10 @@ class Uninstaller {
 
     // The deletions but the last ones, in an order that keeps what is left an install another run
     // can remove: the listed files but the uninstaller and the archive it takes its texts from
-    // (deleted last); the emptied folders and the game's own files; the list. A file already gone is
-    // skipped. What could not be deleted stops the deletion after its step and is named.
+    // (deleted last); the emptied folders and the game's own files. A file already gone is skipped.
+    // What could not be deleted stops the deletion after its step and is named.
     bool DeleteInstall(const std::vector<std::string>& names, const std::string& archivePath) {
-        const std::string uninstaller = held_.PathOf({"uninstall"});
+        const std::string uninstaller = held_.PathOf({kUninstallerName});
         std::vector<Reached> stays;
         const auto remove = [&](const std::string& name) {
             const Reached file = DeleteListedFile(held_, name);
@@ -266,32 +309,37 @@ class Uninstaller {
         if (!stays.empty()) return Stays(stays);
         stays = RemoveListedFolders(held_, names);
         for (const char* name : kOwnFiles) remove(name);
-        if (!stays.empty()) return Stays(stays);
-        if (!Synced()) return false;
-        remove(kListName);
         return stays.empty() || Stays(stays);
     }
 
-    // The last deletions, once the archive is closed: the archive, then the uninstaller, what setup
-    // made for the install when nothing of the player's is left, and the record. When the archive
-    // stays, the uninstaller and the record stay with it for another run; past it nothing is left
-    // that another run could find, so the record goes whatever stays.
+    // The last deletions, once the archive is closed, in an order that leaves at every moment either
+    // the uninstaller's menu entry with the uninstaller and what tells it its install, or no entry:
+    // the archive, and "Language.LCFG" when nothing of the player's is left; where the record names
+    // the install (and tells a run of the uninstaller its install to the end), the list, the
+    // uninstaller's entry and the uninstaller; where only the list tells it, the entry, the
+    // uninstaller and the list. Then the folders setup made, and last the record and the room's copy.
+    // What stays of these stops the deletion, named; so does the list or the record that tells its
+    // uninstaller the install.
     bool DeleteLast(const std::string& archiveName, std::vector<std::string>& entriesLeft) {
-        const Reached archive = DeleteListedFile(held_, archiveName);
-        if (Stayed(archive)) return Stays({archive});
-        std::string text;
-        if (Stayed(DeleteListedFile(held_, "uninstall")))
-            text = words_.Say(Text::UninstallerLeft, {folder_ + "uninstall"});
-        const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
-        stays_ = RemoveWhatSetupLeft(held_, copy ? copy->made : std::vector<std::string>{}, words_);
+        if (!Deleted(archiveName)) return false;
+        const bool nothingOfThePlayers = HoldsOnly(held_, {kLanguageFileName, kListName, kUninstallerName});
+        if (nothingOfThePlayers) DeleteListedFile(held_, kLanguageFileName);
         if (!Synced()) return false;
-        if (!room_.Forget())
-            text += (text.empty() ? "" : " ") + words_.Say(Text::RecordLeft, {room_.Store().Location()});
-        const std::vector<std::string> left = RemoveMenuEntries(s_.desktop, MenuEntriesOf::Uninstaller);
+        if (knownBy_ == KnownBy::Record && !Deleted(kListName)) return false;
+        const std::vector<std::string> left =
+            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::Uninstaller);
         entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
-        if (text.empty()) return true;
-        ui_.ShowError(errorCaption_, text);
-        return false;
+        if (!Deleted(kUninstallerName)) return false;
+        if (knownBy_ == KnownBy::List && !Deleted(kListName)) return false;
+        const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
+        if (nothingOfThePlayers && copy) stays_ = RemoveMadeFolders(held_, copy->made, words_);
+        if (!Synced()) return false;
+        // The room's record and copy of the install go once nothing is left that they would find.
+        if ((knownBy_ == KnownBy::Record || copy) && !room_.Forget()) {
+            ui_.ShowError(errorCaption_, words_.Say(Text::RecordLeft, {room_.Store().Location()}));
+            return false;
+        }
+        return true;
     }
 
     UninstallServices& s_;
@@ -299,16 +347,44 @@ class Uninstaller {
     InstallRoom& room_;
     const Words& words_;
     const std::string folder_;
+    const KnownBy knownBy_;
+    const bool remnant_;
     FolderHandle held_;
     std::string errorCaption_;
     std::optional<std::string> stays_;  // a folder that stays until the uninstaller has ended
 };
 
+// Forgets a record that stands for no install (Gone or Refused): the record, the room's copy and
+// the menu entries that start in its folder, and what setup made for it that is empty now. Said
+// to the user; false when something of it stays.
+bool ForgetStale(UninstallServices& services, InstallRoom& room, const Words& words,
+                 const RecordedInstall& recorded) {
+    const std::optional<InstalledCopy> copy = room.CopyFor(recorded.folder);
+    const Forgotten forgotten = ForgetStaleInstall(room, services.desktop, words, recorded);
+    if (recorded.standing == Standing::Gone && copy) {
+        FolderHandle held(recorded.folder);
+        if (HoldsOnly(held, {kLanguageFileName})) {
+            DeleteListedFile(held, kLanguageFileName);
+            RemoveMadeFolders(held, copy->made, words);
+        }
+        // No record names these folders any more: the sync only hastens what the disk does anyway,
+        // and a failure of it leaves nothing to put right.
+        held.SyncChanged();
+    }
+    if (!forgotten.whole) {
+        services.ui.ShowError(words.Say(Text::ErrorCaption), forgotten.text);
+        return false;
+    }
+    services.ui.Tell(words.Say(Text::UninstallCaption), forgotten.text);
+    return true;
+}
+
 }  // namespace
 
 int RunUninstall(UninstallServices& services) {
     SetupUi& ui = services.ui;
-    Words words(RecordedLanguage(services.store));
+    std::optional<std::string> own = OwnInstall(services);
+    Words words(InstallLanguage(services.store, own));
     ui.SetLanguage(words.Language());
     // In the language of the moment: settling an earlier run may change it.
     const auto errorCaption = [&] { return words.Say(Text::ErrorCaption); };
@@ -319,9 +395,8 @@ int RunUninstall(UninstallServices& services) {
         return 1;
     }
     if (!opening.room) {
-        ui.ShowError(errorCaption(), services.store.Read() || opening.unreadable
-                                         ? opening.error
-                                         : words.Say(Text::NotInstalledHere));
+        const bool installed = services.store.Read() || opening.unreadable || own;
+        ui.ShowError(errorCaption(), installed ? opening.error : words.Say(Text::NotInstalledHere));
         return 1;
     }
     InstallRoom& room = *opening.room;
@@ -331,17 +406,27 @@ int RunUninstall(UninstallServices& services) {
             return 1;
         }
         ui.Tell(words.Say(Text::UninstallCaption), report->text);
-        // The run undone may have put back another language file.
-        words = Words(RecordedLanguage(services.store));
+        // The run undone may have put back another language file, or another list.
+        own = OwnInstall(services);
+        words = Words(InstallLanguage(services.store, own));
         ui.SetLanguage(words.Language());
     }
     const RecordedInstall recorded = room.Recorded();
     switch (recorded.standing) {
         case Standing::None:
+            if (own) return Uninstaller(services, room, words, *own, KnownBy::List).Run();
             ui.ShowError(errorCaption(), words.Say(Text::NotInstalledHere));
             return 1;
+        case Standing::Stands:
+            if (!own || *own == recorded.folder)
+                return Uninstaller(services, room, words, recorded.folder, KnownBy::Record).Run();
+            // The uninstaller's own install is not the one recorded: its own goes, and the recorded
+            // one stays whole, with its record and entries.
+            ui.Tell(words.Say(Text::UninstallCaption),
+                    words.Say(Text::OtherInstallStays, {*own, recorded.folder}));
+            return Uninstaller(services, room, words, *own, KnownBy::List).Run();
         case Standing::Gone:
-        case Standing::Refused: {
+        case Standing::Refused:
             // Through a link, what is there now need not be the install: nothing is taken for gone.
             if (recorded.refusal == Text::FolderNotReal) {
                 ui.ShowError(errorCaption(), words.Say(Text::UninstallRefused,
@@ -349,25 +434,13 @@ int RunUninstall(UninstallServices& services) {
                                                         services.store.Location()}));
                 return 1;
             }
-            const std::optional<InstalledCopy> copy = room.CopyFor(recorded.folder);
-            const Forgotten forgotten = ForgetStaleInstall(room, services.desktop, words, recorded);
-            if (recorded.standing == Standing::Gone && copy) {
-                FolderHandle held(recorded.folder);
-                RemoveWhatSetupLeft(held, copy->made, words);
-                // No record names these folders any more: the sync only hastens what the disk does
-                // anyway, and a failure of it leaves nothing to put right.
-                held.SyncChanged();
-            }
-            if (!forgotten.whole) {
-                ui.ShowError(errorCaption(), forgotten.text);
-                return 1;
-            }
-            ui.Tell(words.Say(Text::UninstallCaption), forgotten.text);
-            return 0;
-        }
-        case Standing::Stands:
-            break;
+            // The uninstaller's own folder, recorded, holding nothing of the install but the
+            // uninstaller: a run that stopped in its last steps, which this one finishes.
+            if (recorded.standing == Standing::Gone && recorded.folder == services.ownFolder)
+                return Uninstaller(services, room, words, recorded.folder, KnownBy::Record, true).Run();
+            if (!ForgetStale(services, room, words, recorded)) return 1;
+            if (!own) return 0;
+            return Uninstaller(services, room, words, *own, KnownBy::List).Run();
     }
-    Uninstaller uninstaller(services, room, words, recorded.folder);
-    return uninstaller.Run();
+    return 1;
 }

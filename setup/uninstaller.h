@@ -1,10 +1,13 @@
-// The uninstaller: finds the install through the user's install room, asks in the language of the
-// install's "Language.LCFG" (texts of "uninstall.mes" in its "main.fd", or the built-in ones when
-// either cannot be read; with nothing recorded, in the language of the user's locale), then deletes
-// the menu entries, every listed file, emptied sub-folders, the game's own files, the list,
-// "main.fd" and the uninstaller. When nothing of the player's is left (the stand-in a FUSE drive
-// keeps for the running uninstaller is nothing of the player's), "Language.LCFG" and the folders
-// setup made for the install go too; the record and the room's copy of the list go last.
+// The uninstaller: removes the install it belongs to, the one in the folder it runs from (when that
+// folder's "uninst.lst" names the uninstaller), else the one the user's install room records. It
+// asks in the language of the install's "Language.LCFG" (texts of "uninstall.mes" in its "main.fd",
+// or the built-in ones when either cannot be read; with no install known, in the language of the
+// user's locale), then deletes the install's menu entries (those that start in its folder), every
+// listed file, emptied sub-folders, the game's own files, "main.fd", the list and the uninstaller.
+// When nothing of the player's is left (the stand-in a FUSE drive keeps for the running
+// uninstaller is nothing of the player's), "Language.LCFG" and the folders setup made for the
+// install go too; the record and the room's copy of the list go last. A kill at any moment leaves
+// the uninstaller's menu entry with an uninstaller that finishes the job, or no entry.
 // The install folder is the working folder while the uninstaller works in it; the old one is
 // restored after.
 #pragma once
@@ -21,8 +24,14 @@ struct UninstallServices {
     Desktop& desktop;
     std::string homeFolder;  // never taken for an install folder
     std::string roomFolder;  // the install room, "<config home>/Dorn/Vondrel"
+    // The folder of the uninstaller's own file (absolute, links resolved, ending with '/'); empty
+    // when not known. It holds the uninstaller's own install when its "uninst.lst" names it.
+    std::string ownFolder;
 };
 
+// Where the record names another folder, the uninstaller's own install goes and the recorded one
+// stays whole, with its record and entries; a record of a folder that holds no install (or one
+// setup does not install into) is forgotten with its entries first.
 // The exit status: 0 once the game is removed (menu entries that could not be removed are named),
 // or once a record whose folder holds no install (or is one setup does not install into) was
 // forgotten with its menu entries; 1 when the user did not answer yes, nothing is installed,
@@ -30,6 +39,6 @@ struct UninstallServices {
 // earlier setup left a run that cannot be settled or a damaged journal, the list of the installed
 // files can be read neither from the folder nor from the room's copy, or anything of the install
 // that is there could not be deleted or lies behind another drive or folder mounted in the install
-// folder (the record then stays, with what is left, for another run, unless nothing is left that
-// another run could find: the uninstaller or the record itself).
+// folder (the record, or the list, then stays with what is left for another run), or the record
+// could not be deleted once the rest was.
 int RunUninstall(UninstallServices& services);

@@ -26,6 +26,12 @@ bool HeadlessDesktop::Remove(const std::string& fileName) {
     return true;
 }
 
+std::optional<std::string> HeadlessDesktop::WorkingFolder(const std::string& fileName) {
+    const auto entry = entries.find(fileName);
+    if (entry == entries.end() || entry->second.workingFolder.empty()) return std::nullopt;
+    return entry->second.workingFolder;
+}
+
 bool HeadlessDesktop::Add(const DesktopEntry& entry) {
     if (failWrites) return false;
     entries[entry.fileName] = entry;

@@ -23,6 +23,7 @@ class HeadlessDesktop final : public Desktop {
   public:
     bool Add(const DesktopEntry& entry) override;
     bool Remove(const std::string& fileName) override;
+    std::optional<std::string> WorkingFolder(const std::string& fileName) override;
     std::string Location() const override { return "the menu in memory"; }
 
     std::map<std::string, DesktopEntry> entries;  // by file name

@@ -115,3 +115,30 @@ TEST(XdgDesktop, TemporaryFilesOfKilledWritersGo) {
     EXPECT_TRUE(std::filesystem::exists(dir.Absolute() / "other.desktop.tmp999999999"));
     EXPECT_TRUE(std::filesystem::exists(dir.Absolute() / "vondrel.desktop.tmpx"));
 }
+
+// An entry names the install it belongs to by the folder it starts in: every folder an entry is
+// written with reads back as it was (blanks at its ends, backslashes, '%'); Path= is read as the
+// format has it (blanks around '=', escapes, only in the main group), and an entry that is not
+// there or names no folder names none.
+TEST(XdgDesktop, AnEntryNamesTheFolderItStartsIn) {
+    TempDir dir;
+    XdgDesktop desktop(dir.Absolute().string());
+    for (const char* folder : {"/g", "/g/ x ", "/g/back\\slash\\s/100%", "/g/Spiele für \"alle\""}) {
+        DesktopEntry entry = Entry({"env", "./Vondrel"});
+        entry.workingFolder = folder;
+        ASSERT_TRUE(desktop.Add(entry));
+        EXPECT_EQ(desktop.WorkingFolder("vondrel.desktop"), std::optional<std::string>(folder));
+    }
+    const std::pair<const char*, std::optional<std::string>> texts[] = {
+        {"[Desktop Entry]\nPath = /g/a\\sb\\\\c\\q\r\n", "/g/a b\\c\\q"},
+        {"[Desktop Action x]\nPath=/elsewhere\n[Desktop Entry]\nName=x\nPath=/g\n", "/g"},
+        {"[Desktop Entry]\nName=x\n[Desktop Action x]\nPath=/elsewhere\n", std::nullopt},
+        {"[Desktop Entry]\nPath=\nPaths=/g\n", std::nullopt},
+    };
+    for (const auto& [text, folder] : texts) {
+        dir.Write("vondrel.desktop", text);
+        EXPECT_EQ(desktop.WorkingFolder("vondrel.desktop"), folder) << text;
+    }
+    EXPECT_EQ(desktop.WorkingFolder("vondrel-license.desktop"), std::nullopt);
+    EXPECT_EQ(desktop.WorkingFolder("../vondrel.desktop"), std::nullopt);
+}

@@ -134,7 +134,7 @@ TEST_F(ReadOnlyFolders, UninstallThatCannotDeleteKeepsTheRecord) {
         {"list that cannot be read, and no copy", installed / "uninst.lst", 0, "uninst.lst", false, true,
          false},
         {"the game's own file", installed, 0555, "fps.txt", true, true},
-        {"list in a read-only folder", installed, 0555, "uninst.lst", true, false},
+        {"the archive, before the list, in a read-only folder", installed, 0555, "main.fd", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

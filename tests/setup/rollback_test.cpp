@@ -250,6 +250,17 @@ void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
 }
 
+// Runs work on the home as saved, in a child process killed as the kill-th call that changes the
+// disk begins; its exit status.
+int KilledAtCall(size_t kill, const std::filesystem::path& saved, const std::filesystem::path& home,
+                 const std::function<void()>& work) {
+    CopyTree(saved, home);
+    return InChild([&] {
+        KillAtDiskCall(kill);
+        work();
+    });
+}
+
 // A journal as large as the tools take, of a first install that wrote two files and the list:
 // steps naming files that are not there (long names, so that it is large in few steps).
 std::string LargeJournal(const std::string& folder) {
@@ -382,9 +393,7 @@ TEST_F(Rollback, AReinstallKilledAtAnyCallLeavesEveryNameWhole) {
                   [](const auto& file) { return file.first.find("/applications/") != std::string::npos; });
     for (size_t kill = 1; kill <= calls; ++kill) {
         SCOPED_TRACE(kill);
-        CopyTree(saved, home);
-        const int status = InChild([&] {
-            KillAtDiskCall(kill);
+        const int status = KilledAtCall(kill, saved, home, [&] {
             ScriptedSetupUi killed;
             Install(killed);
         });
@@ -558,4 +567,57 @@ TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
                   "(Input/output error)"),
               std::string::npos)
         << ui.errors[1];
+}
+
+// An uninstall killed at any call that changes the disk, the record naming the install or lost: at
+// that moment the uninstaller's menu entry, where it is left, starts an uninstaller there, which
+// finishes the job; where no entry is left, the uninstaller run by hand finishes it, where it is
+// left. Where neither is left, nothing of the game is: at most the record of the emptied folder,
+// which the next uninstall forgets, or, where no record names the install, its list alone (a kill
+// between the deletion of the uninstaller and the list, which alone tells it its install).
+TEST_F(Rollback, AnUninstallKilledAtAnyCallLeavesAnEntryThatFinishesOrNone) {
+    const std::string own = installed.string() + "/";
+    const std::filesystem::path saved = temp.Absolute() / "saved";
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded);
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(dataHome);
+        std::filesystem::create_directories(configHome);
+        ScriptedSetupUi install;
+        ASSERT_EQ(Install(install), 0);
+        if (!recorded) std::filesystem::remove_all(configHome / "Dorn");
+        CopyTree(home, saved);
+        StartDiskLog();
+        ScriptedSetupUi whole;
+        ASSERT_EQ(Uninstall(whole, own), 0);
+        const size_t calls = TakeDiskLog().size();
+        for (size_t kill = 1; kill <= calls; ++kill) {
+            SCOPED_TRACE(kill);
+            const int status = KilledAtCall(kill, saved, home, [&] {
+                ScriptedSetupUi killed;
+                Uninstall(killed, own);
+            });
+            ASSERT_EQ(status, 128 + SIGKILL);
+            const std::optional<std::string> entry = desktop.WorkingFolder("vondrel-uninstall.desktop");
+            if (entry) {
+                EXPECT_EQ(*entry + "/", own);
+                EXPECT_TRUE(std::filesystem::is_regular_file(installed / "uninstall"));
+            }
+            if (std::filesystem::exists(installed / "uninstall")) {
+                ScriptedSetupUi again;
+                EXPECT_EQ(Uninstall(again, own), 0) << (again.errors.empty() ? "" : again.errors[0]);
+            } else {
+                const std::vector<std::string> left = Tree(installed);
+                EXPECT_TRUE(left.empty() || (!recorded && left == std::vector<std::string>{"uninst.lst"}))
+                    << left[0];
+                ScriptedSetupUi next;
+                Uninstall(next);
+                std::filesystem::remove(installed / "uninst.lst");
+            }
+            EXPECT_EQ(Tree(installed), std::vector<std::string>{});
+            EXPECT_EQ(std::filesystem::exists(installed), !recorded);
+            EXPECT_TRUE(Tree(applications).empty());
+            EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+        }
+    }
 }

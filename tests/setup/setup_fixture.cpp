@@ -107,9 +107,9 @@ int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalH
     return status;
 }
 
-int SetupHome::Uninstall(SetupUi& ui) {
+int SetupHome::Uninstall(SetupUi& ui, const std::string& ownFolder) {
     WorkingFolder here(temp.Absolute());
-    UninstallServices services{ui, store, desktop, home.string(), store.Folder()};
+    UninstallServices services{ui, store, desktop, home.string(), store.Folder(), ownFolder};
     const int status = RunUninstall(services);
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), temp.Absolute()));
     return status;

@@ -40,7 +40,8 @@ class SetupHome : public ::testing::Test {
 
     // Runs the installer in the setup folder with ui's answers.
     int Install(SetupUi& ui, const WorkerHook& afterEntry = {}, const JournalHook& afterStep = {});
-    int Uninstall(SetupUi& ui);
+    // Runs the uninstaller, its own file in ownFolder (ending with '/'); from elsewhere when empty.
+    int Uninstall(SetupUi& ui, const std::string& ownFolder = {});
     // Writes the setup folder anew with these options.
     void RebuildSetupFolder(const SetupFolderOptions& options);
 

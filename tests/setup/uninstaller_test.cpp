@@ -271,10 +271,12 @@ TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
         HeadlessInstallStore record;
         record.record = InstallRecord{path, "Vondrel", path + "uninstall"};
         HeadlessDesktop entries;
-        entries.entries["vondrel.desktop"] = {};
+        // The record's entry, and another install's, which stays.
+        entries.entries["vondrel.desktop"].workingFolder = path;
+        entries.entries["vondrel-license.desktop"].workingFolder = (temp.Absolute() / "other").string();
         ScriptedSetupUi ui;
         ui.choice = 1;
-        UninstallServices services{ui, record, entries, home.string(), store.Folder()};
+        UninstallServices services{ui, record, entries, home.string(), store.Folder(), {}};
         EXPECT_EQ(RunUninstall(services), 0);
         EXPECT_TRUE(ui.errors.empty());
         EXPECT_TRUE(ui.questions.empty());
@@ -283,7 +285,8 @@ TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
         EXPECT_EQ(ui.told[0].rfind("Uninstall|", 0), 0u);
         EXPECT_NE(ui.told[0].find(shown + said), std::string::npos) << ui.told[0];
         EXPECT_FALSE(record.record);
-        EXPECT_TRUE(entries.entries.empty());
+        EXPECT_EQ(entries.entries.size(), 1u);
+        EXPECT_EQ(entries.entries.count("vondrel-license.desktop"), 1u);
         EXPECT_EQ(Tree(home), (std::vector<std::string>{".config/", ".local/", ".local/share/", "keep.txt",
                                                         "main.fd", "uninst.lst"}));
         EXPECT_EQ(ReadFile(temp.Absolute() / "plain/file.txt"), "x");
@@ -369,7 +372,7 @@ TEST_F(Uninstaller, RecordThatCannotBeDeletedIsNamed) {
     record.record = store.Read();
     record.failWrites = true;
     ScriptedSetupUi ui;
-    UninstallServices services{ui, record, desktop, home.string(), store.Folder()};
+    UninstallServices services{ui, record, desktop, home.string(), store.Folder(), {}};
     EXPECT_EQ(RunUninstall(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find(record.Location()), std::string::npos) << ui.errors[0];
@@ -384,11 +387,12 @@ TEST_F(Uninstaller, MenuEntriesThatStayAreNamedAndTheGameGoes) {
     ScriptedSetupUi install;
     ASSERT_EQ(Install(install), 0);
     HeadlessDesktop entries;
-    for (const char* file : {"vondrel.desktop", "vondrel-uninstall.desktop"}) entries.entries[file] = {};
+    for (const char* file : {"vondrel.desktop", "vondrel-uninstall.desktop"})
+        entries.entries[file].workingFolder = installed.string();
     entries.failWrites = true;
     ScriptedSetupUi ui;
     ui.choice = 1;
-    UninstallServices services{ui, store, entries, home.string(), store.Folder()};
+    UninstallServices services{ui, store, entries, home.string(), store.Folder(), {}};
     EXPECT_EQ(RunUninstall(services), 0);
     EXPECT_EQ(ui.errors, (std::vector<std::string>{
                              "uninstall 5 de|Diese Menüeinträge in the menu in memory konnten nicht "
@@ -472,4 +476,102 @@ TEST_F(Uninstaller, ALinkSwappedInAfterTheLookIsNeverFollowed) {
     BeforeDiskCall({});
     EXPECT_EQ(ReadFile(temp.Absolute() / "mine/File.dat"), "mine");
     EXPECT_FALSE(std::filesystem::exists(installed / "Misc/Moved/File.dat"));
+}
+
+// A settings folder restored from a backup, or lost: the record names a folder the install has
+// left, names another install that stands, or is gone. The menu's uninstall (the uninstaller in
+// the folder its entries start in) removes the install it belongs to, with its entries, and never
+// says that nothing is installed; the record of a folder that holds nothing is forgotten, and
+// another install the record names stays whole, with its record and entry, for its own uninstaller.
+TEST_F(Uninstaller, ARestoredSettingsFolderLeavesTheMenusUninstallItsOwnInstall) {
+    enum class Restored { RecordOfALeftFolder, RecordOfAnotherInstall, NoRecord };
+    const std::filesystem::path other = home / "Games/Vondrel";
+    const std::filesystem::path backup = temp.Absolute() / "backup";
+    const std::string otherEntry = "vondrel-license.desktop";
+    for (const Restored restored :
+         {Restored::RecordOfALeftFolder, Restored::RecordOfAnotherInstall, Restored::NoRecord}) {
+        SCOPED_TRACE(static_cast<int>(restored));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(configHome);
+        std::filesystem::create_directories(dataHome);
+        // Installed in the other folder, the settings folder backed up, with one entry of that install.
+        ScriptedSetupUi first;
+        first.folder = other.string();
+        ASSERT_EQ(Install(first), 0);
+        std::filesystem::create_directories(backup);
+        std::filesystem::copy(configHome, backup / "config", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(applications / otherEntry, backup / otherEntry);
+        if (restored == Restored::RecordOfALeftFolder) {
+            ScriptedSetupUi removed;
+            ASSERT_EQ(Uninstall(removed), 0);
+        }
+        // Then, the settings folder lost, installed in the default folder, which takes the entries.
+        std::filesystem::remove_all(configHome / "Dorn");
+        ScriptedSetupUi second;
+        ASSERT_EQ(Install(second), 0);
+        const auto otherInstall = Snapshot(other);
+        if (restored != Restored::NoRecord) {
+            std::filesystem::remove_all(configHome);
+            std::filesystem::rename(backup / "config", configHome);
+        }
+        if (restored == Restored::RecordOfAnotherInstall)
+            std::filesystem::copy(backup / otherEntry, applications / otherEntry,
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(backup);
+
+        ScriptedSetupUi ui;
+        EXPECT_EQ(Uninstall(ui, installed.string() + "/"), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
+        EXPECT_TRUE(ui.errors.empty());
+        EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 de|uninstall 28 de"}));
+        EXPECT_EQ(ui.told.back(), "uninstall 1 de|uninstall 29 de");
+        // No record names it: nothing tells that setup made its folder, which stays, emptied.
+        EXPECT_EQ(Tree(installed), std::vector<std::string>{});
+        if (restored == Restored::RecordOfAnotherInstall) {
+            EXPECT_EQ(ui.told.front(),
+                      "Deinstallation|Dieses Deinstallationsprogramm entfernt die Installation "
+                      "von Vondrel, zu der es gehört, in " +
+                          installed.string() + "/. Der Installationseintrag nennt eine andere, in " +
+                          other.string() +
+                          "/: Diese bleibt, mit ihrem Eintrag und ihren "
+                          "Menüeinträgen.");
+            EXPECT_EQ(Snapshot(other), otherInstall);
+            EXPECT_EQ(Tree(applications), std::vector<std::string>{otherEntry});
+            ASSERT_TRUE(store.Read());
+            EXPECT_EQ(store.Read()->path, other.string() + "/");
+            // Its own uninstaller removes that one.
+            ScriptedSetupUi last;
+            EXPECT_EQ(Uninstall(last, other.string() + "/"), 0);
+            EXPECT_FALSE(std::filesystem::exists(other));
+        }
+        if (restored == Restored::RecordOfALeftFolder) {
+            EXPECT_EQ(ui.told.front(),
+                      "Deinstallation|" + other.string() +
+                          "/ enthält keine Installation von Vondrel mehr: Ihr Installationseintrag und ihre "
+                          "Menüeinträge wurden entfernt.");
+        }
+        EXPECT_TRUE(Tree(applications).empty());
+        EXPECT_FALSE(store.Read());
+        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+    }
+}
+
+// An uninstall stopped once it had deleted the list, with the room's copy lost: nothing of the
+// install but the uninstaller is left in the folder the record names. Run from there (by hand, its
+// entry gone), the uninstaller finishes the job, and the record goes with it.
+TEST_F(Uninstaller, AnUninstallerLeftAloneInItsRecordedFolderFinishesTheJob) {
+    ScriptedSetupUi install;
+    ASSERT_EQ(Install(install), 0);
+    for (const std::string& name : Tree(installed)) {
+        if (name != "uninstall") std::filesystem::remove_all(installed / name);
+    }
+    std::filesystem::remove(configHome / "Dorn/Vondrel/installed.lst");
+    std::filesystem::remove_all(applications);
+    ScriptedSetupUi ui;
+    EXPECT_EQ(Uninstall(ui, installed.string() + "/"), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
+    // Without its archive and language file, in the built-in texts of language 1; the folder setup
+    // made stays, emptied, as the copy that named it is lost.
+    EXPECT_EQ(ui.told.back(), "Vondrel uninstall|Vondrel has been removed.");
+    EXPECT_EQ(Tree(installed), std::vector<std::string>{});
+    EXPECT_FALSE(store.Read());
+    EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
 }

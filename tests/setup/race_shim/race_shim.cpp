@@ -3,7 +3,9 @@
 // moved aside and a link to $VONDREL_SWAP_TO put in its place just before the delete, as a hostile
 // process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
 // "/$VONDREL_KILL_AT", or once it has written $VONDREL_KILL_AFTER_BYTES bytes into files (the
-// last write cut there, as a kill in the middle of it would).
+// last write cut there, as a kill in the middle of it would), or as its removal (unlink, unlinkat,
+// rmdir) number $VONDREL_KILL_AT_REMOVAL begins. With $VONDREL_REMOVALS naming a file, the path of
+// each removal is appended to it as a line, so that a run counts them.
 // Opens through openat2, which the tools call through syscall, are caught too.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,13 +24,17 @@ namespace {
 
 bool g_swapped = false;
 uint64_t g_written = 0;
+uint64_t g_removals = 0;
+
+// The number of a variable's value; 0 when it is not set.
+uint64_t NumberOf(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr ? std::strtoull(value, nullptr, 10) : 0;
+}
 
 // The bytes after which the tool is killed; 0: never.
 uint64_t KillAfter() {
-    static const uint64_t bytes = [] {
-        const char* value = std::getenv("VONDREL_KILL_AFTER_BYTES");
-        return value != nullptr ? std::strtoull(value, nullptr, 10) : 0;
-    }();
+    static const uint64_t bytes = NumberOf("VONDREL_KILL_AFTER_BYTES");
     return bytes;
 }
 
@@ -49,6 +55,18 @@ bool Names(const std::string& path, const char* variable) {
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Counts a removal as it begins, notes it, and kills the tool when it is the one chosen.
+void Removing(const std::string& path) {
+    ++g_removals;
+    if (const char* log = std::getenv("VONDREL_REMOVALS")) {
+        if (FILE* file = fopen(log, "a")) {
+            fprintf(file, "%s\n", path.c_str());
+            fclose(file);
+        }
+    }
+    if (g_removals == NumberOf("VONDREL_KILL_AT_REMOVAL")) raise(SIGKILL);
+}
+
 void SwapBefore(const std::string& path) {
     const char* to = std::getenv("VONDREL_SWAP_TO");
     if (g_swapped || to == nullptr || !Names(path, "VONDREL_SWAP_AT")) return;
@@ -63,14 +81,22 @@ extern "C" {
 
 int unlink(const char* path) {
     SwapBefore(PathAt(AT_FDCWD, path));
+    Removing(PathAt(AT_FDCWD, path));
     static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
     return real(path);
 }
 
 int unlinkat(int dirFd, const char* path, int flags) {
     SwapBefore(PathAt(dirFd, path));
+    Removing(PathAt(dirFd, path));
     static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(dlsym(RTLD_NEXT, "unlinkat"));
     return real(dirFd, path, flags);
+}
+
+int rmdir(const char* path) {
+    Removing(path);
+    static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "rmdir"));
+    return real(path);
 }
 
 int openat(int dirFd, const char* path, int flags, ...) {
