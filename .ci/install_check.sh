@@ -723,8 +723,8 @@ echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, 
 # openat2, and one refusing statx as well. "setup --yes" installs the game whole (file for file as
 # without the filter, with its record and six menu entries) and "uninstall --yes" leaves nothing of
 # it, as in (1). As root, in a mount namespace of the check's own, a folder of the user's bound onto
-# the installed "Add/" (openat2 refused: told by its mount) or a drive of its own mounted there
-# (statx refused too: told by its device) fails a reinstall, named, and uninstall leaves it with
+# the installed "Add/" from the same drive (told by its mount's id: statx's, or where statx is
+# refused too, the one /proc/self/fdinfo gives) fails a reinstall, named, and uninstall leaves it with
 # the user's file, saying why (status 1); once it is unmounted, the next uninstall removes the game.
 START=$SECONDS
 # fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it,
@@ -755,10 +755,7 @@ run 0 "$RELEASE" ./setup --yes --lang 1
 [ "$(files_in "$GAME_DIR")" = "$(cat "$WHOLE")" ] && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] &&
     [ "$(ls "$APPLICATIONS" | wc -l)" = 6 ] || { echo "refusing $CALLS: setup did not install the game whole"; exit 1; }
 if [ "$MOUNT" = yes ]; then
-    case $CALLS in
-        *statx*) mount -t tmpfs -o size=1m tmpfs "$GAME_DIR/Add" ;;
-        *) mkdir "$ROOT/MyMods" && mount --bind "$ROOT/MyMods" "$GAME_DIR/Add" ;;
-    esac
+    mkdir "$ROOT/MyMods" && mount --bind "$ROOT/MyMods" "$GAME_DIR/Add"
     printf mine >"$GAME_DIR/Add/Patrol.scn"
     run 1 "$RELEASE" ./setup --yes --lang 1
     grep -qF "$GAME_DIR/Add/\": another drive or folder is mounted there" "$OUT" ||
