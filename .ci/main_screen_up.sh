@@ -2,7 +2,7 @@
 # Starts the game with a command (run in the current folder; the game folder names where its log
 # goes) under the X display of $DISPLAY, and checks what a person would see: within 15 s a window whose main menu column shows its seven entries (the main
 # screen's buttons stand right-aligned 20 px from the right edge, one every 50 px from y 15), kept
-# as a screenshot; then SIGTERM must end the program within 10 s with status 0 and nothing in
+# as a screenshot, and carrying the game's icon; then SIGTERM must end the program within 10 s with status 0 and nothing in
 # "vondrel.log".
 #     .ci/main_screen_up.sh GAME_FOLDER SCREENSHOT COMMAND [ARG...]
 set -euo pipefail
@@ -40,6 +40,10 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ "$entries" -eq 7 ] || fail "the main menu shows $entries of its 7 entries (see $SHOT)"
+# The window carries the game's icon (the picture its menu entries show): 64 x 64, not see-through.
+ICON=$(xprop -id "$WINDOW" -notype 32c _NET_WM_ICON 2>/dev/null || true)
+[[ "$ICON" == "_NET_WM_ICON = 64, 64, "* ]] && [ "$(echo "${ICON#*= 64, 64, }" | tr ',' '\n' | awk '$1 >= 2^24' | wc -l)" -ge 500 ] ||
+    fail "the window carries no icon of the game's: ${ICON:0:80}"
 kill -TERM "$PID"
 for _ in $(seq 100); do
     kill -0 "$PID" 2>/dev/null || break

@@ -31,8 +31,12 @@ int main(int argc, char** argv) {
     InstallProcessSettings();
     const bool headless = HeadlessRequested();
     std::string reason;
+    // The window class's icon.
+    static const RgbaImage icon =
+#include "game_icon.inc"
+        ;
     std::unique_ptr<Platform> platform =
-        CreatePlatform(headless ? PlatformKind::Headless : PlatformKind::Sdl, "Vondrel", &reason);
+        CreatePlatform(headless ? PlatformKind::Headless : PlatformKind::Sdl, "Vondrel", icon, &reason);
     if (platform && !headless && !platform->HasDisplay()) {
         reason = "no window can be shown";
         platform.reset();

@@ -13,7 +13,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libvorbis-dev libogg-dev libmp3lame-dev libflac-dev \
     libgtk-3-dev \
     clang libclang-rt-14-dev clang-format xvfb desktop-file-utils \
-    xdotool imagemagick xfonts-base openbox libc-l10n strace \
+    xdotool x11-utils imagemagick xfonts-base openbox libc-l10n strace \
     exfat-fuse exfatprogs ntfs-3g dex
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -11,9 +11,24 @@ namespace {
 
 constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS;
 
+// Gives the window icon; an icon whose pixels do not fill it is none.
+void SetIcon(SDL_Window* window, const RgbaImage& icon) {
+    if (icon.width == 0 || icon.height == 0 || icon.width > 1024 || icon.height > 1024 ||
+        icon.pixels.size() != size_t{icon.width} * icon.height)
+        return;
+    // SDL only reads the pixels, and copies them before this returns.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon.pixels.data()), static_cast<int>(icon.width),
+        static_cast<int>(icon.height), 32, static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
-std::unique_ptr<SdlPlatform> SdlPlatform::Create(const std::string& title, std::string* error) {
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(const std::string& title, const RgbaImage& icon,
+                                                 std::string* error) {
     auto platform = std::make_unique<SdlPlatform>(Key{});
     auto fail = [&] {
         if (error) *error = SDL_GetError();
@@ -26,6 +41,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const std::string& title, std::
     platform->window_ = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          640, 480, SDL_WINDOW_HIDDEN);
     if (!platform->window_) return fail();
+    SetIcon(platform->window_, icon);
     platform->renderer_ = SDL_CreateRenderer(platform->window_, -1, 0);
     if (!platform->renderer_)
         platform->renderer_ = SDL_CreateRenderer(platform->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -59,7 +75,8 @@ bool SdlPlatform::HasDisplay() const {
     return asked != nullptr && std::strstr(asked, driver) != nullptr;
 }
 
-std::unique_ptr<Platform> CreatePlatform(PlatformKind kind, const std::string& title, std::string* error) {
+std::unique_ptr<Platform> CreatePlatform(PlatformKind kind, const std::string& title, const RgbaImage& icon,
+                                         std::string* error) {
     if (kind == PlatformKind::Headless) return std::make_unique<HeadlessPlatform>();
-    return SdlPlatform::Create(title, error);
+    return SdlPlatform::Create(title, icon, error);
 }

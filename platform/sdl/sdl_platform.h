@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/rgba_image.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_video.h"
@@ -19,7 +20,8 @@ class SdlPlatform : public Platform {
   public:
     // On the main thread. Null, with SDL's reason in error, when there is no display to use.
     // The window stays hidden until a video mode is opened.
-    static std::unique_ptr<SdlPlatform> Create(const std::string& title, std::string* error);
+    static std::unique_ptr<SdlPlatform> Create(const std::string& title, const RgbaImage& icon,
+                                               std::string* error);
     explicit SdlPlatform(Key) {}
     ~SdlPlatform() override;
 
@@ -42,4 +44,6 @@ class SdlPlatform : public Platform {
 };
 
 // The platform set of the kind asked for; null with the reason when it cannot be made.
-std::unique_ptr<Platform> CreatePlatform(PlatformKind kind, const std::string& title, std::string* error);
+// The window carries icon (where it holds no pixels, the system's own).
+std::unique_ptr<Platform> CreatePlatform(PlatformKind kind, const std::string& title, const RgbaImage& icon,
+                                         std::string* error);

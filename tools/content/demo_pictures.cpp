@@ -734,7 +734,7 @@ std::vector<uint16_t> DemoInterfaceColours() {
     return colours;
 }
 
-std::string GameIconPng() {
+RgbaImage GameIcon() {
     constexpr int kSize = 64;
     const Canvas ship = MainShip(kSize);
     RgbaImage icon{kSize, kSize, {}};
@@ -745,7 +745,11 @@ std::string GameIconPng() {
     for (uint16_t c : ship.pixels)
         icon.pixels.push_back(
             c == 0 ? 0 : channel(c, 10) << 24 | channel(c, 5) << 16 | channel(c, 0) << 8 | 0xFF);
-    return PngFile(icon);
+    return icon;
+}
+
+std::string GameIconPng() {
+    return PngFile(GameIcon());
 }
 
 std::string PlanetPictureName(PlanetLook look, bool large) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rgba_image.h"
 #include "tools/content/fd_writer.h"
 
 // A planet's look: its picture is drawn at two sizes, one for the star-system windows and one for the
@@ -22,8 +23,9 @@ std::vector<uint16_t> DemoInterfaceColours();
 // Every picture entry of the demo archive, "Misc\Default.col" (the 256-colour palette) first.
 std::vector<FdEntry> DemoPictures();
 
-// The game's icon for the desktop's menus, as a PNG file: the main screen's ship
-// ("Misc\MainShip.dpf") drawn at the icon's size, transparent round it.
+// The game's icon, which its window carries and the desktop's menus show (as a PNG file): the main
+// screen's ship ("Misc\MainShip.dpf") drawn at the icon's size, transparent round it.
+RgbaImage GameIcon();
 std::string GameIconPng();
 
 // The names the scripts ask for.

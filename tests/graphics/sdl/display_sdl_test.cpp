@@ -33,7 +33,7 @@ uint32_t ScreenPixel(SdlPlatform& platform, int x, int y) {
 
 TEST(DisplaySdl, ShowsSixteenBitAndPalettedFramesAndClosesCleanly) {
     std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::Create("Vondrel", &error);
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::Create("Vondrel", {}, &error);
     ASSERT_NE(platform, nullptr) << error;
     SdlApp& app = platform->GetApp();
     HeadlessTimer timer;

@@ -15,7 +15,7 @@ class SdlPlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        platform_ = SdlPlatform::Create("Vondrel", &error);
+        platform_ = SdlPlatform::Create("Vondrel", {}, &error);
         ASSERT_NE(platform_, nullptr) << error;
     }
 
