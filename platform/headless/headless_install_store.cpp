@@ -1,9 +1,18 @@
 #include "platform/headless/headless_install_store.h"
 
+#include "platform/file_identity.h"
+
 bool HeadlessInstallStore::Write(const InstallRecord& value) {
     if (failWrites) return false;
     record = value;
+    ++writes_;
     return true;
+}
+
+std::string HeadlessInstallStore::Identity() {
+    struct stat st {};
+    st.st_mtim.tv_sec = writes_;
+    return record ? FileIdentity(st) : std::string();
 }
 
 bool HeadlessInstallStore::Remove() {

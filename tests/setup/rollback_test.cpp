@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "foundation/exceptions.h"
+#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
 #include "setup/journal.h"
 #include "tests/setup/disk_calls.h"
@@ -250,17 +251,41 @@ void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
         from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
 }
 
-// A journal as large as the tools take, of a first install that wrote two files and the list:
-// steps naming files that are not there (long names, so that it is large in few steps).
-std::string LargeJournal(const std::string& folder) {
-    std::string text =
-        "Vondrel setup journal 1\nfolder\t" + folder + "\nlist\tnone\nwrote\ta.txt\nwrote\tb.txt\n";
+// The very files below from at the same names below to (second names of them: nothing the tools
+// settle changes a file in place but its journal, which is copied), as a killed run left them.
+void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to, const std::filesystem::path& journal) {
+    std::filesystem::remove_all(to);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks |
+                              std::filesystem::copy_options::create_hard_links);
+    const std::filesystem::path copied = to / journal.lexically_relative(from);
+    if (!std::filesystem::exists(copied)) return;
+    std::filesystem::remove(copied);
+    std::filesystem::copy_file(journal, copied);
+}
+
+// What tells the file at path from any other, as the journal records it.
+std::string IdentityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return FileIdentity(st);
+}
+
+// A journal as large as the tools take, of a first install into folder that wrote two files and
+// the list, and killed while it wrote the list: steps naming files whose temporaries are not there
+// (long names, so that it is large in few steps).
+std::string LargeJournal(const std::filesystem::path& folder) {
+    const auto written = [&](const std::string& name) {
+        return "wrote\t" + name + "\t" + name + ".setup-new\nwritten\t" + name + "\t" + IdentityOf(folder / name) + "\n";
+    };
+    std::string text = "Vondrel setup journal 2\nfolder\t" + folder.string() + "/\n" + written("a.txt") +
+                       written("b.txt") + written("uninst.lst");
     const std::string part(240, 'x');
     const size_t most = 16u << 20;
     size_t n = 0;
-    while (text.size() + 1000 < most)
-        text += "wrote\tw/" + part + "/" + part + "/" + part + "/" + std::to_string(n++) + "\n";
-    while (text.size() + 40 < most) text += "wrote\tw/" + std::to_string(n++) + "\n";
+    const auto wrote = [&](const std::string& name) { return "wrote\t" + name + "\t" + name + ".setup-new\n"; };
+    while (text.size() + 2000 < most) text += wrote("w/" + part + "/" + part + "/" + part + "/" + std::to_string(n++));
+    while (text.size() + 80 < most) text += wrote("w/" + std::to_string(n++));
     return text;
 }
 
@@ -307,7 +332,7 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
              temp.Write("home/.local/share/Vondrel/uninst.lst", "a.txt\nb.txt\n");
              temp.Write("home/.local/share/Vondrel/a.txt", "a");
              temp.Write("home/.local/share/Vondrel/b.txt", "b");
-             temp.Write("home/.config/Dorn/Vondrel/setup.journal", LargeJournal(installed.string() + "/"));
+             temp.Write("home/.config/Dorn/Vondrel/setup.journal", LargeJournal(installed));
          },
          "did not finish was undone"},
     };
@@ -318,7 +343,7 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
         std::filesystem::create_directories(configHome);
         expected.reset();
         c.leave();
-        CopyTree(home, saved);
+        LinkTree(home, saved, home / ".config/Dorn/Vondrel/setup.journal");
         // As the next run leaves it, not killed.
         ASSERT_NE(Settle().at(0).find(c.told), std::string::npos);
         const auto settled = Snapshot(home);
@@ -328,7 +353,7 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
         size_t kill = 1;
         for (;; ++kill) {
             SCOPED_TRACE(kill);
-            CopyTree(saved, home);
+            LinkTree(saved, home, saved / ".config/Dorn/Vondrel/setup.journal");
             const int status = InChild([&] {
                 KillAtDiskCall(kill);
                 Settle();
@@ -539,10 +564,10 @@ TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
     record.record = store.Read();
     ScriptedSetupUi ui;
     ui.choice = 1;
-    // The reinstall fails as it records the install, having changed the record; by then the record
-    // cannot be written at all.
+    // The reinstall fails once it has written the record, which it then changes; by then the
+    // record cannot be written at all.
     const JournalHook failAtRecord = [&](size_t, const JournalEntry& entry) {
-        if (entry.step != Step::Record) return;
+        if (entry.step != Step::Recorded) return;
         record.record->displayName = "half written";
         record.failWrites = true;
         ThrowFatal("the disk is full");
