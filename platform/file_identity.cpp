@@ -30,6 +30,6 @@ bool IsFileIdentity(std::string_view text) {
     }
     if (!text.empty() && text[0] == '-') text.remove_prefix(1);
     const size_t point = text.find('.');
-    return point != std::string_view::npos && Digits(text.substr(0, point)) &&
-           text.size() - point - 1 == 9 && Digits(text.substr(point + 1));
+    return point != std::string_view::npos && Digits(text.substr(0, point)) && text.size() - point - 1 == 9 &&
+           Digits(text.substr(point + 1));
 }

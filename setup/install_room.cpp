@@ -270,7 +270,8 @@ Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const J
             record ? std::vector<std::string>{"record", record->path, record->displayName,
                                               record->uninstallCommand}
                    : std::vector<std::string>{"record", "none"};
-        running_->Reserve(EncodeLine({"folder", folder}).size() + stepBytes + EncodeLine(recordValues).size() +
+        running_->Reserve(EncodeLine({"folder", folder}).size() + stepBytes +
+                          EncodeLine(recordValues).size() +
                           EncodeLine({"recorded", std::string(kMostIdentityBytes, '0')}).size() +
                           EncodeLine({"committed"}).size());
         running_->afterAppend = hook;
@@ -323,8 +324,8 @@ bool InstallRoom::Synced(FolderHandle& folder, std::vector<std::string>& failure
     return false;
 }
 
-void InstallRoom::LeftAsTheyAre(const std::string& folder, const std::vector<std::string>& names,
-                                 bool record) {
+void InstallRoom::LeftAsTheyAre(const std::string& folder, std::vector<std::string> names, bool record) {
+    std::sort(names.begin(), names.end());
     if (!names.empty()) notes_.push_back(words_.Say(Text::LeftAsTheyAre, {folder, JoinNames(names)}));
     if (record) notes_.push_back(words_.Say(Text::RecordLeftAsItIs, {store_.Location()}));
     leftAsTheyAre_ = leftAsTheyAre_ || record || !names.empty();
@@ -340,8 +341,9 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
     // earlier release cannot tell.
     const auto record = std::find_if(entries.begin(), entries.end(),
                                      [](const JournalEntry& e) { return e.step == Step::Record; });
-    const std::string recorded =
-        record == entries.end() ? std::string() : journal.IdentityOf(static_cast<size_t>(record - entries.begin()));
+    const std::string recorded = record == entries.end()
+                                     ? std::string()
+                                     : journal.IdentityOf(static_cast<size_t>(record - entries.begin()));
     const bool itsInstall = !identities || (!recorded.empty() && store_.Identity() == recorded);
     bool copyWaits = false;
     if (itsInstall) {
@@ -427,7 +429,9 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
         }
         if (entries[i].step == Step::Wrote) wroteAt[v[0]].insert(journal.IdentityOf(i));
     }
-    const auto standsThere = [&](const std::string& name) { return held.Find(Below(name)).state == Reach::Found; };
+    const auto standsThere = [&](const std::string& name) {
+        return held.Find(Below(name)).state == Reach::Found;
+    };
     // Whether a file the run kept aside from relative is still there.
     const auto keptAside = [&](const std::string& relative) {
         const auto kept = keptOf.find(relative);
@@ -449,7 +453,8 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                                    const std::unordered_set<std::string>& original) {
         std::string identity;
         const Reached file = IdentityAt(held, relative, identity);
-        if (file.state == Reach::CouldNot) return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
+        if (file.state == Reach::CouldNot)
+            return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
         if (file.state != Reach::Found) return true;
         if (ours.count(identity) != 0) return deleted(relative);
         if (original.count(identity) == 0) AddNew(left, relative);
@@ -470,13 +475,13 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
         const std::string& identity = journal.IdentityOf(index);
         switch (entry.step) {
             case Step::Wrote:
-                // Its temporary alone, while its identity is not known: the name was not reached yet.
-                if (identities && identity.empty()) return deleted(v[1]);
-                // The file first: that is the name the user knows.
-                if (!(identities ? deletedIfOurs(v[0], wroteAt[v[0]], keptFrom[v[0]]) : deletedIfReplaced(v[0])))
+                // The file first: that is the name the user knows. Its temporary, whose identity was
+                // never written, is the run's own: no one else makes such a name.
+                if (!(identities ? deletedIfOurs(v[0], wroteAt[v[0]], keptFrom[v[0]])
+                                 : deletedIfReplaced(v[0])))
                     return false;
                 if (v.size() == 1) return true;
-                return identities ? deletedIfOurs(v[1], {identity}, {}) : deleted(v[1]);
+                return identities && !identity.empty() ? deletedIfOurs(v[1], {identity}, {}) : deleted(v[1]);
             case Step::Kept: {
                 // The kept file and the name it goes back to share their folder.
                 std::string now;
@@ -541,8 +546,8 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::vector<size_t> pending = journal.Pending();
     std::vector<bool> stays(entries.size(), false);
     // The list of an earlier release's run goes back while the files it kept are still aside.
-    const auto list = std::find_if(pending.begin(), pending.end(),
-                                   [&](size_t i) { return entries[i].step == Step::List; });
+    const auto list =
+        std::find_if(pending.begin(), pending.end(), [&](size_t i) { return entries[i].step == Step::List; });
     if (list != pending.end()) stays[*list] = !undoStep(*list, [](const std::string&) { return false; });
     for (size_t p = pending.size(); p-- > 0;) {
         const size_t i = pending[p];

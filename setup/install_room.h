@@ -63,10 +63,10 @@ class InstallRoom {
     // The text for the user after settling a journal an earlier run left; nothing when there was
     // none, or only one that run could not write a whole step of (it is removed). A journal acts
     // only on what holds the very file its run wrote or kept (journal.h); what it left as it is, is
-    // named. failed: it could not be settled wholly, and the journal stays for the next run. Settling needs no room on the
-    // disk but where a run changed the record or finished: the room's copy of the list it
-    // installed is then written. removing: the run that settles is an uninstall, which removes what
-    // that copy would describe; a copy that cannot be written for want of room then waits in the
+    // named. failed: it could not be settled wholly, and the journal stays for the next run.
+    // Settling needs no room on the disk but where a run changed the record or finished: the room's
+    // copy of the list it installed is then written. removing: the run that settles is an uninstall, which
+    // removes what that copy would describe; a copy that cannot be written for want of room then waits in the
     // journal (CopyFor gives it), which goes with the record (Forget).
     struct Report {
         std::string text;
@@ -130,7 +130,7 @@ class InstallRoom {
     bool Synced(FolderHandle& folder, std::vector<std::string>& failures) const;
     // Notes the names below folder, and the record (record), that settling a run left as they are:
     // they do not hold what that run wrote or kept.
-    void LeftAsTheyAre(const std::string& folder, const std::vector<std::string>& names, bool record);
+    void LeftAsTheyAre(const std::string& folder, std::vector<std::string> names, bool record);
 
     std::string folder_;  // ends with '/'
     InstallStore& store_;
@@ -140,7 +140,7 @@ class InstallRoom {
     std::vector<std::string> made_;  // the folders Open made, outermost first
     std::unique_ptr<Journal> running_;
     std::vector<std::string> notes_;
-    bool leftAsTheyAre_ = false;  // the last run settled left names that were not its own
+    bool leftAsTheyAre_ = false;                // the last run settled left names that were not its own
     std::optional<InstalledCopy> waitingCopy_;  // of a finished run, not written for want of room
 };
 

@@ -40,11 +40,16 @@ struct StepName {
 };
 
 const StepName kSteps[] = {
-    {Step::Folder, "folder", {{1, 1}, {1, 1}}},  {Step::Made, "made", {{1, 1}, {1, 1}}},
-    {Step::List, "list", {{1, 1}, kNone}},       {Step::Kept, "kept", {{2, 2}, {3, 3}}},
-    {Step::Wrote, "wrote", {{1, 2}, {2, 2}}},    {Step::Written, "written", {kNone, {2, 2}}},
-    {Step::Record, "record", {{1, 3}, {1, 3}}},  {Step::Recorded, "recorded", {kNone, {1, 1}}},
-    {Step::Committed, "committed", {{0, 0}, {0, 0}}}, {Step::Undone, "undone", {{1, 1}, kNone}},
+    {Step::Folder, "folder", {{1, 1}, {1, 1}}},
+    {Step::Made, "made", {{1, 1}, {1, 1}}},
+    {Step::List, "list", {{1, 1}, kNone}},
+    {Step::Kept, "kept", {{2, 2}, {3, 3}}},
+    {Step::Wrote, "wrote", {{1, 2}, {2, 2}}},
+    {Step::Written, "written", {kNone, {2, 2}}},
+    {Step::Record, "record", {{1, 3}, {1, 3}}},
+    {Step::Recorded, "recorded", {kNone, {1, 1}}},
+    {Step::Committed, "committed", {{0, 0}, {0, 0}}},
+    {Step::Undone, "undone", {{1, 1}, kNone}},
 };
 
 const StepName& NameOf(Step step) {
@@ -78,8 +83,8 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields, int version
         if (s.step == Step::Record && (fields.size() == 2 || (fields.size() == 1 && fields[0] != "none")))
             return std::nullopt;
         // An identity is the last value of the lines that give one.
-        const bool identifies = s.step == Step::Written || s.step == Step::Recorded ||
-                                (s.step == Step::Kept && version == 2);
+        const bool identifies =
+            s.step == Step::Written || s.step == Step::Recorded || (s.step == Step::Kept && version == 2);
         if (identifies && !IsFileIdentity(fields.back())) return std::nullopt;
         return JournalEntry{s.step, std::move(fields)};
     }
@@ -157,7 +162,8 @@ class StepCheck {
             case Step::Written: {
                 // Only of a file written, once.
                 const auto wrote = unidentified_.find(v[0]);
-                if (record_ || wrote == unidentified_.end() || wrote->second == 0) return Text::JournalOutOfOrder;
+                if (record_ || wrote == unidentified_.end() || wrote->second == 0)
+                    return Text::JournalOutOfOrder;
                 --wrote->second;
                 break;
             }
@@ -172,8 +178,8 @@ class StepCheck {
     std::string folder_;
     bool list_ = false, record_ = false, committed_ = false, undone_ = false;
     Step lastStep_ = Step::Folder;
-    std::vector<Step> steps_;   // of the entries after the folder
-    std::vector<bool> marked_;  // each marked undone already
+    std::vector<Step> steps_;                               // of the entries after the folder
+    std::vector<bool> marked_;                              // each marked undone already
     std::unordered_map<std::string, size_t> unidentified_;  // files written, by name, without identity
 };
 
@@ -312,7 +318,8 @@ void Journal::Reserve(size_t bytes) {
 size_t Journal::Append(Step step, std::vector<std::string> values) {
     JournalEntry entry{step, std::move(values)};
     const bool first = size_ == 0;
-    const std::string line = (first ? std::string(kHeaders[kVersion - 1]) + "\n" : std::string()) + LineOf(entry);
+    const std::string line =
+        (first ? std::string(kHeaders[kVersion - 1]) + "\n" : std::string()) + LineOf(entry);
     // What a killed run left of a line would join this one; a shrink needs no room.
     const bool cut = fileSize_ == size_ || ftruncate(fd_, size_) == 0;
     // A journal a power cut could lose by its name would leave a run nobody settles.
@@ -350,8 +357,9 @@ void Journal::CutAfter(size_t index) {
         const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
         ThrowFatal("%s", text.c_str());
     }
-    std::vector<JournalEntry> kept(std::make_move_iterator(entries_.begin()),
-                                   std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1));
+    std::vector<JournalEntry> kept(
+        std::make_move_iterator(entries_.begin()),
+        std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1));
     entries_.clear();
     identities_.clear();
     identifies_.clear();

@@ -125,9 +125,9 @@ class Journal {
     off_t fileSize_ = 0;  // with what a killed run left of a line
     int version_ = 2;
     std::vector<JournalEntry> entries_;
-    std::vector<off_t> ends_;                // where each entry's line ends
-    std::vector<std::string> identities_;    // IdentityOf each entry
-    std::vector<size_t> identifies_;         // Identifies of each entry
+    std::vector<off_t> ends_;              // where each entry's line ends
+    std::vector<std::string> identities_;  // IdentityOf each entry
+    std::vector<size_t> identifies_;       // Identifies of each entry
     // The files written whose "written" line is still to come, by name: their entries, in order.
     std::unordered_map<std::string, std::vector<size_t>> unidentified_;
 };

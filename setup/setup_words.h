@@ -194,7 +194,8 @@
       "Eine nicht abgeschlossene Installation von Vondrel wurde rückgängig gemacht: {1} ist wieder so, wie "  \
       "jene Installation es vorfand.")                                                                          \
     X(RunUndoneOwn,                                                                                             \
-      "A setup of Vondrel into {1} that did not finish was undone as far as what it found there was its own.",  \
+      "A setup of Vondrel into {1} that did not finish was undone as far as what it found there was "           \
+      "its own.",                                                                                               \
       "Eine nicht abgeschlossene Installation von Vondrel in {1} wurde rückgängig gemacht, soweit das, was "  \
       "sie dort vorfand, von ihr stammte.")                                                                     \
     X(LeftAsTheyAre,                                                                                            \
@@ -202,9 +203,9 @@
       "Folgendes in {1} enthält nicht, was jene Installation dort geschrieben oder beiseitegelegt hat, und "   \
       "blieb daher, wie es ist: {2}.")                                                                          \
     X(RecordLeftAsItIs,                                                                                         \
-      "The install record \"{1}\" is not the one that setup wrote, so it was left as it is.",                    \
-      "Der Installationseintrag „{1}“ ist nicht der, den jene Installation geschrieben hat, und blieb daher, "  \
-      "wie er ist.")                                                                                            \
+      "The install record \"{1}\" is not the one that setup wrote, so it was left as it is.",                   \
+      "Der Installationseintrag „{1}“ ist nicht der, den jene Installation geschrieben hat, und "           \
+      "blieb daher, wie er ist.")                                                                               \
     X(RunFinished,                                                                                              \
       "A setup of Vondrel ended after it had installed Vondrel in {1}; what it left to tidy up was done.",      \
       "Eine Installation von Vondrel endete, nachdem sie Vondrel in {1} installiert hatte; was sie noch "       \

@@ -275,7 +275,9 @@ TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
                 // Whole under its temporary, not yet at its name.
                 const std::string temporary = entry.values[0] + ".setup-new";
                 EXPECT_EQ(IdentityOf(folder / temporary), entry.values[1]) << temporary;
-                if (exists(entry.values[0])) EXPECT_NE(IdentityOf(folder / entry.values[0]), entry.values[1]);
+                if (exists(entry.values[0])) {
+                    EXPECT_NE(IdentityOf(folder / entry.values[0]), entry.values[1]);
+                }
                 seen.push_back("written " + entry.values[0]);
                 break;
             }

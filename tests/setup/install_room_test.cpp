@@ -76,10 +76,12 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
         EXPECT_TRUE(journal.Committed());
         EXPECT_EQ(journal.IdentityOf(3), id);
     }
-    EXPECT_EQ(dir.Read("setup.journal"), "Vondrel setup journal 2\nfolder\t/g/\nwrote\ta b\ta b.setup-new\n"
-                                         "written\ta b\t" + id + "\nrecord\tnone\nrecorded\t" + id +
-                                         "\ncommitted\n");
-    const std::string v1 = "Vondrel setup journal 1\nfolder\t/g/\n", v2 = "Vondrel setup journal 2\nfolder\t/g/\n";
+    EXPECT_EQ(dir.Read("setup.journal"),
+              "Vondrel setup journal 2\nfolder\t/g/\nwrote\ta b\ta b.setup-new\n"
+              "written\ta b\t" +
+                  id + "\nrecord\tnone\nrecorded\t" + id + "\ncommitted\n");
+    const std::string v1 = "Vondrel setup journal 1\nfolder\t/g/\n",
+                      v2 = "Vondrel setup journal 2\nfolder\t/g/\n";
     const std::pair<std::string, const char*> damaged[] = {
         {"not a journal\n", "not a journal of this setup"},
         {"Vondrel setup journal 3\nfolder\t/g/\n", "not a journal of this setup"},
@@ -102,7 +104,8 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
         {v2 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
          "its steps are not in the order setup writes them"},
         {v2 + "recorded\t" + id + "\n", "its steps are not in the order setup writes them"},
-        {v2 + "record\tnone\ncommitted\nrecorded\t" + id + "\n", "its steps are not in the order setup writes them"},
+        {v2 + "record\tnone\ncommitted\nrecorded\t" + id + "\n",
+         "its steps are not in the order setup writes them"},
     };
     for (const auto& [text, why] : damaged) {
         SCOPED_TRACE(text);
