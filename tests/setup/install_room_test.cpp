@@ -82,36 +82,31 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
                   id + "\nrecord\tnone\nrecorded\t" + id + "\ncommitted\n");
     const std::string v1 = "Vondrel setup journal 1\nfolder\t/g/\n",
                       v2 = "Vondrel setup journal 2\nfolder\t/g/\n";
-    const std::pair<std::string, const char*> damaged[] = {
-        {"not a journal\n", "not a journal of this setup"},
-        {"Vondrel setup journal 3\nfolder\t/g/\n", "not a journal of this setup"},
-        {"Vondrel setup journal 1\nwrote\tx\n", "its first step is not the folder"},
-        {v1 + "erased\tx\n", "a line is not a step"},
-        {v1 + "kept\tonly one\n", "a line is not a step"},
+    // Why each is refused, and the journals refused for it (after the folder, the line or lines of
+    // a journal of version 1 or 2).
+    const std::pair<const char*, std::vector<std::string>> damaged[] = {
+        {"not a journal of this setup", {"not a journal\n", "Vondrel setup journal 3\nfolder\t/g/\n"}},
+        {"its first step is not the folder", {"Vondrel setup journal 1\nwrote\tx\n"}},
         // Sizes and entry numbers are whole numbers, or the undo would act on what they make of it.
-        {v1 + "list\t-5\n", "a line is not a step"},
-        {v1 + "list\t9999999999999999\n", "a line is not a step"},
-        {v1 + "undone\tfirst\n", "a line is not a step"},
-        // Identities are of one form, and only this release's journals give them; the list is a file.
-        {v1 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\n", "a line is not a step"},
-        {v2 + "wrote\ta\ta.setup-new\nwritten\ta\t2049:12:5:1700000000\n", "a line is not a step"},
-        {v2 + "kept\ta\ta.setup-kept\n", "a line is not a step"},
-        {v2 + "wrote\ta\n", "a line is not a step"},
-        {v2 + "list\tnone\n", "a line is not a step"},
-        {v2 + "undone\t1\n", "a line is not a step"},
-        // An identity follows what it identifies.
-        {v2 + "written\ta\t" + id + "\n", "its steps are not in the order setup writes them"},
-        {v2 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
-         "its steps are not in the order setup writes them"},
-        {v2 + "recorded\t" + id + "\n", "its steps are not in the order setup writes them"},
-        {v2 + "record\tnone\ncommitted\nrecorded\t" + id + "\n",
-         "its steps are not in the order setup writes them"},
+        // Identities are of one form, and only this release's journals give them; its list is a file.
+        {"a line is not a step",
+         {v1 + "erased\tx\n", v1 + "kept\tonly one\n", v1 + "list\t-5\n", v1 + "list\t9999999999999999\n",
+          v1 + "undone\tfirst\n", v1 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\n",
+          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t2049:12:5:1700000000\n", v2 + "kept\ta\ta.setup-kept\n",
+          v2 + "wrote\ta\n", v2 + "list\tnone\n", v2 + "undone\t1\n"}},
+        // An identity follows what it identifies, once.
+        {"its steps are not in the order setup writes them",
+         {v2 + "written\ta\t" + id + "\n",
+          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
+          v2 + "recorded\t" + id + "\n", v2 + "record\tnone\ncommitted\nrecorded\t" + id + "\n"}},
     };
-    for (const auto& [text, why] : damaged) {
-        SCOPED_TRACE(text);
-        dir.Write("setup.journal", text);
-        EXPECT_EQ(ErrorMessage([&] { Journal journal(path, Words(), ""); }),
-                  Words().Say(Text::JournalDamaged, {path, why}));
+    for (const auto& [why, texts] : damaged) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            dir.Write("setup.journal", text);
+            EXPECT_EQ(ErrorMessage([&] { Journal journal(path, Words(), ""); }),
+                      Words().Say(Text::JournalDamaged, {path, why}));
+        }
     }
 }
 
