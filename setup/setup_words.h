@@ -199,12 +199,14 @@
       "Eine nicht abgeschlossene Installation von Vondrel in {1} wurde rückgängig gemacht, soweit das, was "  \
       "sie dort vorfand, von ihr stammte.")                                                                     \
     X(LeftAsTheyAre,                                                                                            \
-      "These in {1} do not hold what that setup wrote or kept there, so they were left as they are: {2}.",      \
-      "Folgendes in {1} enthält nicht, was jene Installation dort geschrieben oder beiseitegelegt hat, und "   \
-      "blieb daher, wie es ist: {2}.")                                                                          \
+      "These in {1} are not known to hold what that setup wrote or kept there, so they were left as they "      \
+      "are: {2}.",                                                                                              \
+      "Von Folgendem in {1} ist nicht bekannt, dass es enthält, was jene Installation dort geschrieben "       \
+      "oder "                                                                                                   \
+      "beiseitegelegt hat; es blieb daher, wie es ist: {2}.")                                                   \
     X(RecordLeftAsItIs,                                                                                         \
-      "The install record \"{1}\" is not the one that setup wrote, so it was left as it is.",                   \
-      "Der Installationseintrag „{1}“ ist nicht der, den jene Installation geschrieben hat, und "           \
+      "The install record \"{1}\" is not known to be the one that setup wrote, so it was left as it is.",       \
+      "Vom Installationseintrag „{1}“ ist nicht bekannt, dass jene Installation ihn geschrieben hat; er "   \
       "blieb daher, wie er ist.")                                                                               \
     X(RunFinished,                                                                                              \
       "A setup of Vondrel ended after it had installed Vondrel in {1}; what it left to tidy up was done.",      \

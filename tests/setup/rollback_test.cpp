@@ -635,7 +635,7 @@ TEST_F(Rollback, AnEarlierReleasesJournalWithNothingKeptAsideDeletesItsTemporari
     EXPECT_NE(told[0].find("so they were left as they are: Vondrel, WhatsNew.txt, uninst.lst."),
               std::string::npos)
         << told[0];
-    EXPECT_NE(told[0].find("is not the one that setup wrote"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("is not known to be the one that setup wrote"), std::string::npos) << told[0];
     EXPECT_EQ(Snapshot(installed), before);
     EXPECT_TRUE(store.Read());
 }
