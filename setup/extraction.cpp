@@ -316,7 +316,7 @@ class Extraction {
         if (!WriteAll(listFd_, *held)) ListFailed(std::strerror(errno));
     }
 
-    // Straight to the file, not buffered: a run killed after this leaves the line naming its file.
+    // Straight to the run's list, not buffered: the line is there before the file it names.
     void AddToList(const char* name) {
         const std::string line = std::string(name) + "\n";
         if (!WriteAll(listFd_, line)) ListFailed(std::strerror(errno));
