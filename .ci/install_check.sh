@@ -913,3 +913,54 @@ for kill in $(seq "${#REMOVALS[@]}"); do
 done
 rm -rf "$SETUP_HOME"
 echo "== an uninstall killed at each of its ${#REMOVALS[@]} removals left the menu's uninstall to finish the job, the uninstaller to finish it by hand, or nothing of the game ($((SECONDS - START)) s)"
+
+# (20) A settings folder restored from a backup. A first install is killed as it opens the
+# temporary "main.fd" is written under (by the library (5) preloads; the programs and documents
+# before it are written), and ~/.config, holding its journal, is copied aside; the next
+# "setup --yes" settles the journal and installs the game whole. The copy is then put back over
+# ~/.config, as users restore a backup, so that the killed run's journal is there again. The menu's
+# Uninstall entry, run as a desktop runs it (its Exec line's words in its Path folder) and answered
+# no, settles that journal first: every file of the install there now, and its record, stay byte
+# for byte, and the ending names what was left as it is. Then the backup is put in place of
+# ~/.config, as a whole folder is restored: the journal is there again and no record. The menu's
+# Uninstall, answered yes, settles the journal leaving the install as it is, finds the install from
+# its own folder and removes it with its menu entries.
+START=$SECONDS
+BACKUP_HOME=$(mktemp -d)
+SETUP_ENV=(HOME="$BACKUP_HOME/home" XDG_DATA_HOME="$BACKUP_HOME/home/.local/share"
+    XDG_CONFIG_HOME="$BACKUP_HOME/home/.config")
+GAME_DIR="$BACKUP_HOME/home/.local/share/Vondrel" CONFIG="$BACKUP_HOME/home/.config"
+mkdir -p "$BACKUP_HOME/home"
+expect_status 137 env "${SETUP_ENV[@]}" LD_PRELOAD="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so" \
+    VONDREL_KILL_AT=main.fd.setup-new env -C "$RELEASE" ./setup --yes --lang 1 </dev/null >/dev/null 2>&1
+[ -e "$CONFIG/Dorn/Vondrel/setup.journal" ] && [ -e "$GAME_DIR/Vondrel" ] ||
+    { echo "a first install killed as it wrote main.fd left no journal, or had not written Vondrel"; exit 1; }
+cp -a "$CONFIG" "$BACKUP_HOME/config.backup"
+(cd "$RELEASE" && expect_status 0 env "${SETUP_ENV[@]}" ./setup --yes --lang 1 </dev/null >"$BACKUP_HOME/setup.out")
+grep -q "did not finish was undone" "$BACKUP_HOME/setup.out" ||
+    { cat "$BACKUP_HOME/setup.out"; echo "setup did not settle the killed run's journal"; exit 1; }
+cp -a "$GAME_DIR" "$BACKUP_HOME/game.before"
+cp -a "$CONFIG/Dorn/Vondrel/install.ini" "$BACKUP_HOME/install.ini.before"
+cp -a "$BACKUP_HOME/config.backup/." "$CONFIG/"
+ENTRY="$BACKUP_HOME/home/.local/share/applications/vondrel-uninstall.desktop"
+eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
+ENTRY_DIR=$(sed -n 's/^Path=//p' "$ENTRY")
+status=0
+echo n | env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --text >"$BACKUP_HOME/settle.out" 2>&1 || status=$?
+diff -r "$BACKUP_HOME/game.before" "$GAME_DIR" && cmp "$BACKUP_HOME/install.ini.before" "$CONFIG/Dorn/Vondrel/install.ini" ||
+    { cat "$BACKUP_HOME/settle.out"; echo "settling the journal put back changed the install there now"; exit 1; }
+LEFT_AS_THEY_ARE=$(sed -n 's/.*so they were left as they are: \(.*\)\.$/\1/p' "$BACKUP_HOME/settle.out")
+for name in Vondrel uninstall uninst.lst; do
+    [[ ", $LEFT_AS_THEY_ARE, " == *", $name, "* ]] ||
+        { cat "$BACKUP_HOME/settle.out"; echo "uninstall (status $status) did not name $name as left as it is"; exit 1; }
+done
+! grep -q "is again as that setup found it" "$BACKUP_HOME/settle.out" && [ ! -e "$CONFIG/Dorn/Vondrel/setup.journal" ] ||
+    { cat "$BACKUP_HOME/settle.out"; echo "uninstall said the install was undone, or kept the journal"; exit 1; }
+rm -rf "$CONFIG"
+cp -a "$BACKUP_HOME/config.backup" "$CONFIG"
+(expect_status 0 env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --yes </dev/null >/dev/null)
+expect_gone "$GAME_DIR"
+[ -z "$(ls -A "$BACKUP_HOME/home/.local/share/applications")" ] && [ ! -e "$CONFIG/Dorn" ] ||
+    { echo "the menu's Uninstall with the backup in place of ~/.config left: $(left_in "$BACKUP_HOME/home")"; exit 1; }
+rm -rf "$BACKUP_HOME"
+echo "== a settings folder put back from a backup holding a killed setup's journal: the menu's Uninstall settled it leaving the install there byte for byte, naming what it left; with the backup in place of the whole folder it removed the game and its entries ($((SECONDS - START)) s)"

@@ -1,11 +1,15 @@
 // Setup journals of any content, settled as the next setup or uninstall settles them, in a scratch
 // tree that stands for the whole disk: every absolute path a "folder" or "made" line names is taken
 // below it, so that no input reaches the real one. The tree holds a user's home folder with files
-// and an empty folder of the user's, an earlier install with a link out of it, and files outside
-// it. Any input must settle, or be refused as damaged, without a signal, within a second of
-// processor time, and touch nothing but the room of the tools and what a run into the folder it
-// names could have made: below that folder (as named, or as its links resolve) and the folders on
-// the way to it.
+// and an empty folder of the user's, an earlier install with a link out of it and its record, and
+// files outside it. An identity written "@NAME" stands for the identity the file NAME of that
+// install has in the tree ("@install.ini": the record's), so that a journal can name its files.
+// Any input must settle, or be refused as damaged, without a signal, within a second of processor
+// time, and touch nothing but the room of the tools and what a run into the folder it names could
+// have made: below that folder (as named, or as its links resolve) and the folders on the way to
+// it.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
 #include "platform/install_store.h"
 #include "setup/entered_folder.h"
 #include "setup/install_room.h"
@@ -60,6 +65,24 @@ void MakeWorld() {
     Write(game + "ReadMe.txt:setup-kept", "kept");
     Write(game + "uninst.lst", "a.txt\nMisc\\b.dat\n");
     fs::create_directory_symlink(g_root + "/outside", game + "Link", ec);
+    Write(g_home + "/.config/Dorn/Vondrel/install.ini",
+          "[Vondrel]\npath=" + game + "\nDisplayName=Vondrel\nUninstallString=" + game + "uninstall\n");
+}
+
+// The line with an identity "@NAME" as its last value given the identity of that file of the
+// install in the world; as it is when it has none.
+std::string Identified(std::string line) {
+    const bool identifies =
+        line.rfind("kept\t", 0) == 0 || line.rfind("written\t", 0) == 0 || line.rfind("recorded\t", 0) == 0;
+    const size_t at = line.rfind("\t@");
+    if (!identifies || at == std::string::npos) return line;
+    const bool ended = line.back() == '\n';
+    const std::string name = line.substr(at + 2, line.size() - at - 2 - (ended ? 1 : 0));
+    const std::string path = name == "install.ini" ? g_home + "/.config/Dorn/Vondrel/install.ini"
+                                                   : g_home + "/Games/Vondrel/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return line;
+    return line.substr(0, at + 1) + FileIdentity(st) + (ended ? "\n" : "");
 }
 
 // Every path below the root, without following links, with what it is and holds.
@@ -95,7 +118,7 @@ std::string Confined(std::string_view input) {
                 line[step.size()] == '/')
                 line.insert(step.size(), g_root);
         }
-        text += line;
+        text += Identified(std::move(line));
         start = end;
     }
     return text;

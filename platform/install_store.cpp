@@ -1,9 +1,11 @@
 #include "platform/install_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -50,6 +52,11 @@ int IniInstallStore::ReadError() {
     if (fd < 0) return NotThere(errno) ? 0 : errno;
     close(fd);
     return 0;
+}
+
+std::string IniInstallStore::Identity() {
+    struct stat st;
+    return lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? FileIdentity(st) : std::string();
 }
 
 bool IniInstallStore::Write(const InstallRecord& record) {

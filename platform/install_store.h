@@ -30,6 +30,10 @@ class InstallStore {
     // device): Read then gives nothing though an install may be recorded. 0 when it can be read or
     // none is there.
     virtual int ReadError() { return 0; }
+    // What tells the record there now from any other, one of the same values included
+    // (FileIdentity of its file): a run that wrote it knows it by this later. Empty when none is
+    // there.
+    virtual std::string Identity() { return {}; }
 };
 
 // The record as a small text file, "<config home>/Dorn/Vondrel/install.ini":
@@ -48,6 +52,7 @@ class IniInstallStore final : public InstallStore {
     std::string Location() const override { return file_; }
     void RemoveLeftovers() override;
     int ReadError() override;
+    std::string Identity() override;
 
     const std::string& FilePath() const { return file_; }
     // "<config home>/Dorn/Vondrel", where the record's file lies.

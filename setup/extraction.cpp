@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "platform/code_page.h"
+#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/folder_handle.h"
@@ -109,7 +111,7 @@ class Extraction {
                                    {folder_, std::strerror(opened.error != 0 ? opened.error : ENOENT)}));
     }
     ~Extraction() {
-        if (list_ >= 0) close(list_);
+        if (listFd_ >= 0) close(listFd_);
     }
     Extraction(const Extraction&) = delete;
     Extraction& operator=(const Extraction&) = delete;
@@ -206,44 +208,73 @@ class Extraction {
         Throw(texts_.words.Say(Text::CannotReplace, {shown, WhyNotMade(parts.back(), error, texts_.words)}));
     }
 
-    // Writes the file at parts whole under a temporary name beside it and then puts it at its name,
-    // so that the name holds the old file or the new one, whole, at every moment (on a drive
-    // without second names for a file it is missing for a moment, never cut). A file that is there
-    // (there) is kept aside as the undo's copy; one this run wrote already (the archive names it
-    // twice) is replaced. The journal has each name before it is made.
-    void PutFile(const Name& parts, bool there, mode_t mode, const std::function<void(OutFile&)>& write) {
+    // A file of this run on its way to its name: written whole under its temporary, then put there.
+    struct Placing {
+        Name parts, temporary, kept;
+        bool first;  // the first time this run writes the name
+        bool keep;   // the file there is to be kept aside
+    };
+
+    // What tells the file at parts from any other, for the journal. The error of a file that cannot
+    // be replaced when it cannot be looked at.
+    std::string IdentityOf(const Name& parts) {
+        struct stat st;
+        const Reached reached = handle_.Status(parts, st);
+        if (reached.state != Reach::Found) CannotReplace(parts, reached);
+        return FileIdentity(st);
+    }
+
+    // Begins the file at parts: a file that is there (there) is to be kept aside as the undo's copy,
+    // one this run wrote already (the archive names it twice) replaced, and the file written under a
+    // temporary name beside it. The journal has each name, and the identity of the file kept,
+    // before it is made.
+    Placing BeginFile(const Name& parts, bool there) {
         const std::string path = OnDisk(parts);
         const bool first = ours_.insert(path).second;
-        const bool keep = first && there;
-        Name kept = parts, temporary = parts;
-        if (keep) {
+        Placing placing{parts, parts, parts, first, first && there};
+        if (placing.keep) {
             const std::string keptPath = FreeBeside(parts, FreeKeptPath);
-            kept.back() = keptPath.substr(keptPath.rfind('/') + 1);
-            journal_.Append(Step::Kept, {path, keptPath});
+            placing.kept.back() = keptPath.substr(keptPath.rfind('/') + 1);
+            journal_.Append(Step::Kept, {path, keptPath, IdentityOf(parts)});
         }
         const std::string temporaryPath = FreeBeside(parts, FreeTemporaryPath);
-        temporary.back() = temporaryPath.substr(temporaryPath.rfind('/') + 1);
+        placing.temporary.back() = temporaryPath.substr(temporaryPath.rfind('/') + 1);
         journal_.Append(Step::Wrote, {path, temporaryPath});
-        {
-            OutFile out(handle_, temporary, mode, handle_.PathOf(parts), texts_.words);
-            write(out);
-            out.Close();
-        }
-        bool oldStands = !first;
-        if (keep) {
-            const Reached linked = handle_.Link(parts, kept.back());
+        return placing;
+    }
+
+    // Puts the file written whole under its temporary, and on the disk, at its name, once the
+    // journal has its identity: the name holds the old file or the new one, whole, at every moment
+    // (on a drive without second names for a file it is missing for a moment, never cut).
+    void EndFile(const Placing& placing) {
+        const Name& parts = placing.parts;
+        journal_.Append(Step::Written, {OnDisk(parts), IdentityOf(placing.temporary)});
+        bool oldStands = !placing.first;
+        if (placing.keep) {
+            const Reached linked = handle_.Link(parts, placing.kept.back());
             oldStands = linked.state == Reach::Found;
             if (!oldStands && (linked.state != Reach::CouldNot || !NoLinkHere(linked.error)))
                 CannotReplace(parts, linked);
             if (!oldStands) {
-                const Reached aside = handle_.Rename(parts, kept.back());
+                const Reached aside = handle_.Rename(parts, placing.kept.back());
                 if (aside.state != Reach::Found) CannotReplace(parts, aside);
             }
         }
         // A new name is never put over a file that came there since the look.
-        const Reached placed =
-            oldStands ? handle_.Replace(temporary, parts.back()) : handle_.Rename(temporary, parts.back());
+        const Reached placed = oldStands ? handle_.Replace(placing.temporary, parts.back())
+                                         : handle_.Rename(placing.temporary, parts.back());
         if (placed.state != Reach::Found) CannotReplace(parts, placed);
+    }
+
+    // Writes the file at parts whole and puts it at its name (BeginFile, EndFile).
+    void PutFile(const Name& parts, bool there, mode_t mode, const std::function<void(OutFile&)>& write) {
+        const Placing placing = BeginFile(parts, there);
+        {
+            OutFile out(handle_, placing.temporary, mode, handle_.PathOf(parts), texts_.words);
+            write(out);
+            out.Close();
+        }
+        EndFile(placing);
     }
 
     void PlaceUnlisted(const std::string& name, std::string_view bytes) {
@@ -263,37 +294,42 @@ class Extraction {
         Throw(texts_.words.Say(Text::FileAndReason, {texts_.listError, folder_ + kListName, reason}));
     }
 
+    // The run's list is written as every file is: what the list there held, then a line before each
+    // file, under its temporary.
     void OpenList() {
         const Reached place = handle_.Find({kListName});
         if (place.state == Reach::Refused) ListFailed(texts_.words.Say(Text::LinkStandsThere));
         if (place.state == Reach::CouldNot) ListFailed(std::strerror(place.error));
         Reached opened;
-        struct stat st;
+        std::optional<std::string> held = std::string();
         if (place.state == Reach::Found) {
-            list_ = handle_.Open({kListName}, O_WRONLY | O_APPEND, 0, opened);
-            if (list_ < 0 || fstat(list_, &st) != 0)
-                ListFailed(std::strerror(list_ < 0 ? opened.error : errno));
-            journal_.Append(Step::List, {std::to_string(st.st_size)});
-            return;
+            const int fd = handle_.Open({kListName}, O_RDONLY, 0, opened);
+            if (fd < 0) ListFailed(std::strerror(opened.error));
+            held = ReadWhole(fd, kMaxListBytes);
+            const int error = errno;
+            close(fd);
+            if (!held) ListFailed(std::strerror(error));
         }
-        journal_.Append(Step::List, {"none"});
-        list_ = handle_.Open({kListName}, O_WRONLY | O_APPEND | O_CREAT, 0644, opened);
-        if (list_ < 0) ListFailed(std::strerror(opened.error));
+        list_ = BeginFile({kListName}, place.state == Reach::Found);
+        listFd_ = handle_.Open(list_->temporary, O_WRONLY | O_CREAT | O_EXCL, 0644, opened);
+        if (listFd_ < 0) ListFailed(std::strerror(opened.error));
+        if (!WriteAll(listFd_, *held)) ListFailed(std::strerror(errno));
     }
 
-    // Straight to the file, not buffered: a run killed after this leaves the line naming its file.
+    // Straight to the run's list, not buffered: the line is there before the file it names.
     void AddToList(const char* name) {
         const std::string line = std::string(name) + "\n";
-        if (!WriteAll(list_, line)) ListFailed(std::strerror(errno));
+        if (!WriteAll(listFd_, line)) ListFailed(std::strerror(errno));
     }
 
     // On the disk, whole and by its name, with every folder that gained a name, before the install
     // is recorded.
     void CloseList() {
-        const int fd = list_;
-        list_ = -1;
+        const int fd = listFd_;
+        listFd_ = -1;
         const bool synced = fsync(fd) == 0;
         if (close(fd) != 0 || !synced) ListFailed(std::strerror(errno));
+        EndFile(*list_);
         SyncFolders();
     }
 
@@ -303,7 +339,8 @@ class Extraction {
     const ExtractionTexts& texts_;
     Journal& journal_;
     CodePageConverter codePage_;
-    int list_ = -1;
+    std::optional<Placing> list_;
+    int listFd_ = -1;
     std::set<std::string> ours_;  // the names this run wrote, as the journal writes them
 };
 

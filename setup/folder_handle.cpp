@@ -316,6 +316,16 @@ Reached FolderHandle::Find(const Name& name, bool folder) {
     return Answer(name, Reach::Refused, S_ISLNK(mode) ? ELOOP : 0);
 }
 
+Reached FolderHandle::Status(const Name& file, struct stat& st) {
+    Reached reached = Find(file);
+    if (reached.state != Reach::Found) return reached;
+    const int fd = Parent(file, reached);
+    if (fd < 0) return reached;
+    if (fstatat(fd, file.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed(file, errno);
+    // Swapped since the look: what stands there now is not a file.
+    return S_ISREG(st.st_mode) ? reached : Answer(file, Reach::Refused);
+}
+
 Reached FolderHandle::Make(const Name& name,
                            const std::function<void(const std::string& below)>& beforeMake) {
     Reached reached;

@@ -7,6 +7,7 @@
 // whatever the tree: the folder's own and the last ones of the way down to the name asked last.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -61,6 +62,8 @@ class FolderHandle {
 
     // What stands at name: a regular file, or with folder a folder.
     Reached Find(const Name& name, bool folder = false);
+    // What Find says of the regular file at name, with its status in st once Found.
+    Reached Status(const Name& file, struct stat& st);
     // Makes each missing folder of name, outermost first: each is told to beforeMake (its path
     // below the folder) first and synced into its parent once made. Refused for a link on the way.
     Reached Make(const Name& name, const std::function<void(const std::string& below)>& beforeMake = {});

@@ -7,13 +7,6 @@
 
 #include "platform/whole_file.h"
 
-namespace {
-
-// A list names a few thousand files at most.
-constexpr size_t kMaxListBytes = 16 << 20;
-
-}  // namespace
-
 std::vector<std::string> InstallListLines(std::string_view content) {
     std::vector<std::string> lines;
     size_t start = 0;

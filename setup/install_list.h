@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 // The list's name in the install folder.
 inline constexpr const char* kListName = "uninst.lst";
+// A list names a few thousand files at most: a larger file is not read as one.
+inline constexpr size_t kMaxListBytes = 16 << 20;
 
 // The game's programs in its folder. The uninstaller is the last, and an uninstall deletes it last
 // of all the game's files.

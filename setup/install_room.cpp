@@ -14,11 +14,13 @@
 #include <unordered_set>
 
 #include "foundation/exceptions.h"
+#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
+#include "setup/setup_texts.h"
 
 namespace {
 
@@ -46,9 +48,21 @@ bool HoldsStep(const std::string& installFolder, const std::string& made, const 
            std::equal(folder->below.begin(), folder->below.end(), file.begin());
 }
 
+// What stands at the name the journal gives below the folder: the regular file's identity in
+// identity (empty when none stands there, as Status says).
+Reached IdentityAt(FolderHandle& held, const std::string& relative, std::string& identity) {
+    struct stat st;
+    const Reached reached = held.Status(Below(relative), st);
+    identity = reached.state == Reach::Found ? FileIdentity(st) : std::string();
+    return reached;
+}
+
 // Adds what is not there yet, keeping the order.
 void AddNew(std::vector<std::string>& to, std::unordered_set<std::string>& there, const std::string& value) {
     if (there.insert(value).second) to.push_back(value);
+}
+void AddNew(std::vector<std::string>& to, const std::string& value) {
+    if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
 }
 
 }  // namespace
@@ -179,6 +193,7 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) 
         return std::nullopt;
     }
     const bool committed = journal->Committed();
+    leftAsTheyAre_ = false;
     const std::vector<std::string> failures =
         committed ? FinishCommitted(*journal, removing) : Undo(*journal);
     std::string notes;
@@ -186,7 +201,9 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) 
     if (!failures.empty())
         return Report{Unsettled(committed ? Text::TidyFailed : Text::UndoFailed, folder, failures) + notes,
                       true};
-    return Report{words_.Say(committed ? Text::RunFinished : Text::RunUndone, {folder}) + notes, false};
+    // What was left is not as that setup found it: the ending does not say it is.
+    const Text done = committed ? Text::RunFinished : leftAsTheyAre_ ? Text::RunUndoneOwn : Text::RunUndone;
+    return Report{words_.Say(done, {folder}) + notes, false};
 }
 
 std::string InstallRoom::Unsettled(Text text, const std::string& folder,
@@ -255,7 +272,9 @@ Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const J
                                               record->uninstallCommand}
                    : std::vector<std::string>{"record", "none"};
         running_->Reserve(EncodeLine({"folder", folder}).size() + stepBytes +
-                          EncodeLine(recordValues).size() + EncodeLine({"committed"}).size());
+                          EncodeLine(recordValues).size() +
+                          EncodeLine({"recorded", std::string(kMostIdentityBytes, '0')}).size() +
+                          EncodeLine({"committed"}).size());
         running_->afterAppend = hook;
         running_->Append(Step::Folder, {folder});
     } catch (...) {
@@ -282,6 +301,9 @@ void InstallRoom::Commit(const InstallRecord& record) {
             words_.Say(Text::RecordNotWritten, {store_.Location(), words_.Reason(errno)});
         ThrowFatal("%s", text.c_str());
     }
+    // A record the run cannot tell from another later is never put back by it.
+    const std::string identity = store_.Identity();
+    if (IsFileIdentity(identity)) running_->Append(Step::Recorded, {identity});
     running_->Append(Step::Committed);
 }
 
@@ -304,39 +326,72 @@ bool InstallRoom::Synced(FolderHandle& folder, std::vector<std::string>& failure
     return false;
 }
 
+void InstallRoom::LeftAsTheyAre(const std::string& folder, std::vector<std::string> names, bool record) {
+    std::sort(names.begin(), names.end());
+    if (!names.empty()) notes_.push_back(words_.Say(Text::LeftAsTheyAre, {folder, JoinNames(names)}));
+    if (record) notes_.push_back(words_.Say(Text::RecordLeftAsItIs, {store_.Location()}));
+    leftAsTheyAre_ = leftAsTheyAre_ || record || !names.empty();
+}
+
 std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool copyMayWait) {
     const std::string folder = journal.Folder();
     FolderHandle held(folder);
     std::vector<std::string> failures;
-    InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
-    std::unordered_set<std::string> made(copy.made.begin(), copy.made.end()),
-        files(copy.files.begin(), copy.files.end());
-    for (const JournalEntry& entry : journal.Entries()) {
-        if (entry.step == Step::Made) AddNew(copy.made, made, entry.values[0]);
-    }
-    // A list that cannot be read adds nothing: the copy keeps what it knew.
-    for (const std::string& line : ReadInstallList(held).value_or(std::vector<std::string>{}))
-        AddNew(copy.files, files, line);
-    // A copy that says it already is not written again: a full disk may have no room for it.
-    const std::string text = InstalledCopyText(copy);
+    const bool identities = journal.Version() >= 2;
+    const std::vector<JournalEntry>& entries = journal.Entries();
+    // The install recorded is this run's while the record is the one it wrote; a journal of the
+    // earlier release cannot tell.
+    const auto record = std::find_if(entries.begin(), entries.end(),
+                                     [](const JournalEntry& e) { return e.step == Step::Record; });
+    const std::string recorded = record == entries.end()
+                                     ? std::string()
+                                     : journal.IdentityOf(static_cast<size_t>(record - entries.begin()));
+    const bool itsInstall = !identities || (!recorded.empty() && store_.Identity() == recorded);
     bool copyWaits = false;
-    if (ReadWholeFile(CopyPath(), kMaxCopyBytes) == text) {
-        RemoveLeftoverTemporaries(CopyPath());
-    } else if (!ReplaceFile(CopyPath(), text, 0644)) {
-        if (copyMayWait && (errno == ENOSPC || errno == EDQUOT)) {
-            copyWaits = true;
-            waitingCopy_ = copy;
-        } else {
-            failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
+    if (itsInstall) {
+        InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
+        std::unordered_set<std::string> made(copy.made.begin(), copy.made.end()),
+            files(copy.files.begin(), copy.files.end());
+        for (const JournalEntry& entry : entries) {
+            if (entry.step == Step::Made) AddNew(copy.made, made, entry.values[0]);
+        }
+        // A list that cannot be read adds nothing: the copy keeps what it knew.
+        for (const std::string& line : ReadInstallList(held).value_or(std::vector<std::string>{}))
+            AddNew(copy.files, files, line);
+        // A copy that says it already is not written again: a full disk may have no room for it.
+        const std::string text = InstalledCopyText(copy);
+        if (ReadWholeFile(CopyPath(), kMaxCopyBytes) == text) {
+            RemoveLeftoverTemporaries(CopyPath());
+        } else if (!ReplaceFile(CopyPath(), text, 0644)) {
+            if (copyMayWait && (errno == ENOSPC || errno == EDQUOT)) {
+                copyWaits = true;
+                waitingCopy_ = copy;
+            } else {
+                failures.push_back(words_.Say(Text::CannotWrite, {CopyPath(), std::strerror(errno)}));
+            }
         }
     }
-    // The files the install replaced are no longer needed, nor what a killed write left.
-    for (const JournalEntry& entry : journal.Entries()) {
+    // The files the install replaced are no longer needed, nor what a killed write left: each goes
+    // while it holds the file the run kept or wrote. A journal of the earlier release knows a
+    // temporary only, which no one else makes.
+    std::vector<std::string> left;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& entry = entries[i];
         if (entry.step != Step::Kept && (entry.step != Step::Wrote || entry.values.size() != 2)) continue;
-        const Reached kept = held.Delete(Below(entry.values[1]));
-        if (kept.state == Reach::CouldNot)
-            failures.push_back(words_.Say(Text::NotRemoved, {kept.path, std::strerror(kept.error)}));
+        const std::string& name = entry.values[1];
+        std::string identity;
+        const Reached now = IdentityAt(held, name, identity);
+        const bool runs = entry.step == Step::Wrote ? !identities || identity == journal.IdentityOf(i)
+                                                    : identities && identity == journal.IdentityOf(i);
+        if (now.state == Reach::Found && !runs) {
+            AddNew(left, name);
+            continue;
+        }
+        const Reached gone = now.state == Reach::Found ? held.Delete(Below(name)) : now;
+        if (gone.state == Reach::CouldNot)
+            failures.push_back(words_.Say(Text::NotRemoved, {gone.path, std::strerror(gone.error)}));
     }
+    LeftAsTheyAre(folder, left, false);
     if (failures.empty()) Synced(held, failures);
     if (failures.empty() && !copyWaits && !journal.Remove())
         failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
@@ -344,10 +399,15 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
 }
 
 // Undoing goes over the steps left to undo once, the last first. Each step may be done again after
-// a kill without harm: a file written is deleted only while the kept file named for it (if any) is
-// still there, so that a file put back is never deleted, and the others find their work done. So
-// the journal is cut back only at the end, once the folders that changed are on the disk, to the
-// last step that could not be undone (what could not be undone stays for the next run), or
+// a kill without harm: a name is deleted, or a kept file put back, only while it holds the very
+// file the run wrote or kept there (its identity in the journal), so that a file put back is never
+// deleted, and the others find their work done. What stands at a name and is not the run's (a file
+// the user made there since, another install's, a backup put back) is left as it is and named. A
+// journal of the earlier release holds no identities: it acts on its temporaries and its kept
+// files, on a file it wrote while the one it replaced is still kept aside, and on the list and the
+// record only while a file it kept is aside (its run not settled since); the rest is left and
+// named. The journal is cut back only at the end, once the folders that changed are on the disk,
+// to the last step that could not be undone (what could not be undone stays for the next run), or
 // deleted. Neither needs room on the disk.
 std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::string folder = journal.Folder();
@@ -358,38 +418,88 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
         return false;
     };
     const std::vector<JournalEntry>& entries = journal.Entries();
+    const bool identities = journal.Version() >= 2;
+    // By name: the files this run wrote there, and those it kept aside from there (their names and
+    // identities).
+    std::unordered_map<std::string, std::unordered_set<std::string>> wroteAt, keptFrom;
     std::unordered_map<std::string, std::vector<std::string>> keptOf;
-    for (const JournalEntry& entry : entries) {
-        if (entry.step == Step::Kept) keptOf[entry.values[0]].push_back(entry.values[1]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::vector<std::string>& v = entries[i].values;
+        if (entries[i].step == Step::Kept) {
+            keptOf[v[0]].push_back(v[1]);
+            keptFrom[v[0]].insert(journal.IdentityOf(i));
+        }
+        if (entries[i].step == Step::Wrote) wroteAt[v[0]].insert(journal.IdentityOf(i));
     }
-    // Whether the file at relative holds what this run wrote: it was new, or the file it replaced
-    // is still aside.
-    const auto written = [&](const std::string& relative) {
-        const auto kept = keptOf.find(relative);
-        return kept == keptOf.end() ||
-               std::any_of(kept->second.begin(), kept->second.end(), [&](const std::string& name) {
-                   return held.Find(Below(name)).state == Reach::Found;
-               });
+    const auto standsThere = [&](const std::string& name) {
+        return held.Find(Below(name)).state == Reach::Found;
     };
+    // Whether a file the run kept aside from relative is still there.
+    const auto keptAside = [&](const std::string& relative) {
+        const auto kept = keptOf.find(relative);
+        return kept != keptOf.end() && std::any_of(kept->second.begin(), kept->second.end(), standsThere);
+    };
+    const bool unsettled = !identities && std::any_of(keptOf.begin(), keptOf.end(), [&](const auto& kept) {
+        return keptAside(kept.first);
+    });
+    std::vector<std::string> left;
+    bool recordLeft = false;
     const auto deleted = [&](const std::string& relative) {
         const Reached file = held.Delete(Below(relative));
         if (file.state != Reach::CouldNot) return true;
         return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
     };
+    // Deletes the file at relative while it is one of the run's (ours); anything else there is left
+    // and named, but the file the run kept from there, put back (original).
+    const auto deletedIfOurs = [&](const std::string& relative, const std::unordered_set<std::string>& ours,
+                                   const std::unordered_set<std::string>& original) {
+        std::string identity;
+        const Reached file = IdentityAt(held, relative, identity);
+        if (file.state == Reach::CouldNot)
+            return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
+        if (file.state != Reach::Found) return true;
+        if (ours.count(identity) != 0) return deleted(relative);
+        if (original.count(identity) == 0) AddNew(left, relative);
+        return true;
+    };
+    // The file at relative that a journal of the earlier release wrote: deleted while the file it
+    // replaced is aside; a new one is not known from a file that came there since.
+    const auto deletedIfReplaced = [&](const std::string& relative) {
+        if (keptAside(relative)) return deleted(relative);
+        if (keptOf.count(relative) == 0 && standsThere(relative)) AddNew(left, relative);
+        return true;
+    };
     // holdsLeft: whether a folder holds a file whose step stays to be undone.
-    const auto undoStep = [&](const JournalEntry& entry,
+    const auto undoStep = [&](size_t index,
                               const std::function<bool(const std::string& made)>& holdsLeft) -> bool {
+        const JournalEntry& entry = entries[index];
         const std::vector<std::string>& v = entry.values;
+        const std::string& identity = journal.IdentityOf(index);
         switch (entry.step) {
             case Step::Wrote:
-                // The file first: that is the name the user knows.
-                if (written(v[0]) && !deleted(v[0])) return false;
-                return v.size() == 1 || deleted(v[1]);
+                // The file first: that is the name the user knows. Its temporary, whose identity was
+                // never written, is the run's own: no one else makes such a name.
+                if (!(identities ? deletedIfOurs(v[0], wroteAt[v[0]], keptFrom[v[0]])
+                                 : deletedIfReplaced(v[0])))
+                    return false;
+                if (v.size() == 1) return true;
+                return identities && !identity.empty() ? deletedIfOurs(v[1], {identity}, {}) : deleted(v[1]);
             case Step::Kept: {
                 // The kept file and the name it goes back to share their folder.
-                const Reached kept = held.Find(Below(v[1]));
+                std::string now;
+                const Reached kept = IdentityAt(held, v[1], now);
                 if (kept.state == Reach::Missing || kept.state == Reach::Refused)
                     return true;  // never kept, or put back already
+                if (kept.state == Reach::Found && identities && now != identity) {
+                    AddNew(left, v[1]);
+                    return true;
+                }
+                // Killed between keeping it by a second name and putting the new file there: both
+                // names hold it, and the second one goes.
+                std::string atName;
+                if (identities && kept.state == Reach::Found &&
+                    IdentityAt(held, v[0], atName).state == Reach::Found && atName == identity)
+                    return deleted(v[1]);
                 const Reached back =
                     kept.state == Reach::Found ? held.Rename(Below(v[1]), Below(v[0]).back()) : kept;
                 if (back.state == Reach::Found) return true;
@@ -407,6 +517,10 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 return true;
             }
             case Step::List: {
+                if (!unsettled) {
+                    if (standsThere(kListName)) AddNew(left, kListName);
+                    return true;
+                }
                 if (v[0] == "none") return deleted(kListName);
                 // Cut back, never made longer: a list shorter than the run found it holds no line of it.
                 const Reached list = held.Truncate({kListName}, std::strtoll(v[0].c_str(), nullptr, 10));
@@ -420,7 +534,10 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                                                     : now && now->path == v[0] && now->displayName == v[1] &&
                                                           now->uninstallCommand == v[2];
                 if (asItWas) store_.RemoveLeftovers();
-                if (asItWas || (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})))
+                // Only the record the run wrote is put back as it was.
+                const bool runs = identities ? !identity.empty() && store_.Identity() == identity : unsettled;
+                if (!asItWas && !runs) recordLeft = true;
+                if (asItWas || !runs || (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})))
                     return true;
                 return fail(Text::RecordNotRestored, {store_.Location(), words_.Reason(errno)});
             }
@@ -430,8 +547,13 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     };
     const std::vector<size_t> pending = journal.Pending();
     std::vector<bool> stays(entries.size(), false);
+    // The list of an earlier release's run goes back while the files it kept are still aside.
+    const auto list =
+        std::find_if(pending.begin(), pending.end(), [&](size_t i) { return entries[i].step == Step::List; });
+    if (list != pending.end()) stays[*list] = !undoStep(*list, [](const std::string&) { return false; });
     for (size_t p = pending.size(); p-- > 0;) {
         const size_t i = pending[p];
+        if (entries[i].step == Step::List) continue;
         const auto holdsLeft = [&](const std::string& made) {
             for (size_t q = p + 1; q < pending.size(); ++q) {
                 const JournalEntry& later = entries[pending[q]];
@@ -441,8 +563,11 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
             }
             return false;
         };
-        stays[i] = !undoStep(entries[i], holdsLeft);
+        stays[i] = !undoStep(i, holdsLeft);
     }
+    // A step that stays keeps the line that gives its identity, which comes after it.
+    for (const size_t i : pending) stays[i] = stays[i] || stays[journal.Identifies(i)];
+    LeftAsTheyAre(folder, left, recordLeft);
     // The journal forgets only what the disk has: the folders that lost a name are synced first.
     if (!Synced(held, failures)) return failures;
     try {

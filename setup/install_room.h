@@ -61,11 +61,12 @@ class InstallRoom {
     InstallRoom& operator=(const InstallRoom&) = delete;
 
     // The text for the user after settling a journal an earlier run left; nothing when there was
-    // none, or only one that run could not write a whole step of (it is removed). failed: it could
-    // not be settled wholly, and the journal stays for the next run. Settling needs no room on the
-    // disk but where a run changed the record or finished: the room's copy of the list it
-    // installed is then written. removing: the run that settles is an uninstall, which removes what
-    // that copy would describe; a copy that cannot be written for want of room then waits in the
+    // none, or only one that run could not write a whole step of (it is removed). A journal acts
+    // only on what holds the very file its run wrote or kept (journal.h); what it left as it is, is
+    // named. failed: it could not be settled wholly, and the journal stays for the next run.
+    // Settling needs no room on the disk but where a run changed the record or finished: the room's
+    // copy of the list it installed is then written. removing: the run that settles is an uninstall, which
+    // removes what that copy would describe; a copy that cannot be written for want of room then waits in the
     // journal (CopyFor gives it), which goes with the record (Forget).
     struct Report {
         std::string text;
@@ -99,7 +100,8 @@ class InstallRoom {
     // undone (UTF-8), each naming where the user's file is now; the journal then stays.
     std::vector<std::string> RollBack();
     // What undoing left for good and the user is told besides (UTF-8): a folder the run made that
-    // holds the user's own files stays. Emptied as it is taken.
+    // holds the user's own files stays; names that do not hold what the run wrote or kept (a file
+    // made there since, another install's) stay as they are. Emptied as it is taken.
     std::vector<std::string> TakeNotes() { return std::move(notes_); }
 
     // What a run into folder could not settle, as the user is told it: text is UndoFailed or
@@ -126,6 +128,9 @@ class InstallRoom {
     std::vector<std::string> FinishCommitted(Journal& journal, bool copyMayWait = false);
     // Syncs what lost or gained a name in folder; false, with the failure added, when it could not.
     bool Synced(FolderHandle& folder, std::vector<std::string>& failures) const;
+    // Notes the names below folder, and the record (record), that settling a run left as they are:
+    // they do not hold what that run wrote or kept.
+    void LeftAsTheyAre(const std::string& folder, std::vector<std::string> names, bool record);
 
     std::string folder_;  // ends with '/'
     InstallStore& store_;
@@ -135,6 +140,7 @@ class InstallRoom {
     std::vector<std::string> made_;  // the folders Open made, outermost first
     std::unique_ptr<Journal> running_;
     std::vector<std::string> notes_;
+    bool leftAsTheyAre_ = false;                // the last run settled left names that were not its own
     std::optional<InstalledCopy> waitingCopy_;  // of a finished run, not written for want of room
 };
 

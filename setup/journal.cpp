@@ -8,31 +8,48 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
+#include "setup/install_list.h"
 #include "setup/kept_files.h"
 
 namespace {
 
-const char* const kHeader = "Vondrel setup journal 1";
+// The header of each version, version 1 first; a new journal is of the last.
+const char* const kHeaders[] = {"Vondrel setup journal 1", "Vondrel setup journal 2"};
+constexpr int kVersion = 2;
 // A run of a few thousand files writes a few hundred kilobytes; anything far larger is not ours.
 constexpr size_t kMaxJournalBytes = 16 << 20;
+
+// How many values a step takes in a version; least above most: no step of that version.
+struct Shape {
+    size_t least, most;
+};
+constexpr Shape kNone = {1, 0};
 
 struct StepName {
     Step step;
     const char* name;
-    size_t least;  // values
-    size_t most;
+    Shape shapes[2];  // in versions 1 and 2
 };
 
 const StepName kSteps[] = {
-    {Step::Folder, "folder", 1, 1},       {Step::Made, "made", 1, 1},     {Step::List, "list", 1, 1},
-    {Step::Kept, "kept", 2, 2},           {Step::Wrote, "wrote", 1, 2},   {Step::Record, "record", 1, 3},
-    {Step::Committed, "committed", 0, 0}, {Step::Undone, "undone", 1, 1},
+    {Step::Folder, "folder", {{1, 1}, {1, 1}}},
+    {Step::Made, "made", {{1, 1}, {1, 1}}},
+    {Step::List, "list", {{1, 1}, kNone}},
+    {Step::Kept, "kept", {{2, 2}, {3, 3}}},
+    {Step::Wrote, "wrote", {{1, 2}, {2, 2}}},
+    {Step::Written, "written", {kNone, {2, 2}}},
+    {Step::Record, "record", {{1, 3}, {1, 3}}},
+    {Step::Recorded, "recorded", {kNone, {1, 1}}},
+    {Step::Committed, "committed", {{0, 0}, {0, 0}}},
+    {Step::Undone, "undone", {{1, 1}, kNone}},
 };
 
 const StepName& NameOf(Step step) {
@@ -52,18 +69,23 @@ bool IsCount(const std::string& value) {
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The entry of one decoded line; nothing when it is not one.
-std::optional<JournalEntry> EntryOf(std::vector<std::string> fields) {
+// The entry of one decoded line of a journal of version; nothing when it is not one.
+std::optional<JournalEntry> EntryOf(std::vector<std::string> fields, int version) {
     if (fields.empty()) return std::nullopt;
     for (const StepName& s : kSteps) {
         if (fields[0] != s.name) continue;
         fields.erase(fields.begin());
-        if (fields.size() < s.least || fields.size() > s.most) return std::nullopt;
+        const Shape shape = s.shapes[version - 1];
+        if (fields.size() < shape.least || fields.size() > shape.most) return std::nullopt;
         if (s.step == Step::List && fields[0] != "none" && !IsCount(fields[0])) return std::nullopt;
         if (s.step == Step::Undone && !IsCount(fields[0])) return std::nullopt;
         // The record as it was, whole, or "none".
         if (s.step == Step::Record && (fields.size() == 2 || (fields.size() == 1 && fields[0] != "none")))
             return std::nullopt;
+        // An identity is the last value of the lines that give one.
+        const bool identifies =
+            s.step == Step::Written || s.step == Step::Recorded || (s.step == Step::Kept && version == 2);
+        if (identifies && !IsFileIdentity(fields.back())) return std::nullopt;
         return JournalEntry{s.step, std::move(fields)};
     }
     return std::nullopt;
@@ -97,8 +119,11 @@ class StepCheck {
                 return Text::JournalOutOfOrder;
             case Step::Committed:
                 // Only right after the record.
-                if (lastStep_ != Step::Record) return Text::JournalOutOfOrder;
+                if (lastStep_ != Step::Record && lastStep_ != Step::Recorded) return Text::JournalOutOfOrder;
                 committed_ = true;
+                break;
+            case Step::Recorded:
+                if (lastStep_ != Step::Record) return Text::JournalOutOfOrder;
                 break;
             case Step::List:
                 if (list_ || record_) return Text::JournalOutOfOrder;
@@ -132,7 +157,16 @@ class StepCheck {
                 if (record_) return Text::JournalOutOfOrder;
                 if (!IsToolsName(v[0]) || (v.size() == 2 && !IsTemporaryPathOf(v[0], v[1])))
                     return Text::JournalStrayPath;
+                ++unidentified_[v[0]];
                 break;
+            case Step::Written: {
+                // Only of a file written, once.
+                const auto wrote = unidentified_.find(v[0]);
+                if (record_ || wrote == unidentified_.end() || wrote->second == 0)
+                    return Text::JournalOutOfOrder;
+                --wrote->second;
+                break;
+            }
         }
         steps_.push_back(entry.step);
         lastStep_ = entry.step;
@@ -144,8 +178,9 @@ class StepCheck {
     std::string folder_;
     bool list_ = false, record_ = false, committed_ = false, undone_ = false;
     Step lastStep_ = Step::Folder;
-    std::vector<Step> steps_;   // of the entries after the folder
-    std::vector<bool> marked_;  // each marked undone already
+    std::vector<Step> steps_;                               // of the entries after the folder
+    std::vector<bool> marked_;                              // each marked undone already
+    std::unordered_map<std::string, size_t> unidentified_;  // files written, by name, without identity
 };
 
 }  // namespace
@@ -210,19 +245,40 @@ Journal::Journal(std::string path, const Words& words, const std::string& homeFo
     content.resize(content.rfind('\n') == std::string::npos ? 0 : content.rfind('\n') + 1);
     if (content.empty()) return;
     size_t start = content.find('\n') + 1;
-    if (content.compare(0, start - 1, kHeader) != 0) damaged(Text::JournalForeign);
+    const auto header = std::find(std::begin(kHeaders), std::end(kHeaders), content.substr(0, start - 1));
+    if (header == std::end(kHeaders)) damaged(Text::JournalForeign);
+    version_ = static_cast<int>(header - std::begin(kHeaders)) + 1;
     StepCheck check(homeFolder);
     while (start < content.size()) {
         const size_t end = content.find('\n', start);
         auto fields = DecodeLine(std::string_view(content).substr(start, end - start));
         start = end + 1;
-        auto entry = fields ? EntryOf(std::move(*fields)) : std::nullopt;
+        auto entry = fields ? EntryOf(std::move(*fields), version_) : std::nullopt;
         if (!entry) damaged(Text::JournalBadLine);
         if (const std::optional<Text> why = check.Next(*entry, entries_.size())) damaged(*why);
-        entries_.push_back(std::move(*entry));
+        Add(std::move(*entry));
         ends_.push_back(static_cast<off_t>(start));
     }
     size_ = static_cast<off_t>(content.size());
+}
+
+void Journal::Add(JournalEntry entry) {
+    const std::vector<std::string>& v = entry.values;
+    const size_t index = entries_.size();
+    identities_.emplace_back(entry.step == Step::Kept && version_ == 2 ? v[2] : std::string());
+    identifies_.push_back(index);
+    if (entry.step == Step::Wrote) unidentified_[v[0]].push_back(index);
+    // The latest file of the name written without its identity: a name the archive gives twice is
+    // written whole once before the next begins.
+    const auto wrote = entry.step == Step::Written ? unidentified_.find(v[0]) : unidentified_.end();
+    if (wrote != unidentified_.end() && !wrote->second.empty()) {
+        identifies_[index] = wrote->second.back();
+        wrote->second.pop_back();
+    }
+    // Right after the record's line.
+    if (entry.step == Step::Recorded && index != 0) identifies_[index] = index - 1;
+    if (identifies_[index] != index) identities_[identifies_[index]] = v.back();
+    entries_.push_back(std::move(entry));
 }
 
 void Journal::Open() {
@@ -252,7 +308,7 @@ bool Journal::Committed() const {
 }
 
 void Journal::Reserve(size_t bytes) {
-    const off_t header = size_ == 0 ? static_cast<off_t>(std::strlen(kHeader) + 1) : 0;
+    const off_t header = size_ == 0 ? static_cast<off_t>(std::strlen(kHeaders[kVersion - 1]) + 1) : 0;
     const off_t length = header + static_cast<off_t>(bytes);
     int result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length);
     while (result != 0 && errno == EINTR) result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, size_, length);
@@ -262,7 +318,8 @@ void Journal::Reserve(size_t bytes) {
 size_t Journal::Append(Step step, std::vector<std::string> values) {
     JournalEntry entry{step, std::move(values)};
     const bool first = size_ == 0;
-    const std::string line = (first ? std::string(kHeader) + "\n" : std::string()) + LineOf(entry);
+    const std::string line =
+        (first ? std::string(kHeaders[kVersion - 1]) + "\n" : std::string()) + LineOf(entry);
     // What a killed run left of a line would join this one; a shrink needs no room.
     const bool cut = fileSize_ == size_ || ftruncate(fd_, size_) == 0;
     // A journal a power cut could lose by its name would leave a run nobody settles.
@@ -274,7 +331,8 @@ size_t Journal::Append(Step step, std::vector<std::string> values) {
     }
     size_ += static_cast<off_t>(line.size());
     fileSize_ = size_;
-    entries_.push_back(std::move(entry));
+    if (first) version_ = kVersion;
+    Add(std::move(entry));
     ends_.push_back(size_);
     const size_t index = entries_.size() - 1;
     if (afterAppend) afterAppend(index, entries_.back());
@@ -299,7 +357,14 @@ void Journal::CutAfter(size_t index) {
         const std::string text = words_.Say(Text::JournalNotWritten, {path_, std::strerror(errno)});
         ThrowFatal("%s", text.c_str());
     }
-    entries_.resize(index + 1);
+    std::vector<JournalEntry> kept(
+        std::make_move_iterator(entries_.begin()),
+        std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1));
+    entries_.clear();
+    identities_.clear();
+    identifies_.clear();
+    unidentified_.clear();
+    for (JournalEntry& entry : kept) Add(std::move(entry));
     ends_.resize(index + 1);
     size_ = fileSize_ = end;
 }
@@ -313,14 +378,20 @@ bool Journal::Remove() {
 size_t StepBytesOfRun(const std::string& folder, const std::vector<std::string>& names) {
     // Escaped, a value takes at most twice its bytes; the step's name and tabs take the rest.
     const auto line = [](size_t valueBytes) { return 2 * valueBytes + 16; };
-    size_t bytes = line(20);  // the list's size
+    // A file kept, written and identified: its name in each line, a name beside it in two, an
+    // identity in two.
+    const auto file = [&](size_t name) {
+        return line(2 * name + kMostAddedBytes + kMostIdentityBytes) + line(2 * name + kMostAddedBytes) +
+               line(name + kMostIdentityBytes);
+    };
+    size_t bytes = file(std::strlen(kListName));
     const size_t depth = AbsoluteComponents(folder).value_or(std::vector<std::string>{}).size();
     bytes += depth * line(folder.size());
     for (const std::string& name : names) {
         const size_t folders = static_cast<size_t>(
             std::count_if(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; }));
         bytes += folders * line(folder.size() + name.size());
-        bytes += 2 * line(2 * name.size() + kMostAddedBytes);  // kept, wrote
+        bytes += file(name.size());
     }
     return bytes;
 }

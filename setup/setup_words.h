@@ -193,6 +193,21 @@
     X(RunUndone, "A setup of Vondrel that did not finish was undone: {1} is again as that setup found it.",     \
       "Eine nicht abgeschlossene Installation von Vondrel wurde rückgängig gemacht: {1} ist wieder so, wie "  \
       "jene Installation es vorfand.")                                                                          \
+    X(RunUndoneOwn,                                                                                             \
+      "A setup of Vondrel into {1} that did not finish was undone as far as what it found there was "           \
+      "its own.",                                                                                               \
+      "Eine nicht abgeschlossene Installation von Vondrel in {1} wurde rückgängig gemacht, soweit das, was "  \
+      "sie dort vorfand, von ihr stammte.")                                                                     \
+    X(LeftAsTheyAre,                                                                                            \
+      "These in {1} are not known to hold what that setup wrote or kept there, so they were left as they "      \
+      "are: {2}.",                                                                                              \
+      "Von Folgendem in {1} ist nicht bekannt, dass es enthält, was jene Installation dort geschrieben "       \
+      "oder "                                                                                                   \
+      "beiseitegelegt hat; es blieb daher, wie es ist: {2}.")                                                   \
+    X(RecordLeftAsItIs,                                                                                         \
+      "The install record \"{1}\" is not known to be the one that setup wrote, so it was left as it is.",       \
+      "Vom Installationseintrag „{1}“ ist nicht bekannt, dass jene Installation ihn geschrieben hat; er "   \
+      "blieb daher, wie er ist.")                                                                               \
     X(RunFinished,                                                                                              \
       "A setup of Vondrel ended after it had installed Vondrel in {1}; what it left to tidy up was done.",      \
       "Eine Installation von Vondrel endete, nachdem sie Vondrel in {1} installiert hatte; was sie noch "       \

@@ -2,13 +2,22 @@
 
 #include <cerrno>
 
+#include "platform/file_identity.h"
+
 bool HeadlessInstallStore::Write(const InstallRecord& value) {
     if (failWrites) {
         errno = EIO;
         return false;
     }
     record = value;
+    ++writes_;
     return true;
+}
+
+std::string HeadlessInstallStore::Identity() {
+    struct stat st {};
+    st.st_mtim.tv_sec = writes_;
+    return record ? FileIdentity(st) : std::string();
 }
 
 bool HeadlessInstallStore::Remove() {

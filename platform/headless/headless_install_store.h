@@ -14,9 +14,14 @@ class HeadlessInstallStore final : public InstallStore {
     bool Write(const InstallRecord& value) override;
     bool Remove() override;
     std::string Location() const override { return "the install record in memory"; }
+    // Each record written is another: the writes are counted.
+    std::string Identity() override;
 
     std::optional<InstallRecord> record;
     bool failWrites = false;  // Write and Remove fail (EIO)
+
+  private:
+    long writes_ = 0;
 };
 
 class HeadlessDesktop final : public Desktop {

@@ -28,7 +28,7 @@ bool Refused(const std::string& name) {
 TEST_F(Drives, EveryNameTheToolsMakeIsOneEveryDriveTakes) {
     std::set<std::string> made;
     const JournalHook names = [&](size_t, const JournalEntry& entry) {
-        if (entry.step == Step::Kept || entry.step == Step::Wrote) made.insert(entry.values.back());
+        if (entry.step == Step::Kept || entry.step == Step::Wrote) made.insert(entry.values[1]);
     };
     StartDiskLog();
     ScriptedSetupUi first, again;

@@ -59,14 +59,16 @@ TEST_F(Durability, TheFilesThenTheRecordThenCommittedReachTheDisk) {
         };
         const size_t recordNamed = find(DiskCall::Rename, is(record));
         const size_t recordSynced = find(DiskCall::Fsync, is(room), recordNamed);
-        const size_t listSynced = find(DiskCall::Fsync, is(folder + "/uninst.lst"));
+        // The list is written whole under its temporary, as every file is, then put at its name.
+        const size_t listSynced = find(DiskCall::Fsync, is(folder + "/uninst.lst.setup-new"));
+        const size_t listNamed = find(DiskCall::Rename, is(folder + "/uninst.lst"), listSynced);
         struct Order {
             const char* what;
             size_t before, after;
         } orders[] = {
-            {"the list, then its folder", listSynced, find(DiskCall::Fsync, is(folder), listSynced)},
-            {"the list's folder, then the record", find(DiskCall::Fsync, is(folder), listSynced),
-             recordNamed},
+            {"the list, then its name", listSynced, listNamed},
+            {"the list's name, then its folder", listNamed, find(DiskCall::Fsync, is(folder), listNamed)},
+            {"the list's folder, then the record", find(DiskCall::Fsync, is(folder), listNamed), recordNamed},
             {"the record, then its name in the room", recordNamed, recordSynced},
             {"the record's name, then committed", recordSynced, committed - 1},
         };

@@ -12,6 +12,7 @@
 
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
+#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
 #include "setup/install_room.h"
 #include "tests/setup/setup_fixture.h"
@@ -64,6 +65,13 @@ class Extraction : public ::testing::Test {
     HeadlessInstallStore record;
     ExtractionTexts texts{"cannot make ", "no list", Words()};
 };
+
+// What tells the file at path from any other, as the journal records it.
+std::string IdentityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return FileIdentity(st);
+}
 
 // Written in directory order: Misc\Sub\c.dat, Misc\b.dat, d.txt, a.txt.
 const std::vector<FdEntry> kFour = {
@@ -232,11 +240,13 @@ TEST_F(Extraction, WhatIsNoFolderWhereAFolderGoesStopsTheInstall) {
     }
 }
 
-// Each change is in the journal before it is made: a folder before it is made, the list's size
-// before its first line, a file kept aside before it is, a file and its temporary before the
-// temporary is made. Each list line is written before the file it names.
+// Each change is in the journal before it is made: a folder before it is made, a file kept aside
+// (with its identity) before it is, a file and its temporary before the temporary is made, and the
+// identity of the file written before it is put at its name. The list is written as every file is,
+// each line before the file it names.
 TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
     temp.Write("game/a.txt", "there");
+    const std::string there = IdentityOf(folder / "a.txt");
     std::vector<std::string> seen;
     const JournalHook check = [&](size_t, const JournalEntry& entry) {
         const auto exists = [&](const std::string& name) { return std::filesystem::exists(folder / name); };
@@ -246,20 +256,29 @@ TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
                 seen.push_back("made " +
                                std::filesystem::path(entry.values[0]).lexically_relative(folder).string());
                 break;
-            case Step::List:
-                EXPECT_FALSE(exists("uninst.lst"));
-                seen.push_back("list " + entry.values[0]);
-                break;
             case Step::Kept:
                 EXPECT_TRUE(exists(entry.values[0]) && !exists(entry.values[1]));
+                EXPECT_EQ(entry.values[2], there);
                 seen.push_back("kept " + entry.values[0] + " as " + entry.values[1]);
                 break;
             case Step::Wrote: {
                 EXPECT_FALSE(exists(entry.values[1])) << entry.values[1];
                 // Its list line is there already.
-                const std::string list = ReadFile(folder / "uninst.lst");
-                EXPECT_EQ(list.back(), '\n');
+                if (entry.values[0] != "uninst.lst") {
+                    const std::string list = ReadFile(folder / "uninst.lst.setup-new");
+                    EXPECT_EQ(list.back(), '\n');
+                }
                 seen.push_back("wrote " + entry.values[0] + " as " + entry.values[1]);
+                break;
+            }
+            case Step::Written: {
+                // Whole under its temporary, not yet at its name.
+                const std::string temporary = entry.values[0] + ".setup-new";
+                EXPECT_EQ(IdentityOf(folder / temporary), entry.values[1]) << temporary;
+                if (exists(entry.values[0])) {
+                    EXPECT_NE(IdentityOf(folder / entry.values[0]), entry.values[1]);
+                }
+                seen.push_back("written " + entry.values[0]);
                 break;
             }
             default:
@@ -268,10 +287,11 @@ TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
     };
     EXPECT_TRUE(ExtractWith(control, kFour, {}, check));
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "list none", "made Misc", "made Misc/Sub",
-                        "wrote Misc/Sub/c.dat as Misc/Sub/c.dat.setup-new",
-                        "wrote Misc/b.dat as Misc/b.dat.setup-new", "wrote d.txt as d.txt.setup-new",
-                        "kept a.txt as a.txt.setup-kept", "wrote a.txt as a.txt.setup-new"}));
+                        "wrote uninst.lst as uninst.lst.setup-new", "made Misc", "made Misc/Sub",
+                        "wrote Misc/Sub/c.dat as Misc/Sub/c.dat.setup-new", "written Misc/Sub/c.dat",
+                        "wrote Misc/b.dat as Misc/b.dat.setup-new", "written Misc/b.dat",
+                        "wrote d.txt as d.txt.setup-new", "written d.txt", "kept a.txt as a.txt.setup-kept",
+                        "wrote a.txt as a.txt.setup-new", "written a.txt", "written uninst.lst"}));
     // Once the run is settled, the file it replaced goes.
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
                                                 "d.txt", "uninst.lst"}));

@@ -49,39 +49,64 @@ TEST(JournalLines, ValuesOfAnyBytesComeBackWhole) {
 }
 
 // A journal read back: an unfinished last line is a step that never began and is cut off; anything
-// that is not a journal of this setup is refused, naming the file.
+// that is not a journal of this setup (or of the earlier release, without identities) is refused,
+// naming the file.
 TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     TempDir dir;
     const std::string path = (dir.Absolute() / "setup.journal").string();
+    const std::string id = "2049:12:5:1700000000.000000001";
     {
         Journal journal(path, Words(), "");
         journal.Append(Step::Folder, {"/g/"});
-        journal.Append(Step::Wrote, {"a b"});
+        journal.Append(Step::Wrote, {"a b", "a b.setup-new"});
+        journal.Append(Step::Written, {"a b", id});
     }
     std::ofstream(path, std::ios::app) << "kept\tReadMe";  // killed while the line was written
     {
         Journal journal(path, Words(), "");
-        ASSERT_EQ(journal.Entries().size(), 2u);
+        ASSERT_EQ(journal.Entries().size(), 3u);
+        EXPECT_EQ(journal.Version(), 2);
         EXPECT_EQ(journal.Folder(), "/g/");
-        EXPECT_EQ(journal.Entries()[1].values, std::vector<std::string>{"a b"});
+        EXPECT_EQ(journal.Entries()[1].values, (std::vector<std::string>{"a b", "a b.setup-new"}));
+        EXPECT_EQ(journal.IdentityOf(1), id);
+        EXPECT_EQ(journal.Identifies(2), 1u);
+        journal.Append(Step::Record, {"none"});
+        journal.Append(Step::Recorded, {id});
         journal.Append(Step::Committed);
         EXPECT_TRUE(journal.Committed());
+        EXPECT_EQ(journal.IdentityOf(3), id);
     }
-    EXPECT_EQ(dir.Read("setup.journal"), "Vondrel setup journal 1\nfolder\t/g/\nwrote\ta b\ncommitted\n");
-    const std::pair<const char*, const char*> damaged[] = {
-        {"not a journal\n", "not a journal of this setup"},
-        {"Vondrel setup journal 1\nwrote\tx\n", "its first step is not the folder"},
-        {"Vondrel setup journal 1\nfolder\t/g/\nerased\tx\n", "a line is not a step"},
-        {"Vondrel setup journal 1\nfolder\t/g/\nkept\tonly one\n", "a line is not a step"},
+    EXPECT_EQ(dir.Read("setup.journal"),
+              "Vondrel setup journal 2\nfolder\t/g/\nwrote\ta b\ta b.setup-new\n"
+              "written\ta b\t" +
+                  id + "\nrecord\tnone\nrecorded\t" + id + "\ncommitted\n");
+    const std::string v1 = "Vondrel setup journal 1\nfolder\t/g/\n",
+                      v2 = "Vondrel setup journal 2\nfolder\t/g/\n";
+    // Why each is refused, and the journals refused for it (after the folder, the line or lines of
+    // a journal of version 1 or 2).
+    const std::pair<const char*, std::vector<std::string>> damaged[] = {
+        {"not a journal of this setup", {"not a journal\n", "Vondrel setup journal 3\nfolder\t/g/\n"}},
+        {"its first step is not the folder", {"Vondrel setup journal 1\nwrote\tx\n"}},
         // Sizes and entry numbers are whole numbers, or the undo would act on what they make of it.
-        {"Vondrel setup journal 1\nfolder\t/g/\nlist\t-5\n", "a line is not a step"},
-        {"Vondrel setup journal 1\nfolder\t/g/\nlist\t9999999999999999\n", "a line is not a step"},
-        {"Vondrel setup journal 1\nfolder\t/g/\nundone\tfirst\n", "a line is not a step"},
+        // Identities are of one form, and only this release's journals give them; its list is a file.
+        {"a line is not a step",
+         {v1 + "erased\tx\n", v1 + "kept\tonly one\n", v1 + "list\t-5\n", v1 + "list\t9999999999999999\n",
+          v1 + "undone\tfirst\n", v1 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\n",
+          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t2049:12:5:1700000000\n", v2 + "kept\ta\ta.setup-kept\n",
+          v2 + "wrote\ta\n", v2 + "list\tnone\n", v2 + "undone\t1\n"}},
+        // An identity follows what it identifies, once.
+        {"its steps are not in the order setup writes them",
+         {v2 + "written\ta\t" + id + "\n",
+          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
+          v2 + "recorded\t" + id + "\n", v2 + "record\tnone\ncommitted\nrecorded\t" + id + "\n"}},
     };
-    for (const auto& [text, why] : damaged) {
-        dir.Write("setup.journal", text);
-        EXPECT_EQ(ErrorMessage([&] { Journal journal(path, Words(), ""); }),
-                  Words().Say(Text::JournalDamaged, {path, why}));
+    for (const auto& [why, texts] : damaged) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            dir.Write("setup.journal", text);
+            EXPECT_EQ(ErrorMessage([&] { Journal journal(path, Words(), ""); }),
+                      Words().Say(Text::JournalDamaged, {path, why}));
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "foundation/exceptions.h"
+#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
 #include "setup/journal.h"
 #include "tests/setup/disk_calls.h"
@@ -261,17 +262,47 @@ int KilledAtCall(size_t kill, const std::filesystem::path& saved, const std::fil
     });
 }
 
-// A journal as large as the tools take, of a first install that wrote two files and the list:
-// steps naming files that are not there (long names, so that it is large in few steps).
-std::string LargeJournal(const std::string& folder) {
-    std::string text =
-        "Vondrel setup journal 1\nfolder\t" + folder + "\nlist\tnone\nwrote\ta.txt\nwrote\tb.txt\n";
+// The very files below from at the same names below to (second names of them: nothing the tools
+// settle changes a file in place but its journal, which is copied), as a killed run left them.
+void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to,
+              const std::filesystem::path& journal) {
+    std::filesystem::remove_all(to);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::copy_symlinks |
+                              std::filesystem::copy_options::create_hard_links);
+    const std::filesystem::path copied = to / journal.lexically_relative(from);
+    if (!std::filesystem::exists(copied)) return;
+    std::filesystem::remove(copied);
+    std::filesystem::copy_file(journal, copied);
+}
+
+// What tells the file at path from any other, as the journal records it.
+std::string IdentityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return FileIdentity(st);
+}
+
+// A journal as large as the tools take, of a first install into folder that wrote two files and
+// the list, and killed while it wrote the list: steps naming files whose temporaries are not there
+// (long names, so that it is large in few steps).
+std::string LargeJournal(const std::filesystem::path& folder) {
+    const auto written = [&](const std::string& name) {
+        return "wrote\t" + name + "\t" + name + ".setup-new\nwritten\t" + name + "\t" +
+               IdentityOf(folder / name) + "\n";
+    };
+    std::string text = "Vondrel setup journal 2\nfolder\t" + folder.string() + "/\n" + written("a.txt") +
+                       written("b.txt") + written("uninst.lst");
     const std::string part(240, 'x');
     const size_t most = 16u << 20;
     size_t n = 0;
-    while (text.size() + 1000 < most)
-        text += "wrote\tw/" + part + "/" + part + "/" + part + "/" + std::to_string(n++) + "\n";
-    while (text.size() + 40 < most) text += "wrote\tw/" + std::to_string(n++) + "\n";
+    const auto wrote = [&](const std::string& name) {
+        return "wrote\t" + name + "\t" + name + ".setup-new\n";
+    };
+    while (text.size() + 2000 < most)
+        text += wrote("w/" + part + "/" + part + "/" + part + "/" + std::to_string(n++));
+    while (text.size() + 80 < most) text += wrote("w/" + std::to_string(n++));
     return text;
 }
 
@@ -318,7 +349,7 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
              temp.Write("home/.local/share/Vondrel/uninst.lst", "a.txt\nb.txt\n");
              temp.Write("home/.local/share/Vondrel/a.txt", "a");
              temp.Write("home/.local/share/Vondrel/b.txt", "b");
-             temp.Write("home/.config/Dorn/Vondrel/setup.journal", LargeJournal(installed.string() + "/"));
+             temp.Write("home/.config/Dorn/Vondrel/setup.journal", LargeJournal(installed));
          },
          "did not finish was undone"},
     };
@@ -329,7 +360,7 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
         std::filesystem::create_directories(configHome);
         expected.reset();
         c.leave();
-        CopyTree(home, saved);
+        LinkTree(home, saved, home / ".config/Dorn/Vondrel/setup.journal");
         // As the next run leaves it, not killed.
         ASSERT_NE(Settle().at(0).find(c.told), std::string::npos);
         const auto settled = Snapshot(home);
@@ -339,7 +370,7 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
         size_t kill = 1;
         for (;; ++kill) {
             SCOPED_TRACE(kill);
-            CopyTree(saved, home);
+            LinkTree(saved, home, saved / ".config/Dorn/Vondrel/setup.journal");
             const int status = InChild([&] {
                 KillAtDiskCall(kill);
                 Settle();
@@ -448,6 +479,176 @@ TEST_F(Rollback, JournalsOfTheEarlierReleaseAreSettledAsTheyWereMeant) {
     }
 }
 
+namespace {
+
+// Puts a backup of a folder back as users do: every file it holds over the one there, the rest
+// kept.
+void PutBack(const std::filesystem::path& backup, const std::filesystem::path& to) {
+    std::filesystem::copy(
+        backup, to,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+// The journal step a run is killed at: the first of the kind (of the file named, when one is).
+JournalHook KillAt(Step step, const std::string& name = {}) {
+    return [step, name](size_t, const JournalEntry& entry) {
+        if (entry.step == step && (name.empty() || entry.values.at(0) == name)) raise(SIGKILL);
+    };
+}
+
+}  // namespace
+
+// A settings folder restored from a backup taken while a killed setup's journal was there, after a
+// good install of the same folder: the journal acts on nothing of the install there now, which
+// stays byte for byte with its list and its record, and the ending names what it left as it is.
+// So too a committed journal put back over a later run's: that run's kept files stay. The install
+// there is then removed by its uninstaller as ever.
+TEST_F(Rollback, ARestoredJournalActsOnlyOnWhatItsRunWrote) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path backup = temp.Absolute() / "backup";
+    struct Case {
+        const char* what;
+        bool reinstall;      // the killed run was a reinstall
+        JournalHook killed;  // where the run whose journal is backed up was killed
+        JournalHook later;   // a later run killed over the good install, whose journal the backup replaces
+        const char* told;    // what settling the backed up journal says
+        std::vector<std::string> left;  // names it says it left as they are
+    } cases[] = {
+        {"a first install killed as it wrote the game's program",
+         false,
+         KillAt(Step::Wrote, "Vondrel"),
+         {},
+         "did not finish was undone",
+         {"WhatsNew.txt", "Vondrel"}},
+        {"a first install killed as it wrote the game archive",
+         false,
+         KillAt(Step::Wrote, "main.fd"),
+         {},
+         "did not finish was undone",
+         {"WhatsNew.txt", "Vondrel", "uninstall", "Tonvik", "ReadMe.txt"}},
+        {"a first install killed as it recorded the install",
+         false,
+         KillAt(Step::Record),
+         {},
+         "did not finish was undone",
+         {"uninst.lst", "Docs/License.txt"}},
+        {"a reinstall killed once it had recorded the install, put back over a later reinstall killed",
+         true,
+         KillAt(Step::Committed),
+         KillAt(Step::Wrote, "Docs/License.txt"),
+         "installed Vondrel in",
+         {"ReadMe.txt.setup-kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(backup);
+        std::filesystem::create_directories(dataHome);
+        std::filesystem::create_directories(configHome);
+        if (c.reinstall) {
+            ScriptedSetupUi first;
+            ASSERT_EQ(Install(first), 0);
+        }
+        EXPECT_EXIT(
+            {
+                ScriptedSetupUi killed;
+                Install(killed, {}, c.killed);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        std::filesystem::copy(configHome, backup, std::filesystem::copy_options::recursive);
+        Settle();
+        ScriptedSetupUi good;
+        ASSERT_EQ(Install(good), 0);
+        if (c.later) {
+            EXPECT_EXIT(
+                {
+                    ScriptedSetupUi killed;
+                    Install(killed, {}, c.later);
+                },
+                testing::KilledBySignal(SIGKILL), "");
+        }
+        const auto before = Snapshot(installed);
+        const std::optional<InstallRecord> recorded = store.Read();
+        ASSERT_TRUE(recorded);
+        PutBack(backup, configHome);
+
+        const std::vector<std::string> told = Settle();
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+        EXPECT_EQ(told[0].find("is again as that setup found it"), std::string::npos) << told[0];
+        for (const std::string& name : c.left)
+            EXPECT_NE(told[0].find(name), std::string::npos) << name << ": " << told[0];
+        EXPECT_NE(told[0].find("so they were left as they are"), std::string::npos) << told[0];
+        EXPECT_EQ(Snapshot(installed), before);
+        ASSERT_TRUE(store.Read());
+        EXPECT_EQ(store.Read()->path, recorded->path);
+        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
+        if (c.later) continue;
+        ScriptedSetupUi remove;
+        EXPECT_EQ(Uninstall(remove), 0);
+        EXPECT_FALSE(std::filesystem::exists(installed / "Vondrel"));
+        EXPECT_FALSE(store.Read());
+    }
+}
+
+// A file the user made after a crash at a name the killed run had found free, or put in place of
+// the file the run had written there, is the user's: undoing the run leaves it and names it.
+TEST_F(Rollback, AFileMadeAtANameSinceIsNeverDeleted) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const struct Case {
+        const char* what;
+        Step step;  // the run is killed at the step of the file
+        const char* file;
+    } cases[] = {
+        {"killed before it wrote the file", Step::Wrote, "ReadMe.txt"},
+        {"killed after it had written the file", Step::Wrote, "Misc/Sub/File.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(dataHome);
+        std::filesystem::create_directories(configHome);
+        EXPECT_EXIT(
+            {
+                ScriptedSetupUi killed;
+                Install(killed, {}, KillAt(c.step, c.file));
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        std::filesystem::remove(installed / "ReadMe.txt");
+        temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine");
+        const std::vector<std::string> told = Settle();
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told[0].find("so they were left as they are: ReadMe.txt."), std::string::npos) << told[0];
+        EXPECT_EQ(Tree(installed), std::vector<std::string>{"ReadMe.txt"});
+        EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "mine");
+    }
+}
+
+// A journal of the earlier release holds no identities: with no file it kept still aside, nothing
+// says its run was not settled since, so it deletes its temporaries alone, which no one else makes.
+// Over an install there now, that install stays byte for byte with its record, and the ending names
+// what was left.
+TEST_F(Rollback, AnEarlierReleasesJournalWithNothingKeptAsideDeletesItsTemporariesAlone) {
+    ScriptedSetupUi good;
+    ASSERT_EQ(Install(good), 0);
+    const auto before = Snapshot(installed);
+    temp.Write("home/.local/share/Vondrel/Vondrel.setup-new", "half");
+    const std::string folder = installed.string() + "/";
+    temp.Write(
+        "home/.config/Dorn/Vondrel/setup.journal",
+        "Vondrel setup journal 1\nfolder\t" + folder + "\nmade\t" + folder.substr(0, folder.size() - 1) +
+            "\nlist\tnone\nwrote\tWhatsNew.txt\tWhatsNew.txt.setup-new\nwrote\tVondrel\tVondrel.setup-new\n"
+            "record\tnone\n");
+    const std::vector<std::string> told = Settle();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find("so they were left as they are: Vondrel, WhatsNew.txt, uninst.lst."),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("is not known to be the one that setup wrote"), std::string::npos) << told[0];
+    EXPECT_EQ(Snapshot(installed), before);
+    EXPECT_TRUE(store.Read());
+}
+
 // A run killed once it had recorded the install, whose tidying up the next run cannot finish: the
 // install stands, and the next run says so, not that the folder could not be left as it was.
 TEST_F(Rollback, TidyingUpThatFailsAfterTheInstallWasRecordedSaysTheInstallStands) {
@@ -548,10 +749,10 @@ TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
     record.record = store.Read();
     ScriptedSetupUi ui;
     ui.choice = 1;
-    // The reinstall fails as it records the install, having changed the record; by then the record
-    // cannot be written at all.
+    // The reinstall fails once it has written the record, which it then changes; by then the
+    // record cannot be written at all.
     const JournalHook failAtRecord = [&](size_t, const JournalEntry& entry) {
-        if (entry.step != Step::Record) return;
+        if (entry.step != Step::Recorded) return;
         record.record->displayName = "half written";
         record.failWrites = true;
         ThrowFatal("the disk is full");
