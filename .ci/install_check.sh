@@ -924,7 +924,8 @@ echo "== an uninstall killed at each of its ${#REMOVALS[@]} removals left the me
 # for byte, and the ending names what was left as it is. Then the backup is put in place of
 # ~/.config, as a whole folder is restored: the journal is there again and no record. The menu's
 # Uninstall, answered yes, settles the journal leaving the install as it is, finds the install from
-# its own folder and removes it with its menu entries.
+# its own folder and removes it with its menu entries (the folder stays, emptied: without the record
+# nothing tells that setup made it).
 START=$SECONDS
 BACKUP_HOME=$(mktemp -d)
 SETUP_ENV=(HOME="$BACKUP_HOME/home" XDG_DATA_HOME="$BACKUP_HOME/home/.local/share"
@@ -959,7 +960,8 @@ done
 rm -rf "$CONFIG"
 cp -a "$BACKUP_HOME/config.backup" "$CONFIG"
 (expect_status 0 env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --yes </dev/null >/dev/null)
-expect_gone "$GAME_DIR"
+# Nothing tells it that setup made the folder: it stays, emptied.
+expect_left "$GAME_DIR" ""
 [ -z "$(ls -A "$BACKUP_HOME/home/.local/share/applications")" ] && [ ! -e "$CONFIG/Dorn" ] ||
     { echo "the menu's Uninstall with the backup in place of ~/.config left: $(left_in "$BACKUP_HOME/home")"; exit 1; }
 rm -rf "$BACKUP_HOME"
