@@ -7,8 +7,8 @@
 # the game in $DISPLAY and the screenshot folder in $SHOTS:
 #     .ci/install_check.sh build
 # As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
-# folders; the user is made when missing. The full disk and the exFAT and NTFS drives, (12) and
-# (13), are mounted, and so are checked as root only.
+# folders; the user is made when missing. The full disk and the exFAT and NTFS drives, (12), (13)
+# and (17), and the mounts of (14) and (16), are mounted, and so are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
