@@ -25,6 +25,22 @@ expect_left() {  # expect_left FOLDER "WHAT..." (as left_in prints it)
     [ "$(left_in "$1")" = "$2" ] || { echo "$1 holds: $(left_in "$1"), not: $2"; exit 1; }
 }
 expect_gone() { [ ! -e "$1" ] || { echo "$1 is left: $(left_in "$1")"; exit 1; }; }
+# fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it,
+# with the game's default folder GAME_DIR, the applications folder APPLICATIONS and the configuration
+# folder CONFIG; in_setup_home runs a command with them and no input.
+fresh_home() {
+    SETUP_HOME=$(mktemp -d)
+    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
+        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+    GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel" APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
+    CONFIG="$SETUP_HOME/home/.config"
+    mkdir -p "$SETUP_HOME/home"
+}
+in_setup_home() { env "${SETUP_ENV[@]}" "$@" </dev/null; }
+# install_game [OPTION...]: "setup --yes" in language 1 from the release folder, which must install.
+install_game() { (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1 "$@") >/dev/null; }
+# The library preloaded to kill a tool at a chosen moment (tests/setup/race_shim).
+SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
 
 # (1) "setup --yes" installs the real programs and the demo game; the game's menu entry starts it
 # into its main screen. "setup --yes" takes the first language listed (Deutsch, 2) and
@@ -32,11 +48,7 @@ expect_gone() { [ ! -e "$1" ] || { echo "$1 is left: $(left_in "$1")"; exit 1; }
 # folder with the language chosen and the player's own files, and the applications folder other
 # programs share. Each tool exits with 0 when it did what was asked and 1 when it did not (a
 # language the list does not have, nothing left to uninstall).
-SETUP_HOME=$(mktemp -d)
-SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
-in_setup_home() { env "${SETUP_ENV[@]}" "$@" </dev/null; }
-mkdir -p "$SETUP_HOME/home"
+fresh_home
 (cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --lang 9)
 # The licence setup shows, read in the game's code page, reaches the terminal in UTF-8.
 (cd "$RELEASE" && printf 'n\n' | expect_status 1 env "${SETUP_ENV[@]}" ./setup --text --lang 2) >"$SETUP_HOME/said"
@@ -90,11 +102,8 @@ echo "== the release folder installed the real programs and the demo game, whose
 # them as they were; answered yes, setup replaces them and uninstall removes them, the user's other
 # file staying. While that install stands, another folder is refused; after its uninstall the other
 # folder takes the game, and its own uninstall removes it with the folders setup made for it.
-SETUP_HOME=$(mktemp -d)
-SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+fresh_home
 RECORD="$SETUP_HOME/home/.config/Dorn/Vondrel/install.ini"
-APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
 MINE="$SETUP_HOME/home/Mine" OTHER="$SETUP_HOME/home/Other"
 mkdir -p "$MINE"
 printf mine >"$MINE/ReadMe.txt"
@@ -131,12 +140,9 @@ echo "== the user's files of the game's names were kept, a second install was re
 # nothing, and uninstall names the install and keeps it, each ending with 1; through dex, answered
 # "1", Tonvik sets English, and answered "y", uninstall removes the install whole.
 ENTRY_CHECK="$PWD/$BUILD/tests/setup/glib_entry/menu_entry_check"
-SETUP_HOME=$(mktemp -d)
-SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
-APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
+fresh_home
 OPENED="$SETUP_HOME/opened"
-mkdir -p "$SETUP_HOME/home" "$SETUP_HOME/bin"
+mkdir -p "$SETUP_HOME/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$(pwd -P)" "$@" >"$OPENED"\n' >"$SETUP_HOME/bin/xdg-open"
 printf '#!/bin/sh\ndex -w "$1" &\ndex=$!\ntrap '\''pkill -TERM -P "$dex"'\'' TERM\nwhile kill -0 "$dex" 2>/dev/null; do wait "$dex"; done\n' \
     >"$SETUP_HOME/bin/dex-wait"
@@ -540,14 +546,8 @@ echo "== a folder typed through /proc/self/cwd was taken by its real path, an Ad
 # (the same release), so the menu's uninstall (its Exec line, with --yes) runs, settles the killed
 # run and removes the game, leaving nothing of it. The file being written at each kill is printed.
 START=$SECONDS
-SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
-SETUP_HOME=$(mktemp -d)
-SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-    XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
-GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
-APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
-mkdir -p "$SETUP_HOME/home"
-(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+fresh_home
+install_game
 cp -r "$GAME_DIR" "$SETUP_HOME/whole"
 mapfile -t LISTED < <(tr '\\' / <"$GAME_DIR/uninst.lst")
 WRITTEN=0 BEFORE_UNINSTALLER=0
@@ -557,7 +557,7 @@ for name in "${LISTED[@]}"; do
 done
 for kill_after in $((WRITTEN / 6)) $((WRITTEN * 2 / 6)) $((WRITTEN * 3 / 6)) $((WRITTEN * 4 / 6)) \
     $((WRITTEN * 5 / 6)) $((BEFORE_UNINSTALLER + 200000)); do
-    [ -e "$GAME_DIR" ] || (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    [ -e "$GAME_DIR" ] || install_game
     (cd "$RELEASE" && expect_status 137 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_KILL_AFTER_BYTES=$kill_after \
         ./setup --yes --lang 1) >/dev/null 2>&1
     echo "  killed after $kill_after of $WRITTEN bytes, writing: $(find "$GAME_DIR" -name '*.setup-new*' -printf '%P ')"
@@ -582,15 +582,11 @@ echo "== reinstalls killed at each sixth of the bytes they write and inside the 
 # which needs no new room, removes the game and leaves nothing of it.
 if [ "$(id -u)" = 0 ]; then
     START=$SECONDS
-    SETUP_HOME=$(mktemp -d)
-    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
-    GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel"
-    CONFIG="$SETUP_HOME/home/.config"
+    fresh_home
     mkdir -p "$CONFIG"
     mount -t tmpfs -o size=1m tmpfs "$CONFIG"
     trap 'umount "$CONFIG" 2>/dev/null || true' EXIT
-    (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    install_game
     dd if=/dev/zero of="$CONFIG/filler" bs=64k 2>/dev/null || true
     (cd "$RELEASE" && expect_status 1 in_setup_home ./setup --yes --lang 1) >/dev/null 2>"$SETUP_HOME/setup.err"
     grep -qF "Cannot write setup's journal \"$CONFIG/Dorn/Vondrel/setup.journal\": No space left on device" \
@@ -612,12 +608,10 @@ fi
 if [ "$(id -u)" = 0 ]; then
     for drive in exfat ntfs; do
         START=$SECONDS
-        SETUP_HOME=$(mktemp -d)
-        SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-            XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
+        fresh_home
         DRIVE="$SETUP_HOME/drive"
         GAME_DIR="$DRIVE/Vondrel"
-        mkdir -p "$SETUP_HOME/home" "$DRIVE"
+        mkdir -p "$DRIVE"
         truncate -s 256M "$SETUP_HOME/drive.img"
         LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
         trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null || true' EXIT
@@ -626,7 +620,7 @@ if [ "$(id -u)" = 0 ]; then
             ntfs) mkntfs -F -Q -q "$LOOP" 2>/dev/null && ntfs-3g -o windows_names "$LOOP" "$DRIVE" ;;
         esac || { echo "no $drive drive could be made and mounted"; exit 1; }
         for run in install reinstall; do
-            (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1 --dir "$GAME_DIR") >/dev/null
+            install_game --dir "$GAME_DIR"
         done
         (cd "$GAME_DIR" && expect_status 0 in_setup_home ./Tonvik --text --lang 2) >/dev/null
         [ "$(od -An -tx1 "$GAME_DIR/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
@@ -696,26 +690,23 @@ rm -rf "$MOUNT_HOME"
 # (15) A pipe where the tools read a file of theirs never holds a run (an open of one waits for a
 # writer, and SIGTERM would not end the wait): "install.ini" a pipe, uninstall ends at once with 1
 # naming it; "installed.lst" a pipe, setup does the same. Each run is killed after 20 s.
-PIPE_HOME=$(mktemp -d)
-SETUP_ENV=(HOME="$PIPE_HOME/home" XDG_DATA_HOME="$PIPE_HOME/home/.local/share"
-    XDG_CONFIG_HOME="$PIPE_HOME/home/.config")
-ROOM="$PIPE_HOME/home/.config/Dorn/Vondrel" GAME_DIR="$PIPE_HOME/home/.local/share/Vondrel"
-mkdir -p "$PIPE_HOME/home"
+fresh_home
+ROOM="$CONFIG/Dorn/Vondrel"
 (cd "$RELEASE" && expect_status 0 env "${SETUP_ENV[@]}" ./setup --yes --lang 1 </dev/null >/dev/null)
 for name in install.ini installed.lst; do
-    mv "$ROOM/$name" "$PIPE_HOME/$name" && mkfifo "$ROOM/$name"
+    mv "$ROOM/$name" "$SETUP_HOME/$name" && mkfifo "$ROOM/$name"
     status=0
     if [ "$name" = install.ini ]; then
-        (cd "$PIPE_HOME" && timeout -s KILL 20 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes) </dev/null >"$PIPE_HOME/out" 2>&1 || status=$?
+        (cd "$SETUP_HOME" && timeout -s KILL 20 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes) </dev/null >"$SETUP_HOME/out" 2>&1 || status=$?
     else
-        (cd "$RELEASE" && timeout -s KILL 20 env "${SETUP_ENV[@]}" ./setup --yes --lang 1) </dev/null >"$PIPE_HOME/out" 2>&1 || status=$?
+        (cd "$RELEASE" && timeout -s KILL 20 env "${SETUP_ENV[@]}" ./setup --yes --lang 1) </dev/null >"$SETUP_HOME/out" 2>&1 || status=$?
     fi
-    [ "$status" = 1 ] && grep -qF "\"$ROOM/$name\" cannot be read (not a regular file)" "$PIPE_HOME/out" ||
-        { cat "$PIPE_HOME/out"; echo "a pipe at $name ended the run with $status, not 1 naming it"; exit 1; }
-    rm "$ROOM/$name" && mv "$PIPE_HOME/$name" "$ROOM/$name"
+    [ "$status" = 1 ] && grep -qF "\"$ROOM/$name\" cannot be read (not a regular file)" "$SETUP_HOME/out" ||
+        { cat "$SETUP_HOME/out"; echo "a pipe at $name ended the run with $status, not 1 naming it"; exit 1; }
+    rm "$ROOM/$name" && mv "$SETUP_HOME/$name" "$ROOM/$name"
 done
-(cd "$PIPE_HOME" && expect_status 0 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes </dev/null >/dev/null)
-rm -rf "$PIPE_HOME"
+(cd "$SETUP_HOME" && expect_status 0 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --yes </dev/null >/dev/null)
+rm -rf "$SETUP_HOME"
 echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, at once with 1, naming it"
 
 # (16) Inside a sandbox or a container whose filter answers a system call it does not know with
@@ -727,15 +718,6 @@ echo "== a pipe at install.ini ended uninstall, and one at installed.lst setup, 
 # refused too, the one /proc/self/fdinfo gives) fails a reinstall, named, and uninstall leaves it with
 # the user's file, saying why (status 1); once it is unmounted, the next uninstall removes the game.
 START=$SECONDS
-# fresh_home: a new folder SETUP_HOME holding an empty home, the tools' variables (SETUP_ENV) in it,
-# with the game's default folder GAME_DIR and the applications folder APPLICATIONS.
-fresh_home() {
-    SETUP_HOME=$(mktemp -d)
-    SETUP_ENV=(HOME="$SETUP_HOME/home" XDG_DATA_HOME="$SETUP_HOME/home/.local/share"
-        XDG_CONFIG_HOME="$SETUP_HOME/home/.config")
-    GAME_DIR="$SETUP_HOME/home/.local/share/Vondrel" APPLICATIONS="$SETUP_HOME/home/.local/share/applications"
-    mkdir -p "$SETUP_HOME/home"
-}
 fresh_home
 cat >"$SETUP_HOME/check.sh" <<'CHECK'
 set -euo pipefail
@@ -770,7 +752,7 @@ LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 ! -path ./.local ! -path ./.local/sh
 [ "$LEFT" = "./.local/share/applications " ] || { echo "refusing $CALLS: uninstall left: $LEFT"; exit 1; }
 CHECK
 # The game as setup installs it without a filter.
-(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+install_game
 (cd "$SETUP_HOME/home/.local/share/Vondrel" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort) \
     >"$SETUP_HOME/whole"
 for calls in openat2 openat2,statx; do
@@ -824,7 +806,7 @@ if [ "$(id -u)" = 0 ]; then
     [ ! -e "$ROOM/setup.journal" ] || { echo "setup ended by SIGTERM on the exfat drive left its journal"; exit 1; }
     expect_left "$DRIVE" ""
     status=0
-    (cd "$RELEASE" && in_setup_home env LD_PRELOAD="$PWD/../tests/setup/race_shim/librace_shim.so" \
+    (cd "$RELEASE" && in_setup_home env LD_PRELOAD="$SHIM" \
         VONDREL_KILL_AT=Add/Patrol.PCFG.setup-new ./setup --yes --lang 1 --dir "$GAME_DIR") >/dev/null 2>&1 || status=$?
     [ "$status" = 137 ] && [ -e "$ROOM/setup.journal" ] ||
         { echo "setup killed on the exfat drive ended with $status, its journal: $(ls "$ROOM")"; exit 1; }
@@ -862,11 +844,11 @@ menu_uninstall() {
         >"$SETUP_HOME/uninstall.out" 2>&1 || status=$?
     [ "$status" = 0 ] || { cat "$SETUP_HOME/uninstall.out"; echo "the menu's uninstall ended with $status"; exit 1; }
 }
-(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1 --dir "$OTHER") >/dev/null
+install_game --dir "$OTHER"
 cp -a "$CONFIG" "$SETUP_HOME/backup"
 (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$OTHER/uninstall" --yes) >/dev/null
 for restored in "a record of a folder the game has left" "no record"; do
-    (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+    install_game
     rm -rf "$CONFIG"
     if [ "$restored" = "no record" ]; then mkdir "$CONFIG"; else cp -a "$SETUP_HOME/backup" "$CONFIG"; fi
     menu_uninstall
@@ -887,9 +869,8 @@ echo "== with a settings folder restored from a backup (a record of a folder the
 # left then. Where neither is left, what stays is at most the install's record of the emptied
 # folder, which the next uninstall forgets (fresh_home and menu_uninstall are (16)'s).
 START=$SECONDS
-SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
 fresh_home
-(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >/dev/null
+install_game
 cp -a "$SETUP_HOME/home" "$SETUP_HOME/installed"
 (cd "$SETUP_HOME" && expect_status 0 in_setup_home env LD_PRELOAD="$SHIM" VONDREL_REMOVALS="$SETUP_HOME/removals" \
     "$GAME_DIR/uninstall" --yes) >/dev/null
@@ -927,42 +908,38 @@ echo "== an uninstall killed at each of its ${#REMOVALS[@]} removals left the me
 # its own folder and removes it with its menu entries (the folder stays, emptied: without the record
 # nothing tells that setup made it).
 START=$SECONDS
-BACKUP_HOME=$(mktemp -d)
-SETUP_ENV=(HOME="$BACKUP_HOME/home" XDG_DATA_HOME="$BACKUP_HOME/home/.local/share"
-    XDG_CONFIG_HOME="$BACKUP_HOME/home/.config")
-GAME_DIR="$BACKUP_HOME/home/.local/share/Vondrel" CONFIG="$BACKUP_HOME/home/.config"
-mkdir -p "$BACKUP_HOME/home"
-expect_status 137 env "${SETUP_ENV[@]}" LD_PRELOAD="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so" \
+fresh_home
+expect_status 137 env "${SETUP_ENV[@]}" LD_PRELOAD="$SHIM" \
     VONDREL_KILL_AT=main.fd.setup-new env -C "$RELEASE" ./setup --yes --lang 1 </dev/null >/dev/null 2>&1
 [ -e "$CONFIG/Dorn/Vondrel/setup.journal" ] && [ -e "$GAME_DIR/Vondrel" ] ||
     { echo "a first install killed as it wrote main.fd left no journal, or had not written Vondrel"; exit 1; }
-cp -a "$CONFIG" "$BACKUP_HOME/config.backup"
-(cd "$RELEASE" && expect_status 0 env "${SETUP_ENV[@]}" ./setup --yes --lang 1 </dev/null >"$BACKUP_HOME/setup.out")
-grep -q "did not finish was undone" "$BACKUP_HOME/setup.out" ||
-    { cat "$BACKUP_HOME/setup.out"; echo "setup did not settle the killed run's journal"; exit 1; }
-cp -a "$GAME_DIR" "$BACKUP_HOME/game.before"
-cp -a "$CONFIG/Dorn/Vondrel/install.ini" "$BACKUP_HOME/install.ini.before"
-cp -a "$BACKUP_HOME/config.backup/." "$CONFIG/"
-ENTRY="$BACKUP_HOME/home/.local/share/applications/vondrel-uninstall.desktop"
+cp -a "$CONFIG" "$SETUP_HOME/config.backup"
+(cd "$RELEASE" && expect_status 0 env "${SETUP_ENV[@]}" ./setup --yes --lang 1 </dev/null >"$SETUP_HOME/setup.out")
+grep -q "did not finish was undone" "$SETUP_HOME/setup.out" ||
+    { cat "$SETUP_HOME/setup.out"; echo "setup did not settle the killed run's journal"; exit 1; }
+cp -a "$GAME_DIR" "$SETUP_HOME/game.before"
+cp -a "$CONFIG/Dorn/Vondrel/install.ini" "$SETUP_HOME/install.ini.before"
+cp -a "$SETUP_HOME/config.backup/." "$CONFIG/"
+ENTRY="$SETUP_HOME/home/.local/share/applications/vondrel-uninstall.desktop"
 eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
 ENTRY_DIR=$(sed -n 's/^Path=//p' "$ENTRY")
 status=0
-echo n | env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --text >"$BACKUP_HOME/settle.out" 2>&1 || status=$?
-diff -r "$BACKUP_HOME/game.before" "$GAME_DIR" && cmp "$BACKUP_HOME/install.ini.before" "$CONFIG/Dorn/Vondrel/install.ini" ||
-    { cat "$BACKUP_HOME/settle.out"; echo "settling the journal put back changed the install there now"; exit 1; }
-LEFT_AS_THEY_ARE=$(sed -n 's/.*so they were left as they are: \(.*\)\.$/\1/p' "$BACKUP_HOME/settle.out")
+echo n | env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --text >"$SETUP_HOME/settle.out" 2>&1 || status=$?
+diff -r "$SETUP_HOME/game.before" "$GAME_DIR" && cmp "$SETUP_HOME/install.ini.before" "$CONFIG/Dorn/Vondrel/install.ini" ||
+    { cat "$SETUP_HOME/settle.out"; echo "settling the journal put back changed the install there now"; exit 1; }
+LEFT_AS_THEY_ARE=$(sed -n 's/.*so they were left as they are: \(.*\)\.$/\1/p' "$SETUP_HOME/settle.out")
 for name in Vondrel uninstall uninst.lst; do
     [[ ", $LEFT_AS_THEY_ARE, " == *", $name, "* ]] ||
-        { cat "$BACKUP_HOME/settle.out"; echo "uninstall (status $status) did not name $name as left as it is"; exit 1; }
+        { cat "$SETUP_HOME/settle.out"; echo "uninstall (status $status) did not name $name as left as it is"; exit 1; }
 done
-! grep -q "is again as that setup found it" "$BACKUP_HOME/settle.out" && [ ! -e "$CONFIG/Dorn/Vondrel/setup.journal" ] ||
-    { cat "$BACKUP_HOME/settle.out"; echo "uninstall said the install was undone, or kept the journal"; exit 1; }
+! grep -q "is again as that setup found it" "$SETUP_HOME/settle.out" && [ ! -e "$CONFIG/Dorn/Vondrel/setup.journal" ] ||
+    { cat "$SETUP_HOME/settle.out"; echo "uninstall said the install was undone, or kept the journal"; exit 1; }
 rm -rf "$CONFIG"
-cp -a "$BACKUP_HOME/config.backup" "$CONFIG"
+cp -a "$SETUP_HOME/config.backup" "$CONFIG"
 (expect_status 0 env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --yes </dev/null >/dev/null)
 # Nothing tells it that setup made the folder: it stays, emptied.
 expect_left "$GAME_DIR" ""
-[ -z "$(ls -A "$BACKUP_HOME/home/.local/share/applications")" ] && [ ! -e "$CONFIG/Dorn" ] ||
-    { echo "the menu's Uninstall with the backup in place of ~/.config left: $(left_in "$BACKUP_HOME/home")"; exit 1; }
-rm -rf "$BACKUP_HOME"
+[ -z "$(ls -A "$SETUP_HOME/home/.local/share/applications")" ] && [ ! -e "$CONFIG/Dorn" ] ||
+    { echo "the menu's Uninstall with the backup in place of ~/.config left: $(left_in "$SETUP_HOME/home")"; exit 1; }
+rm -rf "$SETUP_HOME"
 echo "== a settings folder put back from a backup holding a killed setup's journal: the menu's Uninstall settled it leaving the install there byte for byte, naming what it left; with the backup in place of the whole folder it removed the game and its entries ($((SECONDS - START)) s)"

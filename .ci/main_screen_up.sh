@@ -6,6 +6,8 @@
 # "vondrel.log".
 #     .ci/main_screen_up.sh GAME_FOLDER SCREENSHOT COMMAND [ARG...]
 set -euo pipefail
+PLAY_NAME=main_screen_up
+source "$(dirname "$0")/play_common.sh"
 GAME=$1
 SHOT=$2
 shift 2
@@ -17,14 +19,7 @@ fail() {
 }
 SDL_AUDIODRIVER=dummy "$@" &
 PID=$!
-WINDOW=""
-for _ in $(seq 150); do
-    WINDOW=$(xdotool search --onlyvisible --name Vondrel 2>/dev/null | head -n1 || true)
-    [ -n "$WINDOW" ] && break
-    kill -0 "$PID" 2>/dev/null || fail "the program ended before it showed a window"
-    sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no window within 15 s"
+GAME_PID=$PID await_window 15
 entries=0
 for _ in $(seq 50); do
     import -window "$WINDOW" "$SHOT" 2>/dev/null || true

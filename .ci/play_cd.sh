@@ -46,7 +46,6 @@ GAME=$(mktemp -d)
 OUTPUT="$GAME/output.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$OUTPUT"
 
-lit_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 30% -colorspace Gray; }
 # How many rows of a menu column show an entry (their last 44 pixels).
 menu_entries() {
     local k n=0

@@ -109,13 +109,21 @@ no_engine_error() {
 find_window() {
     no_engine_error
     xdotool getwindowname "$WINDOW" >/dev/null 2>&1 && return 0
-    for _ in $(seq 50); do
+    await_window 5
+    xdotool windowfocus --sync "$WINDOW"
+}
+
+# Waits up to SECONDS for the game's window (WINDOW); the game (GAME_PID, where set) must not end
+# meanwhile.
+await_window() {
+    WINDOW=""
+    for _ in $(seq $(($1 * 10))); do
         WINDOW=$(xdotool search --onlyvisible --name Vondrel 2>/dev/null | head -n1 || true)
-        [ -n "$WINDOW" ] && break
+        [ -n "$WINDOW" ] && return 0
+        [ -z "${GAME_PID:-}" ] || kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window showed"
         sleep 0.1
     done
-    [ -n "$WINDOW" ] || fail "no game window"
-    xdotool windowfocus --sync "$WINDOW"
+    fail "no game window within $1 s"
 }
 
 # Starts the program in $GAME, or the command given, which starts it there, and waits for its window.
@@ -130,14 +138,7 @@ launch_game() {
         (cd "$GAME" && exec "$PROGRAM") &
     fi
     GAME_PID=$!
-    WINDOW=""
-    for _ in $(seq 100); do
-        WINDOW=$(xdotool search --onlyvisible --name Vondrel 2>/dev/null | head -n1 || true)
-        [ -n "$WINDOW" ] && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window showed"
-        sleep 0.1
-    done
-    [ -n "$WINDOW" ] || fail "no game window"
+    await_window 10
     # Without a window manager nothing gives the window the focus, and the game takes input only
     # while it has it.
     sleep 1
@@ -149,15 +150,20 @@ launch_game() {
 # SECONDS (default 5), with status 0 and an empty log.
 #     game_ends [SECONDS [WHY]]
 game_ends() {
-    for _ in $(seq $((${1:-5} * 10))); do
+    game_gone "${1:-5}" "${2:-the quit answer}"
+    [ -s "$GAME/vondrel.log" ] && fail "vondrel.log holds errors"
+    return 0
+}
+# The game must be gone within SECONDS of WHY, with status 0.
+#     game_gone SECONDS WHY
+game_gone() {
+    for _ in $(seq $(($1 * 10))); do
         kill -0 "$GAME_PID" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within ${1:-5} s of ${2:-the quit answer}"
-    wait "$GAME_PID" || fail "the game ended with status $?"
+    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within $1 s of $2"
+    wait "$GAME_PID" || fail "the game ended with status $? on $2"
     GAME_PID=""
-    [ -s "$GAME/vondrel.log" ] && fail "vondrel.log holds errors"
-    return 0
 }
 
 # The window's screenshot.
@@ -254,4 +260,12 @@ threshold_count() {
     shift 6
     convert "$SHOTS/$file.png" -crop "${w}x${h}+${x}+${y}" +repage "$@" -threshold "$threshold" \
         -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# How many pixels of a rectangle (x, y, width, height) of a screenshot are lit.
+lit_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 30% -colorspace Gray; }
+
+# SIGTERM ends the game in order: it must be gone within 10 s, with status 0.
+stop_game() {
+    kill -TERM "$GAME_PID" 2>/dev/null || true
+    game_gone 10 SIGTERM
 }

@@ -86,16 +86,6 @@ blue_in() { colour_count "$1" "$2" "$3" "$4" "$5" "$BLUE"; }
 # The options window's effects volume bar (from 312, 318): all ten of its steps lit in white (35
 # pixels each).
 volume_full() { [ "$(threshold_count "$1" 312 318 80 16 85% -colorspace HSL -channel B -separate +channel)" -ge 340 ]; }
-stop_game() {
-    kill -TERM "$GAME_PID" 2>/dev/null || true
-    for _ in $(seq 100); do
-        kill -0 "$GAME_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within 10 s of SIGTERM"
-    wait "$GAME_PID" || fail "the game ended with status $? on SIGTERM"
-    GAME_PID=""
-}
 # The input settings from the main column, checked to show both players' keys.
 open_input_settings() {
     click_until "$1-options" "$MENU_X" "$(menu_y 5)" options_column

@@ -66,11 +66,6 @@ text_at() { [ "$(colour_count "$1" "$2" "$3" "$4" "$5" "$WHITE")" -ge 30 ]; }
 row_at() {
     [ $(($(colour_count "$1" "$2" "$3" 40 14 "$WHITE") + $(colour_count "$1" "$2" "$3" 40 14 "$YELLOW"))) -ge 16 ]
 }
-# How many pixels of a rectangle (x, y, width, height) of a screenshot are lit.
-lit_count() {
-    convert "$SHOTS/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 30% \
-        -format "%[fx:int(mean*w*h+0.5)]" info:
-}
 # The planets of the star system: discs lighting nearly all of the 30x30 square round each centre,
 # the shop's with its green land, the other grey.
 planets_at() {

@@ -79,8 +79,6 @@ fill_disk() {
 }
 free_disk() { rm -f "$DISK/filler"; }
 
-# How many pixels of a rectangle (x, y, width, height) are lit.
-lit_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 30% -colorspace Gray; }
 # Whether row k of a menu column holds an entry: its last 44 pixels.
 entry_at() { [ "$(lit_count "$1" 576 $((15 + 50 * $2)) 44 30)" -ge 30 ]; }
 main_menu() { entry_at "$1" 0 && entry_at "$1" 6; }

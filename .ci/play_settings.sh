@@ -37,21 +37,8 @@ CLICK_SETTLE=0.4
 white_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 85% -colorspace HSL -channel B -separate +channel; }
 # How many pixels of the main screen's ship are of a strong colour (grey and black are not).
 coloured_count() { threshold_count "$1" $SHIP_BOX 50% -colorspace HSL -channel G -separate +channel; }
-# Whether the rectangle holds a text or entry: more lit pixels than a few stars could light.
-lit_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 30% -colorspace Gray; }
 # Whether row k of a menu column holds an entry: its last 44 pixels.
 entry_at() { [ "$(lit_count "$1" 576 $((15 + 50 * $2)) 44 30)" -ge 30 ]; }
-# SIGTERM ends the program in order; it must be gone within 10 s.
-stop_game() {
-    kill -TERM "$GAME_PID" 2>/dev/null || true
-    for _ in $(seq 100); do
-        kill -0 "$GAME_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within 10 s of SIGTERM"
-    wait "$GAME_PID" || true
-    GAME_PID=""
-}
 
 START=$(date +%s)
 GAME=$(mktemp -d)

@@ -84,11 +84,6 @@ no_boxes() {
     boxes=$(convert "$SHOTS/$1.png" -depth 8 txt:- | awk -f "$ROOT/.ci/find_boxes.awk")
     [ -z "$boxes" ] || fail "$1: a placeholder box shows: $boxes"
 }
-# How many pixels of a rectangle (x, y, width, height) of a screenshot are lit.
-lit_count() {
-    convert "$SHOTS/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 30% \
-        -format "%[fx:int(mean*w*h+0.5)]" info:
-}
 text_at() { [ "$(lit_count "$@")" -ge 30 ]; }
 # How many pixels of a rectangle are not black.
 shown_count() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -211,35 +212,46 @@ void AcquireTarget(ScriptObject* receiver) {
     guide.SetTarget(Guide::NearestActor(guide));
 }
 
-void CirclePanel(ScriptObject* receiver) {
+// Opens a kind's settings panel over the window that asked (its number on the stack) and sets field
+// to what the panel answers, while the guide still lives: a script may delete it meanwhile.
+void RunGuidePanel(ScriptObject* receiver, uint32_t field,
+                   const std::function<std::optional<int32_t>(DialogWindow&, const GuideObject&)>& panel) {
     NativeArgs args(receiver);
     DialogWindow& caller = CallingWindow(args.Word());
     GuideObject& guide = GuideObject::Of(receiver);
     const WeakObject self(&guide);
-    const int32_t r0 = guide.Int(kGuideC);
-    const std::optional<int32_t> value = RunSliderPanel(
-        caller,
-        {kCircleGuideCaption, -Truncate100(r0), Truncate100(r0), kSliderSnap, Truncate100(guide.TurnRate())});
-    if (value && self.Get() != nullptr) guide.SetInt(kGuideB, *value * 100);
+    const std::optional<int32_t> value = panel(caller, guide);
+    if (value && self.Get() != nullptr) guide.SetInt(field, *value);
+}
+
+// A slider's answer in hundredths.
+std::optional<int32_t> Hundredths(const std::optional<int32_t>& value) {
+    return value ? std::optional<int32_t>(*value * 100) : std::nullopt;
+}
+
+void CirclePanel(ScriptObject* receiver) {
+    RunGuidePanel(receiver, kGuideB, [](DialogWindow& caller, const GuideObject& guide) {
+        const int32_t r0 = guide.Int(kGuideC);
+        return Hundredths(RunSliderPanel(caller, {kCircleGuideCaption, -Truncate100(r0), Truncate100(r0),
+                                                  kSliderSnap, Truncate100(guide.TurnRate())}));
+    });
 }
 
 void AnglePanel(ScriptObject* receiver) {
-    NativeArgs args(receiver);
-    DialogWindow& caller = CallingWindow(args.Word());
-    GuideObject& guide = GuideObject::Of(receiver);
-    const WeakObject self(&guide);
-    const std::optional<int32_t> value = RunSliderPanel(
-        caller, {kAngleGuideCaption, 0, Truncate100(guide.Int(kGuideB)), 0, Truncate100(guide.Spread())});
-    if (value && self.Get() != nullptr) guide.SetInt(kGuideA, *value * 100);
+    RunGuidePanel(receiver, kGuideA, [](DialogWindow& caller, const GuideObject& guide) {
+        return Hundredths(RunSliderPanel(caller, {kAngleGuideCaption, 0, Truncate100(guide.Int(kGuideB)), 0,
+                                                  Truncate100(guide.Spread())}));
+    });
 }
 
 void SelfGuidedPanel(ScriptObject* receiver) {
-    NativeArgs args(receiver);
-    DialogWindow& caller = CallingWindow(args.Word());
-    GuideObject& guide = GuideObject::Of(receiver);
-    const WeakObject self(&guide);
-    const std::optional<bool> checked = RunCheckPanel(caller, kSelfGuidedGuideCaption, guide.Locked());
-    if (checked && self.Get() != nullptr) guide.SetInt(kGuideC, *checked ? 1 : 0);
+    RunGuidePanel(receiver, kGuideC,
+                  [](DialogWindow& caller, const GuideObject& guide) -> std::optional<int32_t> {
+                      const std::optional<bool> checked =
+                          RunCheckPanel(caller, kSelfGuidedGuideCaption, guide.Locked());
+                      if (!checked) return std::nullopt;
+                      return *checked ? 1 : 0;
+                  });
 }
 
 // A kind's own virtual methods: its step, its state (the field it keeps) saved and restored, and
