@@ -59,32 +59,32 @@ void FlagBit2Handler(ScriptObject* receiver) {
     StackOf(receiver).Push(SettingsFlags(receiver) & kFlagBit2);
 }
 
-// Method 9: text, x, y, then the horizontal alignment before the vertical one, then the colour.
-void DrawTextHandler(ScriptObject* receiver) {
+// Text, x, y, the two alignments (the vertical one first where verticalFirst), then the colour,
+// drawn with flags.
+void DrawTextFrom(ScriptObject* receiver, NativeArgs& args, uint32_t flags, bool verticalFirst) {
     ScreenBuffer& buffer = ScreenOf(receiver).Buffer();
-    NativeArgs args(receiver);
     const String text = args.TextCopy();
     const int32_t x = args.Int();
     const int32_t y = args.Int();
-    const int32_t hAlign = args.Int();
-    const int32_t vAlign = args.Int();
+    const int32_t first = args.Int();
+    const int32_t second = args.Int();
     const uint32_t colour = args.Word();
-    buffer.DrawTextAligned(text.Text(), x, y, colour, hAlign, vAlign, 0);
+    buffer.DrawTextAligned(text.Text(), x, y, colour, verticalFirst ? second : first,
+                           verticalFirst ? first : second, flags);
+}
+
+// Method 9: text, x, y, then the horizontal alignment before the vertical one, then the colour.
+void DrawTextHandler(ScriptObject* receiver) {
+    NativeArgs args(receiver);
+    DrawTextFrom(receiver, args, 0, false);
 }
 
 // Method 10: flags, text, x, y, then the vertical alignment before the horizontal one, then the
 // colour.
 void DrawTextFlagsHandler(ScriptObject* receiver) {
-    ScreenBuffer& buffer = ScreenOf(receiver).Buffer();
     NativeArgs args(receiver);
     const uint32_t flags = args.Word();
-    const String text = args.TextCopy();
-    const int32_t x = args.Int();
-    const int32_t y = args.Int();
-    const int32_t vAlign = args.Int();
-    const int32_t hAlign = args.Int();
-    const uint32_t colour = args.Word();
-    buffer.DrawTextAligned(text.Text(), x, y, colour, hAlign, vAlign, flags);
+    DrawTextFrom(receiver, args, flags, true);
 }
 
 // Method 11: frame, orientation, x, y, mode. A null frame draws nothing.
