@@ -69,7 +69,7 @@ std::vector<std::string> RemoveMenuEntries(Desktop& desktop, const std::string& 
 }
 
 std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words) {
-    const std::string workingFolder = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    const std::string workingFolder(WithoutEndSlash(folder));
     FolderHandle held(folder);
     const bool hasIcon = held.Find({kGameIconFile}).state == Reach::Found;
     std::vector<DesktopEntry> entries;
