@@ -56,29 +56,6 @@ std::optional<std::string> FreeCopyName(const char* name) {
     return std::nullopt;
 }
 
-// Puts the file at from at the name to, never over anything there: false with errno EEXIST then,
-// from left as it was. Where the file system lacks the flag for that (EINVAL; ENOSYS or EPERM where
-// the kernel or a sandbox refuses the call), a link and the unlink of from do it; where it keeps no
-// links either, to is first made an empty file of this run's own, which a rename of from replaces.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EPERM) return false;
-    if (link(from.c_str(), to.c_str()) == 0) {
-        // A from that stays is a second name of the copy, removed as a leftover later.
-        unlink(from.c_str());
-        return true;
-    }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    const int reserved = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (reserved < 0) return false;
-    close(reserved);
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
-    const int error = errno;
-    unlink(to.c_str());
-    errno = error;
-    return false;
-}
-
 std::string FailedAs(const std::string& copyName, int error) {
     return " as \"" + copyName + "\": " + std::strerror(error);
 }
@@ -87,23 +64,11 @@ std::string AllThere(const char* name) {
     return ": \"" + CopyName(name, 1) + "\" to \"" + CopyName(name, kMostCopies) + "\" are all there";
 }
 
-// Writes bytes to a new file at path, synced; false with errno set, and nothing left, when it cannot.
-bool WriteNewFile(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) return true;
-    const int error = errno;
-    unlink(path.c_str());
-    errno = error;
-    return false;
-}
-
 // Copies the file at path whole to the first copy of name that is not there; what went wrong, or
 // nothing. The copy is written and synced under a temporary name, then put at the first free name
 // by a rename that refuses a name that is there: a copy that another game in the same folder keeps
-// meanwhile is passed, never written over.
+// meanwhile is passed, never written over. Where the system has no such rename, the bytes are
+// written straight into a name made only where none is, so that no copy name ever holds less.
 std::string CopyWhole(const std::string& path, const char* name) {
     const std::optional<std::string> copyName = FreeCopyName(name);
     if (!copyName) return AllThere(name);
@@ -112,11 +77,21 @@ std::string CopyWhole(const std::string& path, const char* name) {
     const std::string firstCopy = DiskPathForCreate(CopyName(name, 1));
     RemoveLeftoverTemporaries(firstCopy);
     const std::string temporary = firstCopy + ".tmp" + std::to_string(getpid());
-    if (!WriteNewFile(temporary, *bytes)) return FailedAs(*copyName, errno);
+    if (!WriteNewFile(temporary, *bytes, 0644)) return FailedAs(*copyName, errno);
+    bool renames = true;
     for (int number = 1; number <= kMostCopies; ++number) {
         const std::string copy = CopyName(name, number);
         const std::string copyPath = DiskPathForCreate(copy);
-        if (RenameNoReplace(temporary, copyPath)) return SyncFolderOf(copyPath) ? "" : FailedAs(copy, errno);
+        bool kept = false;
+        if (renames) {
+            const NoReplace renamed =
+                RenameNoReplace(AT_FDCWD, temporary.c_str(), AT_FDCWD, copyPath.c_str());
+            kept = renamed == NoReplace::Done;
+            renames = renamed != NoReplace::NotAvailable;
+            if (!renames) unlink(temporary.c_str());
+        }
+        if (!renames) kept = WriteNewFile(copyPath, *bytes, 0644);
+        if (kept) return SyncFolderOf(copyPath) ? "" : FailedAs(copy, errno);
         if (errno != EEXIST) {
             const std::string failure = FailedAs(copy, errno);
             unlink(temporary.c_str());

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -62,6 +63,21 @@ struct ClosedFd {
 
 bool ModeNotKept(int error) {
     return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
+bool LinksUnavailable(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+NoReplace RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+    if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return NoReplace::Done;
+    // A filter that does not know the call answers EPERM, as for any call it was not written for.
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM) return NoReplace::Failed;
+    if (linkat(fromDir, from, toDir, to, 0) != 0) {
+        return LinksUnavailable(errno) ? NoReplace::NotAvailable : NoReplace::Failed;
+    }
+    unlinkat(fromDir, from, 0);
+    return NoReplace::Done;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -220,22 +236,31 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
     if (slash != std::string::npos && slash != 0 && !MakeFolders(path.substr(0, slash))) return false;
     RemoveLeftoverTemporaries(path);
     std::string temporary;
-    int fd = -1;
+    bool written = false;
     // A name taken already (by chance, or by a writer that still runs) is passed for another.
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !written; ++attempt) {
         temporary = path + kTemporary + std::to_string(getpid()) + "-" + RandomDigits();
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
+        written = WriteNewFile(temporary, bytes, mode);
+        if (!written && errno != EEXIST) return false;
     }
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && (fchmod(fd, mode) == 0 || ModeNotKept(errno)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (!written) return false;
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         errno = error;
         return false;
     }
     return SyncFolderOf(path);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && (fchmod(fd, mode) == 0 || ModeNotKept(errno)) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) return true;
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
+    return false;
 }

@@ -20,6 +20,11 @@
 // writer, is its own.
 bool ModeNotKept(int error);
 
+// Makes the file path, which must not be there (O_EXCL, never through a link), with bytes and mode
+// (where the drive keeps modes), synced. False with errno set when it cannot (EEXIST: a name is
+// there), and nothing of it left.
+bool WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode);
+
 // Creates the folders of path's parent as needed (MakeFolders), writes bytes to a fresh file beside
 // path ("<path>.tmp<process id>-<random>", a name no leftover can hold), syncs it, gives it mode
 // (where the drive keeps modes: a FAT drive's refusal is passed over), renames it over path (a
@@ -69,6 +74,25 @@ int MakeFoldersAt(int dirFd, const std::vector<std::string>& parts, bool followL
 bool MakeFolders(const std::string& path,
                  const std::function<void(const std::string& folder)>& beforeMake = {},
                  std::string* failedAt = nullptr);
+
+// Whether a failed linkat says the drive keeps no second names for a file (FAT and exFAT drives,
+// through the kernel or FUSE), or that a sandbox refuses the call.
+bool LinksUnavailable(int error);
+
+// How RenameNoReplace ended.
+enum class NoReplace {
+    Done,          // the file is at its new name
+    Failed,        // errno says why (EEXIST: a name is there); from is as it was
+    NotAvailable,  // the system has no rename that refuses a name that is there; from is as it was
+};
+// Puts the file at from (in the folder open at fromDir; AT_FDCWD for the working folder) at the name
+// to (in the folder open at toDir), never over a name there. Where renameat2's flag is not available
+// (a file system without it: EINVAL; a kernel or a sandbox's filter that refuses the call: ENOSYS,
+// EPERM), a second name made with linkat and from unlinked do it: a from that could not be unlinked
+// stays a second name of the file. Where the drive keeps no second names either, NotAvailable: the
+// caller's own way is then the last one, since only it knows whether a look before a plain rename is
+// enough.
+NoReplace RenameNoReplace(int fromDir, const char* from, int toDir, const char* to);
 
 // Writes all of bytes to fd, going on after a short write or an interrupted call. False with errno
 // set when it could not (ENOSPC when the system wrote nothing and gave no reason).

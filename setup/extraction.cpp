@@ -94,12 +94,6 @@ class OutFile {
     int fd_ = -1;
 };
 
-// Whether a failed link says the file system has no second names for a file (FAT, exFAT), or
-// refuses one here: the old file is then renamed aside instead.
-bool NoLinkHere(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
-}
-
 class Extraction {
   public:
     Extraction(const std::string& folder, InstallControl& control, const ExtractionTexts& texts,
@@ -253,7 +247,7 @@ class Extraction {
         if (placing.keep) {
             const Reached linked = handle_.Link(parts, placing.kept.back());
             oldStands = linked.state == Reach::Found;
-            if (!oldStands && (linked.state != Reach::CouldNot || !NoLinkHere(linked.error)))
+            if (!oldStands && (linked.state != Reach::CouldNot || !LinksUnavailable(linked.error)))
                 CannotReplace(parts, linked);
             if (!oldStands) {
                 const Reached aside = handle_.Rename(parts, placing.kept.back());

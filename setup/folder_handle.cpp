@@ -378,10 +378,11 @@ Reached FolderHandle::Rename(const Name& from, const std::string& to) {
     if (fd < 0) return reached;
     Name toName = from;
     toName.back() = to;
-    if (renameat2(fd, from.back().c_str(), fd, to.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS) return Answer(toName, Reach::CouldNot, errno);
-        // A file system without the flag: the look and the rename are apart, but one setup runs at
-        // a time.
+    const NoReplace renamed = RenameNoReplace(fd, from.back().c_str(), fd, to.c_str());
+    if (renamed == NoReplace::Failed) return Answer(toName, Reach::CouldNot, errno);
+    if (renamed == NoReplace::NotAvailable) {
+        // No rename that refuses a name there: the look and the rename are apart, but one setup runs
+        // at a time.
         struct stat st;
         const bool there = fstatat(fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (there || errno != ENOENT) return Answer(toName, Reach::CouldNot, there ? EEXIST : errno);

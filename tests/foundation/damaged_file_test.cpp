@@ -63,17 +63,18 @@ void AnotherGameKeeps(const std::string& name, const std::string& bytes) {
 // A copy another game keeps while this one keeps its own, after this one found its name free, is
 // never written over: each copy is whole under a name of its own, on a file system with a rename
 // that refuses a name that is there, on one without (EINVAL, or a sandbox refusing the call), and
-// on one that keeps no links either. No temporary file stays.
+// on one that keeps no links either, where the copy is written into a name made only where none is.
+// No temporary file stays.
 TEST(DamagedFile, ACopyAnotherGameKeepsMeanwhileIsNeverWrittenOver) {
     const struct {
         const char* what;
         std::map<WriteStep, int> refused;
-        bool reserved;  // this game's name made first, and the copy renamed over it
     } cases[] = {
-        {"a sound file system", {}, false},
-        {"no flag", {{WriteStep::kRenameNoReplace, EINVAL}}, false},
-        {"a sandbox", {{WriteStep::kRenameNoReplace, EPERM}}, false},
-        {"no flag and no links", {{WriteStep::kRenameNoReplace, EINVAL}, {WriteStep::kLink, EPERM}}, true},
+        {"a sound file system", {}},
+        {"no flag", {{WriteStep::kRenameNoReplace, EINVAL}}},
+        {"a sandbox", {{WriteStep::kRenameNoReplace, EPERM}}},
+        {"a sandbox refusing links too", {{WriteStep::kRenameNoReplace, EPERM}, {WriteStep::kLink, EPERM}}},
+        {"no flag and no links", {{WriteStep::kRenameNoReplace, EINVAL}, {WriteStep::kLink, EPERM}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,10 +93,8 @@ TEST(DamagedFile, ACopyAnotherGameKeepsMeanwhileIsNeverWrittenOver) {
             if (entry.path().filename() != name && entry.path().filename() != "vondrel.log")
                 copies.insert(entry.path().filename().string() + ": " +
                               game.Dir().Read(entry.path().filename()));
-        const std::set<std::string> expected =
-            c.reserved
-                ? std::set<std::string>{"Sound.SNDS.bad: this game's", "Sound.SNDS.bad2: the other game's"}
-                : std::set<std::string>{"Sound.SNDS.bad: the other game's", "Sound.SNDS.bad2: this game's"};
+        const std::set<std::string> expected{"Sound.SNDS.bad: the other game's",
+                                             "Sound.SNDS.bad2: this game's"};
         EXPECT_EQ(copies, expected);
         EXPECT_EQ(game.Log().find("could not be kept"), std::string::npos) << game.Log();
     }

@@ -1,6 +1,7 @@
 #include "platform/whole_file.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -19,16 +20,33 @@
 
 namespace {
 
-// The error this program's fchmod fails with, as a drive would; 0: the system's own answers.
+// The errors this program's fchmod, renameat2 and linkat fail with, as a drive, an older kernel or a
+// sandbox's filter would; 0: the system's own answers.
 int g_fchmodError = 0;
+int g_renameat2Error = 0;
+int g_linkatError = 0;
 
 }  // namespace
 
-// Comes before the C library's for the writer linked into this program.
+// These come before the C library's for the code linked into this program.
 extern "C" int fchmod(int fd, mode_t mode) {
     static const auto real = reinterpret_cast<int (*)(int, mode_t)>(dlsym(RTLD_NEXT, "fchmod"));
     if (g_fchmodError == 0) return real(fd, mode);
     errno = g_fchmodError;
+    return -1;
+}
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+        dlsym(RTLD_NEXT, "renameat2"));
+    if (g_renameat2Error == 0) return real(fromDir, from, toDir, to, flags);
+    errno = g_renameat2Error;
+    return -1;
+}
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(dlsym(RTLD_NEXT, "linkat"));
+    if (g_linkatError == 0) return real(fromDir, from, toDir, to, flags);
+    errno = g_linkatError;
     return -1;
 }
 
@@ -98,5 +116,49 @@ TEST(ReplaceFile, AModeTheDriveCannotKeepIsNoFailure) {
         EXPECT_EQ(replaced ? 0 : why, written ? 0 : error);
         EXPECT_EQ(dir.Read("install.ini"), written ? "new" : "old");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Absolute()), {}), 1);
+    }
+}
+
+// A rename that never replaces: by renameat2, else by a second name where renameat2 is not there
+// (EINVAL, ENOSYS, EPERM), else NotAvailable where no second names can be made either; a name that
+// is there is EEXIST whichever way is taken, and the file stays where it was whenever it did not move.
+TEST(RenameNoReplace, TakesTheWayTheSystemHasAndNeverReplaces) {
+    struct Case {
+        int renameError, linkError;
+        NoReplace free;  // the outcome where the new name is free
+    };
+    const Case cases[] = {{0, 0, NoReplace::Done},
+                          {EINVAL, 0, NoReplace::Done},
+                          {ENOSYS, 0, NoReplace::Done},
+                          {EPERM, 0, NoReplace::Done},
+                          {EPERM, EPERM, NoReplace::NotAvailable},
+                          {ENOSYS, EOPNOTSUPP, NoReplace::NotAvailable},
+                          {EINVAL, EMLINK, NoReplace::NotAvailable},
+                          {EINVAL, EIO, NoReplace::Failed},
+                          {EIO, 0, NoReplace::Failed}};
+    for (const Case& c : cases) {
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(std::string(std::strerror(c.renameError)) + " / " + std::strerror(c.linkError) +
+                         (taken ? ", the name taken" : ""));
+            TempDir dir;
+            dir.Write("from", "bytes");
+            if (taken) dir.Write("to", "other");
+            const std::string from = (dir.Absolute() / "from").string(),
+                              to = (dir.Absolute() / "to").string();
+            g_renameat2Error = c.renameError;
+            g_linkatError = c.linkError;
+            const NoReplace result = RenameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+            const int why = errno;
+            g_renameat2Error = g_linkatError = 0;
+            // A name there refuses before a way is found missing, but for a system with neither way.
+            const NoReplace expected = taken && c.free == NoReplace::Done ? NoReplace::Failed : c.free;
+            EXPECT_EQ(result, expected);
+            if (taken && c.free == NoReplace::Done) {
+                EXPECT_EQ(why, EEXIST);
+            }
+            const bool moved = result == NoReplace::Done;
+            EXPECT_EQ(dir.Read("to"), moved ? "bytes" : taken ? "other" : "");
+            EXPECT_EQ(std::filesystem::exists(dir.Absolute() / "from"), !moved);
+        }
     }
 }

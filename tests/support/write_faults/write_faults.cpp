@@ -118,6 +118,7 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
     va_end(args);
     if ((flags & O_CREAT) != 0 && Fails(WriteStep::kCreate)) return -1;
+    if ((flags & O_EXCL) != 0 && g_meanwhile) std::exchange(g_meanwhile, nullptr)();
     static const auto real = Real<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
 }
@@ -166,6 +167,12 @@ int link(const char* from, const char* to) {
     if (RenameFails(WriteStep::kLink)) return -1;
     static const auto real = Real<int (*)(const char*, const char*)>("link");
     return real(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    if (RenameFails(WriteStep::kLink)) return -1;
+    static const auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return real(fromDir, from, toDir, to, flags);
 }
 
 int fchmod(int fd, mode_t mode) {

@@ -47,8 +47,8 @@ class WriteFaults {
 // While one lives, every step of a kind refused fails with its error, having done nothing: as on a
 // file system, or under a sandbox, that refuses that call (renameat2 with a flag: EINVAL; link on a
 // drive without links: EPERM; fchmod on a drive without modes: ENOSYS). meanwhile, when given, runs once,
-// just before the first rename or link that goes ahead: as a second process would act between a look at a
-// name and the rename to it.
+// just before the first rename, link or file made only where none is (O_EXCL) that goes ahead: as a
+// second process would act between a look at a name and the taking of it.
 class RefusedSteps {
   public:
     explicit RefusedSteps(std::map<WriteStep, int> refused, std::function<void()> meanwhile = {});
