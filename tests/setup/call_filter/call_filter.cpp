@@ -25,12 +25,13 @@ struct Known {
     const char* name;
     long number;
 };
-constexpr Known kCalls[] = {{"openat2", SYS_openat2}, {"statx", SYS_statx}};
+constexpr Known kCalls[] = {
+    {"openat2", SYS_openat2}, {"statx", SYS_statx}, {"renameat2", SYS_renameat2}, {"linkat", SYS_linkat}};
 
 }  // namespace
 
-std::string RefuseCalls(const std::vector<std::string>& names) {
-    // Another architecture's calls (their numbers differ) pass; a refused one ends with EPERM.
+std::string RefuseCalls(const std::vector<std::string>& names, int error) {
+    // Another architecture's calls (their numbers differ) pass; a refused one ends with error.
     std::vector<sock_filter> program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
@@ -44,7 +45,8 @@ std::string RefuseCalls(const std::vector<std::string>& names) {
         }
         if (known == nullptr) return "no system call \"" + name + "\" known to refuse";
         program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(known->number), 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)));
+        program.push_back(
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
