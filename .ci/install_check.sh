@@ -674,7 +674,7 @@ run 1 "$RELEASE" ./setup --yes --lang 1
 grep -qF "$GAME_DIR/Add/\": another drive or folder is mounted there" "$OUT" && cmp -s "$2/mine" "$MODS/Patrol.scn" ||
     { cat "$OUT"; echo "a reinstall over a mount did not name it and leave it"; exit 1; }
 run 1 "$HOME_DIR" "$GAME_DIR/uninstall" --yes
-grep -qF "Add/ (another drive or folder is mounted there)" "$OUT" && cmp -s "$2/mine" "$MODS/Patrol.scn" &&
+grep -qF "Add/ (another drive or folder is mounted there: it is yours and stays as it is)" "$OUT" && cmp -s "$2/mine" "$MODS/Patrol.scn" &&
     [ ! -e "$GAME_DIR/Vondrel" ] && [ -e "$HOME_DIR/.config/Dorn/Vondrel/install.ini" ] ||
     { cat "$OUT"; echo "uninstall did not leave the mount and say so"; exit 1; }
 umount "$GAME_DIR/Add"
@@ -743,7 +743,7 @@ if [ "$MOUNT" = yes ]; then
     grep -qF "$GAME_DIR/Add/\": another drive or folder is mounted there" "$OUT" ||
         { cat "$OUT"; echo "refusing $CALLS: a reinstall over a mount did not name it"; exit 1; }
     run 1 "$HOME_DIR" "$GAME_DIR/uninstall" --yes
-    grep -qF "Add/ (another drive or folder is mounted there)" "$OUT" && [ "$(cat "$GAME_DIR/Add/Patrol.scn")" = mine ] &&
+    grep -qF "Add/ (another drive or folder is mounted there: it is yours and stays as it is)" "$OUT" && [ "$(cat "$GAME_DIR/Add/Patrol.scn")" = mine ] &&
         [ ! -e "$GAME_DIR/Vondrel" ] || { cat "$OUT"; echo "refusing $CALLS: uninstall did not leave the mount and say so"; exit 1; }
     umount "$GAME_DIR/Add"
 fi

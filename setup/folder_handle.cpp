@@ -32,7 +32,9 @@ bool Unavailable(int error) {
 }
 
 // Once a call was unavailable, the process does without it: openat2, whose place the mount check
-// takes, and statx, whose place fstatat takes (by device then).
+// takes, and statx, whose place fstat and the process's descriptor table take. A statx that gives
+// no mount id (kernels before 5.8, or the C library's stand-in where the kernel has no statx) is
+// done without as well: the device alone does not tell a folder bound from the same drive.
 std::atomic<bool> g_noOpenat2{false};
 std::atomic<bool> g_noStatx{false};
 
@@ -176,20 +178,20 @@ bool FolderHandle::LookAt(int dirFd, const char* name, Look& look) {
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
     if (!g_noStatx.load(std::memory_order_relaxed)) {
         struct statx sx {};
-        if (statx(dirFd, name, flags, STATX_TYPE | STATX_MNT_ID, &sx) == 0) {
+        const int looked = statx(dirFd, name, flags, STATX_TYPE | STATX_MNT_ID, &sx);
+        if (looked == 0 && (sx.stx_mask & STATX_MNT_ID) != 0) {
             look.mode = sx.stx_mode;
-            look.hasMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
+            look.hasMountId = true;
             look.mountId = sx.stx_mnt_id;
             look.mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
             look.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
             return true;
         }
-        if (!Unavailable(errno)) return false;
+        if (looked != 0 && !Unavailable(errno)) return false;
         g_noStatx.store(true, std::memory_order_relaxed);
     }
-    // Without statx, the mount's id as the process's descriptor table tells it, where /proc is
-    // there; else the device alone, which tells another drive, though not a folder bound there from
-    // the same one.
+    // The mount's id as the process's descriptor table tells it, where /proc is there; else the
+    // device alone, which tells another drive, though not a folder bound there from the same one.
     const int fd = name[0] == '\0' ? dirFd : openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;

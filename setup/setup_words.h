@@ -132,8 +132,8 @@
     X(FileAndReason, "{1} \"{2}\": {3}", "{1} „{2}“: {3}")                                                      \
     X(LinkStandsThere, "a link or another kind of file stands there",                                           \
       "dort steht eine Verknüpfung oder eine andere Art Datei")                                                 \
-    X(MountedThere, "another drive or folder is mounted there",                                                 \
-      "dort ist ein anderes Laufwerk oder ein anderer Ordner eingehängt")                                       \
+    X(MountedThere, "another drive or folder is mounted there: it is yours and stays as it is",                 \
+      "dort ist ein anderes Laufwerk oder ein anderer Ordner von Ihnen eingehängt: Das bleibt, wie es ist")     \
     X(NotARegularFile, "not a regular file", "keine reguläre Datei")                                            \
     X(LicenseTooLarge, "Licence file {1} is too large", "Die Lizenzdatei {1} ist zu groß")                      \
     X(NoDataFile,                                                                                               \

@@ -58,7 +58,9 @@ TEST_F(Mounts, WhatIsMountedInTheInstallIsTheUsers) {
                 EXPECT_EQ(Uninstall(stopped), 1);
                 ASSERT_EQ(stopped.errors.size(), 1u);
                 EXPECT_EQ(
-                    Count(stopped.errors[0], " " + c.named + " (another drive or folder is mounted there)"),
+                    Count(stopped.errors[0],
+                          " " + c.named +
+                              " (another drive or folder is mounted there: it is yours and stays as it is)"),
                     1u)
                     << stopped.errors[0];
                 EXPECT_EQ(ReadFile(temp.Absolute() / "mine/File.dat"), "the user's own");
