@@ -420,10 +420,18 @@ Reached FolderHandle::RemoveIfEmpty(const Name& folder) {
     if (error == EACCES) return {Reach::CouldNot, EACCES, FolderPathOf(folder, folder.size() - 1)};
     if (unlinkat(fd, folder.back().c_str(), AT_REMOVEDIR) != 0) {
         if (errno == ENOTDIR) return Answer(folder, Reach::Refused, errno);
-        return Failed(folder, errno);
+        return Failed(folder, NotRemoved(folder, errno));
     }
     Changed(folder.size() - 1);
     return reached;
+}
+
+int FolderHandle::NotRemoved(const Name& folder, int error) {
+    // Drives answer the removal of a folder that holds something each their own way (EEXIST, or
+    // EPERM through fusefat); a mount point (EBUSY) or a folder not reached says something else.
+    if (error == ENOTEMPTY || error == EBUSY || error == ENOTDIR || NotThere(error)) return error;
+    const std::optional<std::vector<std::string>> names = Names(folder);
+    return names && !names->empty() ? ENOTEMPTY : error;
 }
 
 Reached FolderHandle::RemoveItself() {
@@ -440,7 +448,8 @@ Reached FolderHandle::RemoveItself() {
     if (fstatat(parent, parts->back().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || fstat(root_, &held) != 0)
         return top.Failed(*parts, errno);
     if (there.st_dev != held.st_dev || there.st_ino != held.st_ino) return top.Answer(*parts, Reach::Missing);
-    if (unlinkat(parent, parts->back().c_str(), AT_REMOVEDIR) != 0) return top.Failed(*parts, errno);
+    if (unlinkat(parent, parts->back().c_str(), AT_REMOVEDIR) != 0)
+        return top.Failed(*parts, NotRemoved({}, errno));
     top.Changed(parts->size() - 1);
     std::string failed;
     if (!top.SyncChanged(&failed)) return {Reach::CouldNot, errno, failed};

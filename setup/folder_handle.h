@@ -73,11 +73,13 @@ class FolderHandle {
     Reached Rename(const Name& from, const std::string& to);
     // Cuts the regular file at name back to size bytes when it is longer, and syncs it.
     Reached Truncate(const Name& file, off_t size);
-    // Removes the folder at name when it is empty: Found once it is gone; CouldNot with ENOTEMPTY
-    // (or EEXIST) when it holds something. With no components, the folder itself: through the
-    // folder holding it, walked from the root folder as the folder was, and only while that name
-    // holds the very folder held (else Missing); once it is gone, with the folder holding it synced,
-    // nothing it held waits for a sync, and the handle holds nothing.
+    // Removes the folder at name when it is empty: Found once it is gone. CouldNot with ENOTEMPTY
+    // whenever it still holds a name, whatever the drive answered (EEXIST, or EPERM through
+    // fusefat), so that callers need test ENOTEMPTY alone; with the drive's own reason when it holds
+    // none. With no components, the folder itself: through the folder holding it, walked from the
+    // root folder as the folder was, and only while that name holds the very folder held (else
+    // Missing); once it is gone, with the folder holding it synced, nothing it held waits for a
+    // sync, and the handle holds nothing.
     Reached RemoveIfEmpty(const Name& folder);
     // Opens the regular file at name with flags (never through a link, never waiting on what stands
     // there); its descriptor, the caller's to close, or -1 with how it was reached.
@@ -115,6 +117,9 @@ class FolderHandle {
     int Parent(const Name& name, Reached& reached) { return Held(name, name.size() - 1, reached); }
     // RemoveIfEmpty of the folder itself.
     Reached RemoveItself();
+    // Why the folder at name (the folder itself with no components) could not be removed, the
+    // system having said error: ENOTEMPTY when it holds a name.
+    int NotRemoved(const Name& folder, int error);
     // Lets go of the way below its first keep folders.
     void Leave(size_t keep);
     // Holds fd for the way's folder at level, the deepest held, and lets go of the shallowest ones

@@ -136,7 +136,7 @@ std::vector<Reached> RemoveListedFolders(FolderHandle& install, const std::vecto
     for (const auto& parts : ordered) {
         Reached removed = install.RemoveIfEmpty(parts);
         // A folder that holds something stays, as it should.
-        if (removed.state == Reach::CouldNot && removed.error != ENOTEMPTY && removed.error != EEXIST) {
+        if (removed.state == Reach::CouldNot && removed.error != ENOTEMPTY) {
             if (removed.path.back() != '/') removed.path.push_back('/');
             stays.push_back(removed);
         }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "setup/entry_name.h"
 #include "setup/install_list.h"
+#include "tests/setup/disk_calls.h"
 #include "tests/setup/setup_fixture.h"
 
 TEST(EntryComponents, NamesThatStayInsideTheFolder) {
@@ -52,4 +56,35 @@ TEST(RemoveListedFolders, OnlyEmptiedParentsOfListedFilesGo) {
         held, {"Misc\\Sub\\Deep\\gone.dat", "Keep\\Sub\\gone.dat", "Keep\\gone.dat", "..\\outside\\x"});
     EXPECT_EQ(Tree(dir.Absolute()), (std::vector<std::string>{"Keep/", "Keep/Sub/", "Keep/Sub/mine.txt",
                                                               "Unlisted/", "Unlisted/Empty/"}));
+}
+
+// A folder that still holds a name is not empty, whatever the drive answers its removal (EEXIST,
+// or EPERM as fusefat gives): it stays quietly. An empty one the drive refuses keeps the drive's
+// reason, and is named. The install folder itself the same.
+TEST(RemoveIfEmpty, AFolderThatHoldsANameIsNotEmptyWhateverTheDriveSays) {
+    struct Disarmed {
+        ~Disarmed() { FailDiskCalls({}); }
+    } disarmed;
+    for (const int said : {EPERM, EEXIST}) {
+        for (const bool holds : {true, false}) {
+            SCOPED_TRACE(std::string(std::strerror(said)) + (holds ? ", holding a file" : ", empty"));
+            TempDir dir;
+            dir.Write(holds ? "Folder/mine.txt" : "Folder/x", "mine");
+            if (!holds) std::filesystem::remove(dir.Absolute() / "Folder/x");
+            FailDiskCalls([&](const SeenCall& call) {
+                return call.call == DiskCall::Rmdir && call.path.ends_with("/Folder") ? said : 0;
+            });
+            FolderHandle held(dir.Absolute().string() + "/");
+            const std::vector<Reached> stays = RemoveListedFolders(held, {"Folder\\gone.dat"});
+            const std::vector<int> named = holds ? std::vector<int>{} : std::vector<int>{said};
+            std::vector<int> errors;
+            for (const Reached& stayed : stays) errors.push_back(stayed.error);
+            EXPECT_EQ(errors, named);
+            FolderHandle itself(dir.Absolute().string() + "/Folder/");
+            const Reached removed = itself.RemoveIfEmpty({});
+            EXPECT_EQ(removed.state, Reach::CouldNot);
+            EXPECT_EQ(removed.error, holds ? ENOTEMPTY : said);
+            FailDiskCalls({});
+        }
+    }
 }
