@@ -90,13 +90,17 @@ int FailuresSoFar() {
 }
 
 void InChildWithin(std::chrono::seconds limit, const std::function<void()>& body) {
-    std::string why;
-    const int status = RunChild(limit, {}, body, why);
+    const int status = ChildStatus(limit, body);
     if (status < 0) {
         ADD_FAILURE() << "still running after " << limit.count() << " s: killed";
     } else {
         EXPECT_EQ(status, 0) << "the child's status";
     }
+}
+
+int ChildStatus(std::chrono::seconds limit, const std::function<void()>& body) {
+    std::string why;
+    return RunChild(limit, {}, body, why);
 }
 
 bool InPrivateMounts(const std::function<void()>& body, std::string& why) {

@@ -15,6 +15,10 @@ int FailuresSoFar();
 // Runs body in a child process and waits at most limit for it: the test fails with what fails
 // there, and when the child has not ended by then, it is killed and the test fails saying so.
 void InChildWithin(std::chrono::seconds limit, const std::function<void()>& body);
+// Runs body in a child process as a run of its own, which a signal may end: its exit status (128 +
+// the signal's number then; 1 when a check failed there), or -1 when it still ran after limit and
+// was killed.
+int ChildStatus(std::chrono::seconds limit, const std::function<void()>& body);
 
 // Runs body as InChildWithin does, in a mount namespace of the child's own (as root; as another
 // user, in a user namespace of its own that maps the user to itself), where body may bind and
