@@ -8,7 +8,7 @@
 #     .ci/install_check.sh build
 # As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
 # folders; the user is made when missing. The full disk and the exFAT and NTFS drives, (12), (13)
-# and (17), and the mounts of (14) and (16), are mounted, and so are checked as root only.
+# and (17), and the mounts of (14), (16) and (24), are mounted, and so are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
@@ -943,3 +943,86 @@ expect_left "$GAME_DIR" ""
     { echo "the menu's Uninstall with the backup in place of ~/.config left: $(left_in "$SETUP_HOME/home")"; exit 1; }
 rm -rf "$SETUP_HOME"
 echo "== a settings folder put back from a backup holding a killed setup's journal: the menu's Uninstall settled it leaving the install there byte for byte, naming what it left; with the backup in place of the whole folder it removed the game and its entries ($((SECONDS - START)) s)"
+
+# (24) On a kernel before 5.8, whose statx gives no mount id (made here by a filter answering
+# openat2 and statx with ENOSYS, as a kernel without them does: the C library's stand-in for statx
+# gives no mount id either), as root in a mount namespace of the check's own: the user's "mods"
+# folder bound onto the installed "Add/" from the same drive is told by the mount id
+# /proc/self/fdinfo gives. A reinstall ends with 1, naming it; the menu's Uninstall ends with 1,
+# saying it is the user's and stays, and keeps its entry; once unmounted, the menu's Uninstall
+# removes the game. The user's folder is byte for byte as it was after each run.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    trap 'rm -rf "$SETUP_HOME"' EXIT
+    cat >"$SETUP_HOME/check.sh" <<'CHECK'
+set -euo pipefail
+RELEASE=$1 REFUSE=$2 ROOT=$3
+HOME_DIR=$ROOT/home OUT=$ROOT/out MODS=$ROOT/home/mods
+ENV=(HOME="$HOME_DIR" XDG_DATA_HOME="$HOME_DIR/.local/share" XDG_CONFIG_HOME="$HOME_DIR/.config")
+GAME_DIR="$HOME_DIR/.local/share/Vondrel" ENTRY="$HOME_DIR/.local/share/applications/vondrel-uninstall.desktop"
+FILTER=("$REFUSE" --enosys openat2,statx)
+run() {  # run STATUS FOLDER COMMAND...: under the filter, in FOLDER, its output into $OUT; it must end with STATUS
+    local expected=$1 folder=$2 status=0
+    shift 2
+    (cd "$folder" && env "${ENV[@]}" "${FILTER[@]}" "$@" </dev/null >"$OUT" 2>&1) || status=$?
+    [ "$status" = "$expected" ] || { cat "$OUT"; echo "$* ended with $status, not $expected"; exit 1; }
+}
+menu_uninstall() {  # menu_uninstall STATUS: the menu's Uninstall, --yes, as a desktop starts it
+    [ -e "$ENTRY" ] || { echo "there is no menu entry of the uninstaller"; exit 1; }
+    eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
+    run "$1" "$(sed -n 's/^Path=//p' "$ENTRY")" "${ENTRY_COMMAND[@]}" --yes
+}
+mods_kept() { diff -r "$ROOT/mods.before" "$MODS" >/dev/null || { echo "the user's folder changed: $1"; exit 1; }; }
+run 0 "$RELEASE" ./setup --yes --lang 1
+mkdir "$MODS" && head -c 5000 /dev/urandom >"$MODS/Patrol.scn" && printf 'mine' >"$MODS/Mine.txt"
+cp -a "$MODS" "$ROOT/mods.before"
+mount --bind "$MODS" "$GAME_DIR/Add"
+run 1 "$RELEASE" ./setup --yes --lang 1
+grep -qF "$GAME_DIR/Add/\": another drive or folder is mounted there" "$OUT" ||
+    { cat "$OUT"; echo "a reinstall over the bound folder did not name it"; exit 1; }
+mods_kept "a reinstall"
+menu_uninstall 1
+grep -qF "Add/ (another drive or folder is mounted there: it is yours and stays as it is)" "$OUT" && [ ! -e "$GAME_DIR/Vondrel" ] ||
+    { cat "$OUT"; echo "the menu's uninstall did not say the bound folder is the user's and stays"; exit 1; }
+mods_kept "the menu's uninstall"
+umount "$GAME_DIR/Add"
+menu_uninstall 0
+[ ! -e "$GAME_DIR" ] || { echo "once unmounted, the menu's uninstall left: $(cd "$GAME_DIR" && find . | sort | tr '\n' ' ')"; exit 1; }
+mods_kept "the menu's uninstall once unmounted"
+CHECK
+    unshare --mount --propagation private bash "$SETUP_HOME/check.sh" "$RELEASE" \
+        "$PWD/$BUILD/tests/setup/call_filter/refuse_calls" "$SETUP_HOME"
+    rm -rf "$SETUP_HOME"
+    trap - EXIT
+    echo "== with statx giving no mount id, the user's folder bound onto Add/ failed a reinstall, named, and the menu's uninstall said it stays; it was byte for byte as it was after each ($((SECONDS - START)) s)"
+fi
+
+# (25) Inside a sandbox whose filter was written before renameat2 (it answers renameat2, and linkat
+# too, with EPERM): "setup --yes" installs the game whole (file for file as without the filter),
+# installs it again leaving no name only setup makes, and the menu's Uninstall leaves nothing of it.
+START=$SECONDS
+fresh_home
+trap 'rm -rf "$SETUP_HOME"' EXIT
+REFUSE=("$PWD/$BUILD/tests/setup/call_filter/refuse_calls" renameat2,linkat)
+# The game as setup installs it without the filter; the list, to which each run adds, aside.
+game_files() { files_in "$GAME_DIR" | grep -v uninst.lst; }
+install_game
+WHOLE=$(game_files)
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+for run in install reinstall; do
+    (cd "$RELEASE" && expect_status 0 in_setup_home "${REFUSE[@]}" ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 ||
+        { cat "$SETUP_HOME/setup.out"; echo "under the filter, the $run failed"; exit 1; }
+    [ "$(game_files)" = "$WHOLE" ] || { echo "under the filter, the $run differs from an install without it"; exit 1; }
+    [ -z "$(find "$GAME_DIR" -name '*.setup-*')" ] || { echo "the $run left: $(find "$GAME_DIR" -name '*.setup-*')"; exit 1; }
+done
+ENTRY="$APPLICATIONS/vondrel-uninstall.desktop"
+eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$ENTRY"))"
+(expect_status 0 env -C "$(sed -n 's/^Path=//p' "$ENTRY")" "${SETUP_ENV[@]}" "${REFUSE[@]}" "${ENTRY_COMMAND[@]}" --yes \
+    </dev/null >/dev/null)
+expect_gone "$GAME_DIR"
+expect_left "$APPLICATIONS" ""
+expect_gone "$CONFIG/Dorn"
+rm -rf "$SETUP_HOME"
+trap - EXIT
+echo "== under a filter refusing renameat2 and linkat, setup installed the game whole and again, and the menu's uninstall removed it ($((SECONDS - START)) s)"
