@@ -7,11 +7,11 @@
 #   settings show both players' keys, and OK writes "Keys.INPD" whole and keeps the torn file as
 #   "Keys.INPD.bad";
 # - "Keys.INPD" then cut after the first player's mapping (74 bytes): the input settings show both
-#   players' keys again; then, with the game running, the second player's mapping holding codes that
-#   name no key (0xFFFFFFFF, 0x7FFFFFFF, 256, 100000, 0): the input settings, reading the file again,
-#   show that player's real keys (no "Unknown") and the log warns of "Keys.INPD"; a two-player arcade
-#   flight starts with both ships flying: the first follows the pointer, and the second player's D
-#   moves the second ship to the right;
+#   players' keys again; then, with the game running, the second player's mapping holding codes
+#   inside 1 to 255 that name no key (7, 0xFF, 0xE8, 0x0E, 0x3A, 0x88, 0xFC, 0x0A): the input
+#   settings, reading the file again, show that player's real keys (no "Unknown") and the log warns
+#   of "Keys.INPD"; a two-player arcade flight starts with both ships flying: the first follows the
+#   pointer, and the second player's D moves the second ship to the right;
 # - a "Screen.SCRS" asking for a 1600x1200 window on the 1024x768 display: the window fits inside the
 #   display, the log warns of "Screen.SCRS", and the main menu's Options open the options column.
 # - a "Sound.SNDS" that is a copy of "HighScores.HISC", and a "HighScores.HISC" that is a copy of
@@ -144,12 +144,13 @@ key Escape
 wait_for 3-cancelled 5 options_column
 
 # --- the second player's mapping naming no key, read again by the running game ---
-{ first_mapping; key_mapping 0 0xFFFFFFFF 0x7FFFFFFF 256 100000 0 0x45 0x52 0x46; } >"$GAME/keys"
+# Codes of the key state's range that no key gives.
+{ first_mapping; key_mapping 0 7 0xFF 0xE8 0x0E 0x3A 0x88 0xFC 0x0A; } >"$GAME/keys"
 mv "$GAME/keys" "$GAME/Keys.INPD"
 click_until 3-no-key-input-settings "$MENU_X" "$(menu_y 0)" input_settings
 both_players_keys 3-no-key-input-settings && second_player_letters 3-no-key-input-settings ||
     fail "3-no-key-input-settings: not the second player's real keys"
-warned_of Keys.INPD 'mapping 2: code 4294967295 names no key'
+warned_of Keys.INPD 'mapping 2: code 7 names no key'
 key Escape
 wait_for 3-no-key-cancelled 5 options_column
 click_until 3-back "$MENU_X" "$(menu_y 2)" main_column

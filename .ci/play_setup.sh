@@ -6,9 +6,11 @@
 # by Escape (Enter then starts the install, not the chooser again); Tonvik and uninstall, started
 # by their menu entries' Exec lines in their Path
 # folders, go the same way, and uninstall leaves nothing of the game. Each dialog is a screenshot
-# in $SHOTS (default BUILD/ci-shots/setup), the install dialog once with its bar past half full:
-# the percent, over the fill by then, is read from the screenshot's pixels and must stand out from
-# the fill at 4.5 to 1 at least. Then another client destroys the install dialog's window while
+# in $SHOTS (default BUILD/ci-shots/setup), the install dialog once with its bar past half full,
+# read from the screenshot's pixels: the percent, over the fill by then, must stand out from the
+# fill at 4.5 to 1 at least and stand in the middle of the bar's height; the bar's lower edge must
+# be whole and stand out from the window at 3 to 1, with below it the margin the window keeps above
+# the controls. Then another client destroys the install dialog's window while
 # setup extracts: setup must take it for a cancel, roll the install back and say so in its box
 # (exit 1). Last, the display is killed under a setup that is extracting: setup must roll the
 # install back itself (exit 1) and leave nothing for the next run to settle. Every wait is bounded.
@@ -123,6 +125,50 @@ text_contrast() {
             END { printf "%.2f\n", best }'
 }
 
+# contrast A B: the contrast (WCAG, N:1) of two colours given as #RRGGBB.
+contrast() {
+    awk -v a="$((16#${1:1:2})),$((16#${1:3:2})),$((16#${1:5:2}))" -v b="$((16#${2:1:2})),$((16#${2:3:2})),$((16#${2:5:2}))" '
+        function lin(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
+        function lum(rgb, v) { split(rgb, v, ","); return 0.2126 * lin(v[1]) + 0.7152 * lin(v[2]) + 0.0722 * lin(v[3]) }
+        BEGIN { x = lum(a); y = lum(b); printf "%.2f\n", (x > y) ? (x + 0.05) / (y + 0.05) : (y + 0.05) / (x + 0.05) }'
+}
+# column SHOT X Y ROWS: the colours (#RRGGBB) of ROWS pixels down from (X, Y), one a line.
+column() {
+    convert "$SHOTS/$1.png" -crop "1x${4}+${2}+${3}" +repage -depth 8 txt:- | awk '!/^#/ { print $3 }'
+}
+# first_run COLOUR: the length of the first run of COLOUR lines on standard input that follows a
+# line of another colour (0 when there is none).
+first_run() {
+    awk -v c="$1" '$1 == c && seen && !run { run = 1; n = 0 } run && $1 != c { exit } run { n++ } $1 != c { seen = 1 }
+        END { print n + 0 }'
+}
+# bar_edge_and_margins SHOT: the install dialog's margins and the bar's lower edge, read from the
+# screenshot (after fill_rows): BACKGROUND, the window's colour just above the bar; TOP_MARGIN, its
+# rows between the title and the Install button, down a column through the button's left end (from
+# well above the window: the reported place may be the frame's);
+# INSIDE_END, EDGE_INNER and EDGE_OUTER, the colours down the bar's filled left end from the
+# inside's last row; BOTTOM_MARGIN, the window's rows below them, down to the window's end.
+bar_edge_and_margins() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN below rows
+    eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
+    BACKGROUND=$(column "$1" "$BAR_X" $((FILL_TOP - 3)) 1)
+    TOP_MARGIN=$(column "$1" $((X + WIDTH * 230 / 284)) $((Y - 40)) $((HEIGHT * 20 / 65 + 40)) | first_run "$BACKGROUND")
+    below=$(column "$1" "$BAR_X" $((FILL_TOP + FILL_ROWS - 1)) 60)
+    mapfile -t rows <<<"$below"
+    INSIDE_END=${rows[0]} EDGE_INNER=${rows[1]} EDGE_OUTER=${rows[2]}
+    BOTTOM_MARGIN=$(echo "$below" | tail -n +3 | first_run "$BACKGROUND")
+}
+# percent_gaps SHOT: TEXT_ABOVE and TEXT_BELOW, the rows of the bar's inside (after fill_rows) above
+# and below the percent's ink (the pixels neither fill nor face); -1 both when there is none.
+FACE="#D4D0C8"
+percent_gaps() {
+    read -r TEXT_ABOVE TEXT_BELOW < <(convert "$SHOTS/$1.png" -crop "${BAR_W}x${FILL_ROWS}+${BAR_X}+${FILL_TOP}" +repage \
+        -depth 8 txt:- | awk -v fill="$FILL" -v face="$FACE" -v rows="$FILL_ROWS" '
+            /^#/ { next }
+            $3 != fill && $3 != face { split($1, at, ","); y = at[2] + 0; if (top == "" || y < top) top = y; if (y > bottom) bottom = y }
+            END { if (top == "") print -1, -1; else print top, rows - 1 - bottom }')
+}
+
 # (1) setup: language, licence, folder, the bar, the final box; Enter in each (German, the first
 # language listed).
 # The extraction is slowed (each sync of a file or of the journal takes 60 ms longer), so that the
@@ -178,6 +224,20 @@ CONTRAST=$(text_contrast 4-install-bar "$FILLED")
 awk -v c="$CONTRAST" 'BEGIN { exit !(c >= 4.5) }' ||
     fail "4-install-bar.png: the percent stands out from the fill at $CONTRAST:1 only"
 echo "$PLAY_NAME: 4-install-bar.png: the bar filled $FILLED of $BAR_W pixels of its top row (rows $FILL_TOP-$((FILL_TOP + FILL_ROWS - 1))); its percent reads at $CONTRAST:1 against the fill"
+# The bar's lower edge is whole: under the fill its inner line, then its outer line, which stands out
+# from the window at 3 to 1 at least (as a control's edge must be seen); below it the window keeps the
+# margin it keeps above the controls, to a row; the percent stands in the middle of the inside.
+bar_edge_and_margins 4-install-bar
+EDGE_CONTRAST=$(contrast "$EDGE_OUTER" "$BACKGROUND")
+[ "$INSIDE_END" = "$FILL" ] && [ "$EDGE_INNER" != "$FILL" ] && [ "$EDGE_INNER" != "$BACKGROUND" ] &&
+    awk -v c="$EDGE_CONTRAST" 'BEGIN { exit !(c >= 3) }' ||
+    fail "4-install-bar.png: the bar's lower edge is not whole: $INSIDE_END, then $EDGE_INNER and $EDGE_OUTER (at $EDGE_CONTRAST:1) over the window's $BACKGROUND"
+[ "$TOP_MARGIN" -gt 0 ] && [ "$BOTTOM_MARGIN" -ge $((TOP_MARGIN - 1)) ] && [ "$BOTTOM_MARGIN" -le $((TOP_MARGIN + 1)) ] ||
+    fail "4-install-bar.png: $BOTTOM_MARGIN rows of margin below the bar, $TOP_MARGIN above the controls"
+percent_gaps 4-install-bar
+[ "$TEXT_ABOVE" -ge 0 ] && [ $((TEXT_ABOVE - TEXT_BELOW)) -le 1 ] && [ $((TEXT_BELOW - TEXT_ABOVE)) -le 1 ] ||
+    fail "4-install-bar.png: the percent is not in the middle of the bar: $TEXT_ABOVE rows above it, $TEXT_BELOW below"
+echo "$PLAY_NAME: 4-install-bar.png: the bar's lower edge $EDGE_INNER, $EDGE_OUTER (at $EDGE_CONTRAST:1 on the window), $BOTTOM_MARGIN rows of margin below it and $TOP_MARGIN above the controls; the percent has $TEXT_ABOVE rows above it and $TEXT_BELOW below"
 dialog "Vondrel-Installation" && shot_and_enter 5-installed
 tool_ends 0
 for file in uninst.lst Language.LCFG main.fd Vondrel Tonvik uninstall; do

@@ -1,8 +1,54 @@
 #include "platform/key_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
+
+// What the backends report (the scancode table and the characters below, the number pad without
+// num lock, the unsided modifiers, the mouse buttons), named; a key added there is added here, and
+// the key table's tests hold the two to each other.
+// clang-format off
+constexpr NamedKey kNamedKeys[] = {
+    {VK_LBUTTON, "Left button"}, {VK_RBUTTON, "Right button"}, {VK_MBUTTON, "Middle button"},
+    {VK_BACK, "Backspace"}, {VK_TAB, "Tab"}, {VK_CLEAR, "Clear"}, {VK_RETURN, "Enter"},
+    {VK_SHIFT, "Shift"}, {VK_CONTROL, "Ctrl"}, {VK_MENU, "Alt"}, {VK_PAUSE, "Pause"},
+    {VK_CAPITAL, "Caps Lock"}, {VK_ESCAPE, "Escape"}, {VK_SPACE, "Space"}, {VK_PRIOR, "Page Up"},
+    {VK_NEXT, "Page Down"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"}, {VK_UP, "Up"},
+    {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_SNAPSHOT, "Print"}, {VK_INSERT, "Insert"},
+    {VK_DELETE, "Delete"},
+    {'0', "0"}, {'1', "1"}, {'2', "2"}, {'3', "3"}, {'4', "4"}, {'5', "5"}, {'6', "6"}, {'7', "7"},
+    {'8', "8"}, {'9', "9"},
+    {'A', "A"}, {'B', "B"}, {'C', "C"}, {'D', "D"}, {'E', "E"}, {'F', "F"}, {'G', "G"}, {'H', "H"},
+    {'I', "I"}, {'J', "J"}, {'K', "K"}, {'L', "L"}, {'M', "M"}, {'N', "N"}, {'O', "O"}, {'P', "P"},
+    {'Q', "Q"}, {'R', "R"}, {'S', "S"}, {'T', "T"}, {'U', "U"}, {'V', "V"}, {'W', "W"}, {'X', "X"},
+    {'Y', "Y"}, {'Z', "Z"},
+    {VK_LWIN, "Left Windows"}, {VK_RWIN, "Right Windows"}, {VK_APPS, "Menu"},
+    {VK_NUMPAD0, "Num 0"}, {VK_NUMPAD0 + 1, "Num 1"}, {VK_NUMPAD0 + 2, "Num 2"},
+    {VK_NUMPAD0 + 3, "Num 3"}, {VK_NUMPAD0 + 4, "Num 4"}, {VK_NUMPAD0 + 5, "Num 5"},
+    {VK_NUMPAD0 + 6, "Num 6"}, {VK_NUMPAD0 + 7, "Num 7"}, {VK_NUMPAD0 + 8, "Num 8"},
+    {VK_NUMPAD0 + 9, "Num 9"}, {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"}, {VK_SUBTRACT, "Num -"},
+    {VK_DECIMAL, "Num ."}, {VK_DIVIDE, "Num /"},
+    {VK_F1, "F1"}, {VK_F1 + 1, "F2"}, {VK_F1 + 2, "F3"}, {VK_F1 + 3, "F4"}, {VK_F1 + 4, "F5"},
+    {VK_F1 + 5, "F6"}, {VK_F1 + 6, "F7"}, {VK_F1 + 7, "F8"}, {VK_F1 + 8, "F9"}, {VK_F1 + 9, "F10"},
+    {VK_F1 + 10, "F11"}, {VK_F1 + 11, "F12"}, {VK_F1 + 12, "F13"}, {VK_F1 + 13, "F14"},
+    {VK_F1 + 14, "F15"}, {VK_F1 + 15, "F16"}, {VK_F1 + 16, "F17"}, {VK_F1 + 17, "F18"},
+    {VK_F1 + 18, "F19"}, {VK_F1 + 19, "F20"}, {VK_F1 + 20, "F21"}, {VK_F1 + 21, "F22"},
+    {VK_F1 + 22, "F23"}, {VK_F1 + 23, "F24"},
+    {VK_NUMLOCK, "Num Lock"}, {VK_SCROLL, "Scroll Lock"},
+    {VK_LSHIFT, "Left Shift"}, {VK_RSHIFT, "Right Shift"}, {VK_LCONTROL, "Left Ctrl"},
+    {VK_RCONTROL, "Right Ctrl"}, {VK_LMENU, "Left Alt"}, {VK_RMENU, "Right Alt"},
+    {VK_OEM_1, ";"}, {VK_OEM_PLUS, "="}, {VK_OEM_COMMA, ","}, {VK_OEM_MINUS, "-"},
+    {VK_OEM_PERIOD, "."}, {VK_OEM_2, "/"}, {VK_OEM_3, "`"}, {VK_OEM_4, "["}, {VK_OEM_5, "\\"},
+    {VK_OEM_6, "]"}, {VK_OEM_7, "'"}, {VK_OEM_102, "<"}};
+// clang-format on
+
+constexpr bool InCodeOrder() {
+    for (size_t i = 1; i < std::size(kNamedKeys); ++i)
+        if (kNamedKeys[i - 1].code >= kNamedKeys[i].code) return false;
+    return true;
+}
+static_assert(InCodeOrder(), "NamesKey looks codes up by halving");
 
 constexpr int kScancodeCount = 232;
 
@@ -128,6 +174,29 @@ int32_t VirtualKeyFromKey(int32_t keycode, int32_t scancode, bool numLock) {
     if (vk == 0 && scancode >= 0 && scancode < kScancodeCount) vk = kScancodeTable[scancode];
     if (!numLock) vk = NumberPadNavigation(vk);
     return vk;
+}
+
+std::span<const NamedKey> NamedKeys() {
+    return kNamedKeys;
+}
+
+bool NamesKey(int64_t code) {
+    const auto* found = std::lower_bound(std::begin(kNamedKeys), std::end(kNamedKeys), code,
+                                         [](const NamedKey& key, int64_t c) { return key.code < c; });
+    return found != std::end(kNamedKeys) && found->code == code;
+}
+
+int32_t VirtualKeyFromButton(int32_t button) {
+    switch (button) {
+        case 1:
+            return VK_LBUTTON;
+        case 2:
+            return VK_MBUTTON;
+        case 3:
+            return VK_RBUTTON;
+        default:
+            return 0;
+    }
 }
 
 int32_t UnsidedVirtualKey(int32_t virtualKey) {

@@ -1,8 +1,9 @@
 // Key codes are Windows virtual-key numbers: the key mappings on disk and the hot-key tables store
-// them. This table turns the keys a backend reports into those numbers.
+// them. This table turns the keys a backend reports into those numbers, and names every one.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // The virtual-key codes the engine and the backends name.
 constexpr int32_t VK_LBUTTON = 0x01;
@@ -62,12 +63,18 @@ constexpr int32_t VK_OEM_7 = 0xDE;  // '
 constexpr int32_t VK_OEM_8 = 0xDF;
 constexpr int32_t VK_OEM_102 = 0xE2;
 
-// The codes that name a key or mouse button: 1 to kLastVirtualKey (the key state holds one entry
-// per code, and 0 is no key). A key mapping's code outside them names no key: it can never be held.
-constexpr int32_t kLastVirtualKey = 0xFF;
-constexpr bool NamesKey(int64_t code) {
-    return code >= 1 && code <= kLastVirtualKey;
-}
+// A key or mouse button the game can read, and its name in English (the demo game's key names
+// start from these).
+struct NamedKey {
+    int32_t code;
+    const char* name;
+};
+
+// Every code that names a key, in code order: exactly the codes the backends report (a key sided
+// and unsided, the number pad with num lock on and off, the mouse buttons), so every key the input
+// settings can record has a name, and a code from elsewhere that is not here can never be held.
+std::span<const NamedKey> NamedKeys();
+bool NamesKey(int64_t code);
 
 // How keys are reported: a key that types a character has that character (lower case) as its
 // keycode; every other key has its scancode with this flag set. Scancodes are the USB keyboard
@@ -79,6 +86,10 @@ constexpr int32_t kScancodeKeyFlag = 1 << 30;
 // the keys of national layouts. Modifiers come back sided (VK_LSHIFT ...); with num lock off the
 // number pad gives the navigation keys.
 int32_t VirtualKeyFromKey(int32_t keycode, int32_t scancode, bool numLock);
+
+// The virtual-key code of a mouse button as a backend numbers them (1 left, 2 middle, 3 right), 0
+// for a button the game does not read.
+int32_t VirtualKeyFromButton(int32_t button);
 
 // VK_SHIFT, VK_CONTROL or VK_MENU for a sided modifier code; any other code unchanged.
 int32_t UnsidedVirtualKey(int32_t virtualKey);

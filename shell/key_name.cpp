@@ -1,6 +1,7 @@
 #include "shell/key_name.h"
 
 #include "foundation/exceptions.h"
+#include "platform/key_table.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const MessageTextSource& InstalledKeyNameSource() {
 }
 
 String KeyName(int32_t code) {
-    if (code < 0 || code > 256 || !Source()) return "Unknown";
+    if (!NamesKey(code) || !Source()) return "Unknown";
     try {
         return Source()(String("Keys.mes"), static_cast<uint32_t>(code));
     } catch (const WarnExep&) {

@@ -13,5 +13,6 @@ using MessageTextSource = std::function<String(const String& file, uint32_t numb
 void SetKeyNameSource(MessageTextSource source);
 const MessageTextSource& InstalledKeyNameSource();
 
-// "Unknown" for a code outside 0 to 256, when the message is missing, or when no source is installed.
+// "Unknown" for a code the key table does not name (NamesKey), when the message is missing, or when no
+// source is installed.
 String KeyName(int32_t code);

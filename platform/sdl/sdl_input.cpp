@@ -9,19 +9,6 @@ uint32_t AxisPosition(int16_t value) {
     return static_cast<uint32_t>(int32_t{value} + 32768);
 }
 
-int32_t MouseButtonKey(uint8_t button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return VK_LBUTTON;
-        case SDL_BUTTON_RIGHT:
-            return VK_RBUTTON;
-        case SDL_BUTTON_MIDDLE:
-            return VK_MBUTTON;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 SdlInput::SdlInput(SdlApp& app, SDL_Window* window, SDL_Renderer* renderer)
@@ -67,7 +54,7 @@ void SdlInput::Handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             StoreCursor(event.button.x, event.button.y);
-            if (int32_t vk = MouseButtonKey(event.button.button))
+            if (int32_t vk = VirtualKeyFromButton(event.button.button))
                 SetKey(vk, event.button.state == SDL_PRESSED);
             break;
         case SDL_JOYDEVICEADDED:

@@ -18,10 +18,10 @@ void Fill(cairo_t* cr, const GdkRGBA& colour, int left, int top, int right, int 
     cairo_fill(cr);
 }
 
-// One line of a sunken edge around (left, top, right, bottom): the top and left in topLeft, the
-// bottom and right, which take the corners they share with the others, in bottomRight.
-void SunkenLine(cairo_t* cr, const GdkRGBA& topLeft, const GdkRGBA& bottomRight, int left, int top, int right,
-                int bottom) {
+// One line of an edge around (left, top, right, bottom): the top and left in topLeft, the bottom and
+// right, which take the corners they share with the others, in bottomRight.
+void EdgeLine(cairo_t* cr, const GdkRGBA& topLeft, const GdkRGBA& bottomRight, int left, int top, int right,
+              int bottom) {
     Fill(cr, topLeft, left, top, right - 1, top + 1);
     Fill(cr, topLeft, left, top, left + 1, bottom - 1);
     Fill(cr, bottomRight, left, bottom - 1, right, bottom);
@@ -31,8 +31,8 @@ void SunkenLine(cairo_t* cr, const GdkRGBA& topLeft, const GdkRGBA& bottomRight,
 }  // namespace
 
 BarColours ClassicBarColours() {
-    return {Rgb(0xD4, 0xD0, 0xC8), Rgb(0x0A, 0x24, 0x6A), Rgb(0x80, 0x80, 0x80),
-            Rgb(0xFF, 0xFF, 0xFF), Rgb(0x40, 0x40, 0x40), Rgb(0xD4, 0xD0, 0xC8)};
+    return {Rgb(0xD4, 0xD0, 0xC8), Rgb(0x0A, 0x24, 0x6A), Rgb(0x80, 0x80, 0x80), Rgb(0x40, 0x40, 0x40),
+            Rgb(0xD4, 0xD0, 0xC8)};
 }
 
 void PaintProgressBar(cairo_t* cr, int width, int height, int32_t percent, const BarColours& colours,
@@ -40,23 +40,26 @@ void PaintProgressBar(cairo_t* cr, int width, int height, int32_t percent, const
     const int32_t shown = std::clamp(percent, 0, 100);
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    SunkenLine(cr, colours.shadow, colours.highlight, 0, 0, width, height);
-    SunkenLine(cr, colours.darkShadow, colours.light, 1, 1, width - 1, height - 1);
+    // A classic edge's white bottom and right line vanishes on a light theme's window: the outer
+    // line is the shadow all round, and only the inner one is sunken.
+    EdgeLine(cr, colours.shadow, colours.shadow, 0, 0, width, height);
+    EdgeLine(cr, colours.darkShadow, colours.light, 1, 1, width - 1, height - 1);
     const int left = 2, top = 2, right = width - 2, bottom = height - 2;
     Fill(cr, colours.face, left, top, right, bottom);
     if (right > left) Fill(cr, colours.fill, left, top, left + (right - left) * shown / 100, bottom);
 
-    // The text inverts what it covers, as a NOT raster operation would.
+    // The text inverts what it covers, as a NOT raster operation would, and never the edge.
     const std::string text = std::to_string(shown) + "%";
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, text.c_str(), -1);
-    int textWidth = 0;
-    pango_layout_get_pixel_size(layout, &textWidth, nullptr);
-    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    cairo_rectangle(cr, left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+    cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    cairo_move_to(cr, width / 2 - textWidth / 2, height - 2 - baseline);
+    cairo_move_to(cr, width / 2 - logical.width / 2, top + (bottom - top - ink.height) / 2 - ink.y);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
     cairo_restore(cr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 int32_t Key(int32_t scancode, bool numLock = true) {
@@ -84,4 +86,28 @@ TEST(KeyTable, RightAltCountsAsAltUnlessTheLayoutTypesWithIt) {
     for (const Case& c : cases)
         EXPECT_EQ(AltHeld(c.held), c.alt)
             << c.held.leftAlt << c.held.rightAlt << c.held.ctrl << c.held.rightAltTypes;
+}
+
+// The named keys are exactly the codes the backends report, each with a name: every key the input
+// settings can record has one, and a code from a file that no key gives is never taken for a key.
+TEST(KeyTable, TheNamedKeysAreTheKeysTheBackendsReport) {
+    std::set<int32_t> reported;
+    for (const bool numLock : {true, false}) {
+        for (int32_t character = -1; character < 0x400; ++character)
+            reported.insert(VirtualKeyFromKey(character, -1, numLock));
+        for (int32_t scancode = -1; scancode < 0x400; ++scancode)
+            reported.insert(VirtualKeyFromKey(kScancodeKeyFlag | scancode, scancode, numLock));
+    }
+    for (int32_t button = -1; button < 0x100; ++button) reported.insert(VirtualKeyFromButton(button));
+    for (const int32_t code : std::set<int32_t>(reported)) reported.insert(UnsidedVirtualKey(code));
+    reported.erase(0);
+    std::set<int32_t> named;
+    for (const NamedKey& key : NamedKeys()) {
+        EXPECT_NE(key.name[0], '\0') << key.code;
+        named.insert(key.code);
+    }
+    EXPECT_EQ(named, reported);
+    for (int64_t code = -2; code < 0x400; ++code) EXPECT_EQ(NamesKey(code), named.count(code) == 1) << code;
+    for (const int64_t code : {int64_t{0xFFFFFFFF}, int64_t{0x7FFFFFFF}, int64_t{-0x80000000LL}})
+        EXPECT_FALSE(NamesKey(code)) << code;
 }

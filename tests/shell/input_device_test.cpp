@@ -533,11 +533,10 @@ TEST(KeyName, NamesComeFromKeysMesWithUnknownAsFallback) {
         return String("Key ") + String(static_cast<int>(number));
     });
     EXPECT_EQ(KeyName(65), "Key 65");
-    EXPECT_EQ(KeyName(256), "Key 256");
     EXPECT_EQ(KeyName(66), "Unknown");
-    EXPECT_EQ(KeyName(257), "Unknown");
-    EXPECT_EQ(KeyName(-1), "Unknown");
-    EXPECT_EQ(asked, (std::vector<uint32_t>{65, 256, 66}));
+    // A code the key table does not name is not looked up.
+    for (int32_t code : {-1, 0, 7, 0xFF, 256, 257}) EXPECT_EQ(KeyName(code), "Unknown") << code;
+    EXPECT_EQ(asked, (std::vector<uint32_t>{65, 66}));
     SetKeyNameSource(nullptr);
 }
 

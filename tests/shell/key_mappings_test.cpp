@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "foundation/block_reader.h"
+#include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "foundation/fw.h"
+#include "script/message_manager.h"
 #include "shell/input_device.h"
+#include "shell/key_name.h"
 #include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
 #include "tools/content/block_writer.h"
+#include "tools/content/demo_texts.h"
 #include "tools/content/fd_writer.h"
 #include "tools/content/startup_archive.h"
 
@@ -30,10 +35,13 @@ std::vector<uint32_t> Keys(uint32_t first, size_t count = 8) {
     return keys;
 }
 
-// The first key of each mapping read, and what the log said of them.
+// The first key of each mapping read, what the log said of them, the name the input settings show
+// for each mapping's last key the game reads, and the mappings as the game writes them back.
 struct Read {
     std::vector<uint32_t> firstKeys;
     std::string log;
+    std::vector<std::string> lastKeyNames;
+    std::string written;
 };
 
 Read ReadWith(const std::string& loose, bool looseThere, const std::string& archived) {
@@ -41,14 +49,33 @@ Read ReadWith(const std::string& loose, bool looseThere, const std::string& arch
     if (looseThere) game.Dir().Write("Keys.INPD", loose);
     FdWriter writer;
     if (!archived.empty()) writer.Group({{"Keys.INPD", archived}});
-    writer.Group({{"Other", "x"}});
+    // The demo game's key names, as the input settings show them.
+    for (const FdEntry& entry : DemoMessageFiles())
+        if (entry.name == "Keys.mes") writer.Group({entry});
     FileBlockReader file;
     game.Dir().Write("main.FD", writer.Build());
     file.Open(String("main.FD"));
     FD::File archive(&file, 0, 10);
     ForgetDamagedFile("Keys.INPD");
     Read read;
-    for (const auto& mapping : ReadKeyMappings(archive)) read.firstKeys.push_back(mapping->Actions().Code(0));
+    const auto mappings = ReadKeyMappings(archive);
+    LanguageBlock language;
+    MessageManager messages(nullptr, &archive, &language);
+    SetKeyNameSource([&messages](const String& name, uint32_t number) {
+        return String(messages.GetMessage(name, number));
+    });
+    FW out;
+    out.Create(String("Keys.written"));
+    for (const auto& mapping : mappings) {
+        const ActionMap& keys = mapping->Actions();
+        read.firstKeys.push_back(keys.Code(0));
+        read.lastKeyNames.emplace_back(
+            KeyName(keys.Count() > 7 ? static_cast<int32_t>(keys.Code(7)) : -1).View());
+        mapping->WriteKeysChunk(out);
+    }
+    out.Close();
+    SetKeyNameSource(nullptr);
+    read.written = game.Dir().Read("Keys.written");
     read.log = game.Log();
     // Read again: what is reported once is not reported again.
     ReadKeyMappings(archive);
@@ -158,16 +185,43 @@ TEST(KeyMappings, APlayersMappingTheGameCannotUseIsTheArchivesOrTheBuiltInOne) {
     EXPECT_THROW(ReadWith("", false, ""), FatalExep);
 }
 
-// A code names a key from 1 to 255: a mapping holding any other code among the eight actions the
-// game reads can never be flown with, and is replaced as a mapping with a key missing is.
+// A code names a key when the key table names it: a mapping holding any other code among the eight
+// actions the game reads, inside 1 to 255 or not, can never be flown with. It is replaced as a
+// mapping with a key missing is, the usable one before it keeping its place when the keys are
+// written back; a key the table names shows its name.
 TEST(KeyMappings, AMappingWithACodeThatNamesNoKeyIsReplaced) {
     const std::string first = InputDeviceFile(Keys('1'), true);
-    const std::string archived = InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'));
+    const std::vector<uint32_t> archivedSecond = {'A', 'D', 'W', 'S', 'Q', 'E', 'R', 'F'};
+    const std::string archived = InputDeviceFile(Keys('a'), true) + InputDeviceFile(archivedSecond);
     const struct {
         uint64_t code;
-        bool namesKey;
-    } cases[] = {{1, true},       {255, true},         {0, false},         {256, false},
-                 {100000, false}, {0x7FFFFFFF, false}, {0xFFFFFFFF, false}};
+        const char* name;  // nullptr: names no key
+    } cases[] = {
+        {0, nullptr},
+        {1, "Left button"},
+        {7, nullptr},
+        {8, "Backspace"},
+        {0x0A, nullptr},
+        {0x0E, nullptr},
+        {0x13, "Pause"},
+        {0x14, "Caps Lock"},
+        {0x2C, "Print"},
+        {0x39, "9"},
+        {0x3A, nullptr},
+        {0x5B, "Left Windows"},
+        {0x5C, "Right Windows"},
+        {0x87, "F24"},
+        {0x88, nullptr},
+        {0x90, "Num Lock"},
+        {0xE2, "<"},
+        {0xE8, nullptr},
+        {0xFC, nullptr},
+        {0xFF, nullptr},
+        {256, nullptr},
+        {100000, nullptr},
+        {0x7FFFFFFF, nullptr},
+        {0xFFFFFFFF, nullptr},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const auto code = static_cast<uint32_t>(c.code);
@@ -176,9 +230,12 @@ TEST(KeyMappings, AMappingWithACodeThatNamesNoKeyIsReplaced) {
         keys[7] = code;
         keys[8] = 0xFFFFFFFF;
         const Read read = ReadWith(first + InputDeviceFile(keys), true, archived);
-        EXPECT_EQ(read.firstKeys, (std::vector<uint32_t>{'1', c.namesKey ? uint32_t{'2'} : uint32_t{'b'}}));
-        EXPECT_EQ(read.log.find("\"Keys.INPD\" is damaged; ") != std::string::npos, !c.namesKey) << read.log;
-        if (!c.namesKey) {
+        const bool named = c.name != nullptr;
+        EXPECT_EQ(read.firstKeys, (std::vector<uint32_t>{'1', named ? uint32_t{'2'} : uint32_t{'A'}}));
+        EXPECT_EQ(read.lastKeyNames, (std::vector<std::string>{"K", named ? c.name : "F"}));
+        EXPECT_EQ(read.written, first + (named ? InputDeviceFile(keys) : InputDeviceFile(archivedSecond)));
+        EXPECT_EQ(read.log.find("\"Keys.INPD\" is damaged; ") != std::string::npos, !named) << read.log;
+        if (!named) {
             EXPECT_NE(read.log.find("mapping 2: code " + std::to_string(code) + " names no key"),
                       std::string::npos)
                 << read.log;
@@ -187,7 +244,7 @@ TEST(KeyMappings, AMappingWithACodeThatNamesNoKeyIsReplaced) {
     // The second player's mapping holding such codes throughout, with no archive copy: the built-in
     // keys.
     const Read read =
-        ReadWith(first + InputDeviceFile({0xFFFFFFFF, 0x7FFFFFFF, 256, 100000, 0, 0, 0, 0}), true, "");
+        ReadWith(first + InputDeviceFile({7, 0xFF, 0xE8, 0x0E, 0x3A, 0x88, 0xFC, 0x0A}), true, "");
     EXPECT_EQ(read.firstKeys, (std::vector<uint32_t>{'1', BuiltInKeyMapping(1)->Actions().Code(0)}));
-    EXPECT_NE(read.log.find("mapping 2: code 4294967295 names no key"), std::string::npos) << read.log;
+    EXPECT_NE(read.log.find("mapping 2: code 7 names no key"), std::string::npos) << read.log;
 }

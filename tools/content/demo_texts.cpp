@@ -1,8 +1,10 @@
 #include "tools/content/demo_texts.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
+#include "platform/key_table.h"
 #include "tools/content/game_content.h"
 
 namespace {
@@ -195,16 +197,27 @@ std::vector<DemoText> SystemTexts() {
     };
 }
 
-// Key names by key code; letters and digits are their own names.
+// Key names by key code: every key the game can read, named as the key table names it, in German
+// where the name differs.
 std::vector<DemoText> KeyNames() {
-    std::vector<DemoText> texts = {{0x08, "Backspace", "Rücktaste"}, {0x09, "Tab", "Tab"},
-                                   {0x0D, "Enter", "Eingabe"},       {0x10, "Shift", "Umschalt"},
-                                   {0x11, "Ctrl", "Strg"},           {0x12, "Alt", "Alt"},
-                                   {0x1B, "Escape", "Escape"},       {0x20, "Space", "Leertaste"},
-                                   {0x25, "Left", "Links"},          {0x26, "Up", "Hoch"},
-                                   {0x27, "Right", "Rechts"},        {0x28, "Down", "Runter"}};
-    for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
-        texts.push_back({static_cast<uint32_t>(c), std::string(1, c), ""});
+    // clang-format off
+    static const std::map<int32_t, std::string> german = {
+        {VK_LBUTTON, "Linke Maustaste"}, {VK_RBUTTON, "Rechte Maustaste"}, {VK_MBUTTON, "Mittlere Maustaste"},
+        {VK_BACK, "Rücktaste"}, {VK_CLEAR, "Löschen"}, {VK_RETURN, "Eingabe"}, {VK_SHIFT, "Umschalt"},
+        {VK_CONTROL, "Strg"}, {VK_CAPITAL, "Feststelltaste"}, {VK_SPACE, "Leertaste"}, {VK_PRIOR, "Bild auf"},
+        {VK_NEXT, "Bild ab"}, {VK_END, "Ende"}, {VK_HOME, "Pos1"}, {VK_LEFT, "Links"}, {VK_UP, "Hoch"},
+        {VK_RIGHT, "Rechts"}, {VK_DOWN, "Runter"}, {VK_SNAPSHOT, "Druck"}, {VK_INSERT, "Einfg"},
+        {VK_DELETE, "Entf"}, {VK_LWIN, "Windows links"}, {VK_RWIN, "Windows rechts"}, {VK_APPS, "Menü"},
+        {VK_NUMLOCK, "Num"}, {VK_SCROLL, "Rollen"}, {VK_LSHIFT, "Umschalt links"},
+        {VK_RSHIFT, "Umschalt rechts"}, {VK_LCONTROL, "Strg links"}, {VK_RCONTROL, "Strg rechts"},
+        {VK_LMENU, "Alt links"}, {VK_RMENU, "Alt Gr"}};
+    // clang-format on
+    std::vector<DemoText> texts;
+    for (const NamedKey& key : NamedKeys()) {
+        const auto found = german.find(key.code);
+        texts.push_back(
+            {static_cast<uint32_t>(key.code), key.name, found != german.end() ? found->second : ""});
+    }
     return texts;
 }
 

@@ -36,12 +36,16 @@ TEST(DialogUnits, MeasuredOnTheLettersOfTheFont) {
     EXPECT_NEAR(b.height, 2 * a.height, 2);
 }
 
-// Each control stands where the template puts it, and the window is the template's size.
+// Each control, a hidden one shown, stands where the template puts it, and the window is the
+// template's size; a progress bar lies inside it with the margin the other controls keep from its
+// edges, below it as at its left.
 TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
     for (const DialogTemplate* layout : {&SetupInstallDialog(), &SetupLanguageDialog(), &SetupLicenseDialog(),
                                          &UninstallProgressDialog(), &SelectorLanguageDialog()}) {
         SCOPED_TRACE(layout->title);
         DialogWindow dialog(*layout, [](int) {});
+        for (const ControlTemplate& control : layout->controls)
+            if (control.hidden) dialog.Show(control.id, true);
         dialog.Present();
         while (gtk_events_pending()) gtk_main_iteration();
         const DialogBase& base = dialog.Base();
@@ -50,7 +54,7 @@ TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
         EXPECT_EQ(window.width, PixelsAcross(layout->width, base));
         EXPECT_EQ(window.height, PixelsDown(layout->height, base));
         for (const ControlTemplate& control : layout->controls) {
-            if (control.id == kNoId || control.hidden) continue;
+            if (control.id == kNoId) continue;
             SCOPED_TRACE(control.id);
             GtkAllocation at;
             gtk_widget_get_allocation(dialog.Control(control.id), &at);
@@ -68,6 +72,10 @@ TEST_F(DialogSetup, ControlsStandWhereTheTemplateSays) {
             }
             if (control.kind != ControlKind::DropDownList) {
                 EXPECT_EQ(at.height, PixelsDown(control.height, base));
+            }
+            if (control.kind == ControlKind::ProgressBar) {
+                EXPECT_GE(window.width - (at.x + at.width), PixelsAcross(control.x, base) - 1);
+                EXPECT_GE(window.height - (at.y + at.height), PixelsDown(control.x, base) - 1);
             }
         }
     }

@@ -23,11 +23,11 @@ uint32_t Rgb(const GdkRGBA& colour) {
 
 class Painted {
   public:
-    explicit Painted(int32_t percent)
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight)) {
+    explicit Painted(int32_t percent, int height = kHeight)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, height)) {
         cairo_t* cr = cairo_create(surface_);
         PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 10");
-        PaintProgressBar(cr, kWidth, kHeight, percent, ClassicBarColours(), font);
+        PaintProgressBar(cr, kWidth, height, percent, ClassicBarColours(), font);
         pango_font_description_free(font);
         cairo_destroy(cr);
         cairo_surface_flush(surface_);
@@ -88,27 +88,34 @@ TEST(ProgressBarPaint, FaceAndFilledPart) {
         const Painted bar(percent);
         // A row above the text: the filled columns, then the face.
         for (int x = 2; x < kWidth - 2; ++x) ASSERT_EQ(bar.At(x, 3), x < 2 + filled ? fill : face) << x;
-        // The sunken edge: shadow then dark shadow at the top and left, highlight then light at the
-        // bottom and right, which take the corners.
-        const struct {
-            int x, y;
-            const GdkRGBA& colour;
-        } edge[] = {{0, 0, colours.shadow},
-                    {kWidth / 2, 0, colours.shadow},
-                    {0, kHeight / 2, colours.shadow},
-                    {1, 1, colours.darkShadow},
-                    {kWidth / 2, 1, colours.darkShadow},
-                    {kWidth - 1, 0, colours.highlight},
-                    {0, kHeight - 1, colours.highlight},
-                    {kWidth - 1, kHeight - 1, colours.highlight},
-                    {kWidth - 2, kHeight / 2, colours.light},
-                    {kWidth / 2, kHeight - 2, colours.light}};
-        for (const auto& e : edge) EXPECT_EQ(bar.At(e.x, e.y), Rgb(e.colour)) << e.x << "," << e.y;
+        // The edge: the shadow all round, then dark shadow at the top and left and light at the
+        // bottom and right, which take the corners; whole under the text, even on a bar lower than
+        // the text.
+        for (const int height : {kHeight, 10}) {
+            SCOPED_TRACE(height);
+            const Painted low(percent, height);
+            const int middle = kWidth / 2;
+            const struct {
+                int x, y;
+                const GdkRGBA& colour;
+            } edge[] = {{0, 0, colours.shadow},
+                        {middle, 0, colours.shadow},
+                        {0, height / 2, colours.shadow},
+                        {1, 1, colours.darkShadow},
+                        {middle, 1, colours.darkShadow},
+                        {kWidth - 1, 0, colours.shadow},
+                        {0, height - 1, colours.shadow},
+                        {middle, height - 1, colours.shadow},
+                        {kWidth - 1, height - 1, colours.shadow},
+                        {kWidth - 2, height / 2, colours.light},
+                        {middle, height - 2, colours.light}};
+            for (const auto& e : edge) EXPECT_EQ(low.At(e.x, e.y), Rgb(e.colour)) << e.x << "," << e.y;
+        }
     }
 }
 
-// "%i%%" is centred on the whole width, whatever is filled, with its baseline two pixels above the
-// bottom, and inverts what it covers: over the fill and over the face it reads.
+// "%i%%" is centred on the whole width, whatever is filled, and on the inside's height, and inverts
+// what it covers: over the fill and over the face it reads.
 TEST(ProgressBarPaint, PercentCentredOnTheWholeWidthAndInverted) {
     const BarColours colours = ClassicBarColours();
     const uint32_t face = Rgb(colours.face), fill = Rgb(colours.fill);
@@ -136,9 +143,7 @@ TEST(ProgressBarPaint, PercentCentredOnTheWholeWidthAndInverted) {
         // The text is the percent: as wide as its digits and the sign.
         EXPECT_NEAR(right - left + 1, InkWidth(std::to_string(percent) + "%"), 2);
         EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 2.0);
-        EXPECT_GE(bottom, kHeight - 5);  // the digits stand on the baseline, 2 pixels above the bottom
-        EXPECT_LE(bottom, kHeight - 3);
-        EXPECT_GT(top, 2);
+        EXPECT_NEAR(top - 2, kHeight - 3 - bottom, 1);
         EXPECT_EQ(invertedFace, percent < 100);
         EXPECT_EQ(invertedFill, percent >= 50);
     }
