@@ -129,17 +129,30 @@ TEST_F(AbsentDrive, AnInstallWhoseDriveIsNotThereIsKept) {
         },
         why);
 
-    // Asked, the user may forget it: setup then installs anew, and the files on the drive stay.
+    // The uninstaller of another install, which no record names, removes that one and leaves the
+    // record and entries of the one that cannot be reached. Then, asked, the user may forget that
+    // one: setup installs anew, and the files on the drive stay.
+    ScriptedSetupUi other, install, own, forget;
+    other.choice = install.choice = own.choice = forget.choice = 1;
+    ASSERT_EQ(Install(other), 0);
+    fs::remove_all(configHome / "Dorn");
     cases[2].before();
-    ScriptedSetupUi install, forget;
-    install.choice = forget.choice = 1;
     install.folder = cases[2].folder.string();
     ASSERT_EQ(Install(install), 0);
     cases[2].unplug();
-    const auto onTheDrive = Snapshot(away);
+    const auto entries = Snapshot(applications), room = Snapshot(configHome), onTheDrive = Snapshot(away);
+    const std::string shown = *install.folder + "/";
+    EXPECT_EQ(Uninstall(own, installed.string() + "/"), 0) << (own.errors.empty() ? "" : own.errors[0]);
+    EXPECT_EQ(own.told.at(0), "Uninstall|This uninstaller removes the install of Vondrel it belongs to, in " +
+                                  installed.string() + "/. The install record names another one, in " +
+                                  shown +
+                                  ", which cannot be reached now: nothing of that one is touched, nor its "
+                                  "record or its menu entries.");
+    EXPECT_FALSE(fs::exists(installed / "Vondrel"));
+    EXPECT_EQ(Snapshot(applications), entries);
+    EXPECT_EQ(Snapshot(configHome), room);
     EXPECT_EQ(Install(forget), 0);
-    EXPECT_EQ(forget.told.at(0), "Setup|Setup forgot the install of Vondrel in " +
-                                     install.folder->append("/") +
+    EXPECT_EQ(forget.told.at(0), "Setup|Setup forgot the install of Vondrel in " + shown +
                                      ", as you asked: its install record and menu entries were removed. Its "
                                      "files there stay as they are.");
     EXPECT_EQ(store.Read()->path, installed.string() + "/");
