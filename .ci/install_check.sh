@@ -8,7 +8,7 @@
 #     .ci/install_check.sh build
 # As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
 # folders; the user is made when missing. The full disk and the exFAT and NTFS drives, (12), (13)
-# and (17), and the mounts of (14), (16) and (24), are mounted, and so are checked as root only.
+# and (17), and the mounts of (14), (16), (24) and (26), are mounted, and so are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
@@ -614,7 +614,7 @@ if [ "$(id -u)" = 0 ]; then
         mkdir -p "$DRIVE"
         truncate -s 256M "$SETUP_HOME/drive.img"
         LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
-        trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null || true' EXIT
+        trap 'umount "$DRIVE" 2>/dev/null || true; losetup -d "$LOOP" 2>/dev/null || true' EXIT
         case $drive in
             exfat) mkfs.exfat "$LOOP" >/dev/null && mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ;;
             ntfs) mkntfs -F -Q -q "$LOOP" 2>/dev/null && ntfs-3g -o windows_names "$LOOP" "$DRIVE" ;;
@@ -781,7 +781,7 @@ if [ "$(id -u)" = 0 ]; then
     mkdir "$DRIVE"
     truncate -s 256M "$SETUP_HOME/drive.img"
     LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
-    trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null || true' EXIT
+    trap 'umount "$DRIVE" 2>/dev/null || true; losetup -d "$LOOP" 2>/dev/null || true' EXIT
     mkfs.exfat "$LOOP" >/dev/null && mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ||
         { echo "no exfat drive could be made and mounted"; exit 1; }
     mkfifo "$SETUP_HOME/input.fifo"
@@ -1026,3 +1026,83 @@ expect_gone "$CONFIG/Dorn"
 rm -rf "$SETUP_HOME"
 trap - EXIT
 echo "== under a filter refusing renameat2 and linkat, setup installed the game whole and again, and the menu's uninstall removed it ($((SECONDS - START)) s)"
+# (26) A drive that is not plugged in: an ext4 loop image mounted at a place of its own
+# (".../media/USB", as desktops mount sticks) and the game installed on it with --dir. The drive is
+# then unmounted with its mount point removed (as desktops do), and once more with it left empty (as
+# fstab leaves it). "setup --yes" ends with 1 naming the folder that cannot be reached, installs no
+# second copy, and keeps the record and the menu entries byte for byte. Mounted again, the menu's
+# uninstall (its Exec line, (18)'s menu_uninstall) removes the game with the folders setup made.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    MEDIA=$(mktemp -d)
+    USB="$MEDIA/media/USB" STICK="$MEDIA/media/USB/Games/Vondrel"
+    truncate -s 256M "$SETUP_HOME/stick.img"
+    mkfs.ext4 -q "$SETUP_HOME/stick.img"
+    LOOP=$(losetup -f --show "$SETUP_HOME/stick.img")
+    trap 'umount "$USB" 2>/dev/null || true; losetup -d "$LOOP" 2>/dev/null || true; rm -rf "$MEDIA"' EXIT
+    for unplugged in "its mount point removed" "its mount point left empty"; do
+        mkdir -p "$USB"
+        mount "$LOOP" "$USB"
+        install_game --dir "$STICK"
+        cp -a "$CONFIG" "$SETUP_HOME/config.before"
+        cp -a "$APPLICATIONS" "$SETUP_HOME/entries.before"
+        umount "$USB"
+        [ "$unplugged" = "its mount point left empty" ] || rmdir "$USB"
+        status=0
+        (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+        [ "$status" != 0 ] && grep -qF "Vondrel is installed in $STICK/, which cannot be reached now" "$SETUP_HOME/setup.out" ||
+            { cat "$SETUP_HOME/setup.out"; echo "setup with the drive unmounted, $unplugged, ended with $status"; exit 1; }
+        expect_gone "$GAME_DIR"
+        diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
+            { echo "setup with the drive unmounted, $unplugged, changed the record or the menu entries"; exit 1; }
+        mkdir -p "$USB"
+        mount "$LOOP" "$USB"
+        menu_uninstall
+        expect_left "$USB" "./lost+found "
+        expect_left "$APPLICATIONS" ""
+        expect_gone "$CONFIG/Dorn"
+        umount "$USB"
+        rm -rf "$SETUP_HOME/config.before" "$SETUP_HOME/entries.before"
+    done
+    losetup -d "$LOOP"
+    trap - EXIT
+    rm -rf "$SETUP_HOME" "$MEDIA"
+    echo "== a drive unmounted with its mount point removed or left empty: setup kept the install's record and entries, installed no second copy and ended non-zero naming the folder; mounted again, the menu's uninstall removed the game ($((SECONDS - START)) s)"
+fi
+
+# (27) A settings folder restored from a backup whose record names a folder that holds only the
+# user's file now: the game installed in A, ~/.config backed up, A removed by its uninstall, a
+# ReadMe.txt of the user's put in A, the game installed in the default folder B and the backup
+# restored. "setup --yes" installs, saying that it removed the record of A (and nothing of menu
+# entries A no longer has, nor an uninstaller A does not hold); with the backup restored again,
+# B's menu uninstall removes B, saying the same of A. A keeps the user's file byte for byte.
+START=$SECONDS
+fresh_home
+A="$SETUP_HOME/home/Games/Vondrel"
+FORGOTTEN="$A/ no longer holds an install of Vondrel: its install record was removed."
+install_game --dir "$A"
+cp -a "$CONFIG" "$SETUP_HOME/backup"
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$A/uninstall" --yes) >/dev/null
+mkdir -p "$A"
+echo "the user's own" >"$A/ReadMe.txt"
+install_game
+restore_backup() { rm -rf "$CONFIG" && cp -a "$SETUP_HOME/backup" "$CONFIG"; }
+untrue() { grep -E "remove it first with|stays, with its record and menu entries|again as that setup found it" "$1"; }
+restore_backup
+status=0
+(cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+[ "$status" = 0 ] && grep -qF "$FORGOTTEN" "$SETUP_HOME/setup.out" && ! untrue "$SETUP_HOME/setup.out" ||
+    { cat "$SETUP_HOME/setup.out"; echo "setup with the backup restored ended with $status, or said what is not so"; exit 1; }
+restore_backup
+menu_uninstall
+grep -qF "$FORGOTTEN" "$SETUP_HOME/uninstall.out" && grep -q "Vondrel has been removed" "$SETUP_HOME/uninstall.out" &&
+    ! untrue "$SETUP_HOME/uninstall.out" ||
+    { cat "$SETUP_HOME/uninstall.out"; echo "the menu's uninstall with the backup restored said what is not so"; exit 1; }
+expect_left "$A" "./ReadMe.txt "
+[ "$(cat "$A/ReadMe.txt")" = "the user's own" ] || { echo "the user's ReadMe.txt in $A changed"; exit 1; }
+expect_left "$GAME_DIR" ""
+expect_left "$APPLICATIONS" ""
+expect_gone "$CONFIG/Dorn"
+rm -rf "$SETUP_HOME"
+echo "== a restored settings folder whose record names a folder holding only the user's file: setup installed and the menu's uninstall removed the game, each saying only what it removed, and the user's file stayed ($((SECONDS - START)) s)"

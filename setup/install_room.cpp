@@ -20,6 +20,7 @@
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
+#include "setup/mount_point.h"
 #include "setup/setup_texts.h"
 
 namespace {
@@ -65,10 +66,35 @@ void AddNew(std::vector<std::string>& to, const std::string& value) {
     if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
 }
 
+// Whether the drive of the install in folder, which holds nothing of it now, is there, so that the
+// install was deleted by hand: the mount it was installed on stands, and so does the folder that
+// holds the outermost one setup made for it (or, where it made none or no copy tells, the install
+// folder). What cannot be looked at is not taken for there.
+bool DriveIsThere(const std::string& folder, const std::optional<InstalledCopy>& copy) {
+    if (copy && !copy->mount.empty() && !IsMountPoint(copy->mount)) return false;
+    std::string outermost = folder;
+    if (copy) {
+        const auto onTheWay =
+            std::find_if(copy->made.begin(), copy->made.end(), [&](const std::string& made) {
+                const std::optional<MadeFolder> place = MadeFolderOf(folder, made);
+                return place && place->onTheWay;
+            });
+        if (onTheWay != copy->made.end()) outermost = *onTheWay;
+    }
+    std::vector<std::string> parts = AbsoluteComponents(outermost).value_or(std::vector<std::string>{});
+    if (parts.empty()) return true;
+    parts.pop_back();
+    std::string holder = "/";
+    for (const std::string& part : parts) holder += part + "/";
+    struct stat st;
+    return stat(holder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 std::string InstalledCopyText(const InstalledCopy& copy) {
     std::string text = std::string(kCopyHeader) + "\n" + EncodeLine({"folder", copy.folder});
+    if (!copy.mount.empty()) text += EncodeLine({"mount", copy.mount});
     for (const std::string& made : copy.made) text += EncodeLine({"made", made});
     for (const std::string& file : copy.files) text += EncodeLine({"file", file});
     return text;
@@ -85,6 +111,8 @@ std::optional<InstalledCopy> ParseInstalledCopy(const std::string& text) {
         std::string& value = (*fields)[1];
         if (i == 1 && kind == "folder") {
             copy.folder = std::move(value);
+        } else if (i == 2 && kind == "mount") {
+            copy.mount = std::move(value);
         } else if (i > 1 && kind == "made") {
             copy.made.push_back(std::move(value));
         } else if (i > 1 && kind == "file") {
@@ -228,19 +256,22 @@ RecordedInstall InstallRoom::Recorded() {
     // Recorded in another form than its real one, it names what a link leads to now.
     if (check.folder != folder) return {Standing::Refused, folder, Text::FolderNotReal};
     FolderHandle held(folder);
+    // A link on the way that leads somewhere was refused above: this one leads nowhere now.
+    const Reached& opened = held.Opened();
+    if (opened.state == Reach::CouldNot && opened.error == ELOOP) return {Standing::Unreachable, folder, {}};
     const auto found = [&](const std::string& name) {
         const auto parts = EntryComponents(name);
         // What cannot be looked at may be the install: it is never taken for gone.
         const Reach state = parts ? held.Find(*parts).state : Reach::Missing;
         return state == Reach::Found || state == Reach::CouldNot;
     };
-    // With its list, its archive and the room's copy gone, the game's programs still mark it.
-    bool holds = found(kListName) || found("main.fd") ||
-                 std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found);
-    if (const std::optional<InstalledCopy> copy = CopyFor(folder); copy && !holds) {
-        holds = std::any_of(copy->files.begin(), copy->files.end(), found);
-    }
-    return {holds ? Standing::Stands : Standing::Gone, folder, std::nullopt};
+    // With its list and its archive gone, the game's programs still mark it. Files of the names the
+    // copy lists do not: a folder that holds only those may hold only the user's own.
+    const bool holds = found(kListName) || found("main.fd") ||
+                       std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found);
+    if (holds) return {Standing::Stands, folder, std::nullopt};
+    return {DriveIsThere(folder, CopyFor(folder)) ? Standing::Gone : Standing::Unreachable, folder,
+            std::nullopt};
 }
 
 std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) const {
@@ -349,7 +380,8 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
     const bool itsInstall = !identities || (!recorded.empty() && store_.Identity() == recorded);
     bool copyWaits = false;
     if (itsInstall) {
-        InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
+        InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}, {}});
+        copy.mount = MountPointOf(folder).value_or(copy.mount);
         std::unordered_set<std::string> made(copy.made.begin(), copy.made.end()),
             files(copy.files.begin(), copy.files.end());
         for (const JournalEntry& entry : entries) {

@@ -2,7 +2,8 @@
 // they know of it, and the one door through which both reach it.
 //   install.ini    the install record (InstallStore): the folder, as the uninstaller finds it
 //   installed.lst  what the install holds, for when its "uninst.lst" is gone: the folders setup made
-//                  on the way to it and every file it lists (InstalledCopy)
+//                  on the way to it, every file it lists and where its drive was mounted
+//                  (InstalledCopy)
 //   setup.journal  the journal of a setup run that has not settled (Journal)
 //   setup.lock     locked for the whole of a setup or uninstall run: one at a time for a user
 // Setup writes the room; uninstall and the next setup read it. A run that finds a journal settles
@@ -24,14 +25,20 @@ struct InstalledCopy {
     std::string folder;              // the install folder, ending with '/'
     std::vector<std::string> made;   // folders setup made for it, absolute, outermost first
     std::vector<std::string> files;  // as "uninst.lst" names them
+    // The mount point of the drive it was installed on (MountPointOf); empty in a copy an earlier
+    // release wrote.
+    std::string mount;
 };
 
 enum class Standing {
-    None,     // nothing recorded
-    Stands,   // the recorded folder holds an install
-    Gone,     // the recorded folder is gone or holds nothing of an install (an uninstaller left
-              // behind is nothing)
-    Refused,  // the record names a folder no setup would install into: relative, "/", the home folder
+    None,         // nothing recorded
+    Stands,       // the recorded folder holds an install
+    Gone,         // the recorded folder is gone or holds nothing of an install (an uninstaller left
+                  // behind is nothing)
+    Refused,      // the record names a folder no setup would install into: relative, "/", the home folder
+    Unreachable,  // the recorded folder holds nothing, but its drive is not there: the mount it was
+                  // installed on is gone or no longer a mount, a folder above those setup made for it
+                  // is missing, or a link on the way to it leads nowhere
 };
 
 struct RecordedInstall {

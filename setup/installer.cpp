@@ -82,7 +82,7 @@ class Installer {
   private:
     int Steps() {
         if (!SettleEarlierRun()) return NotCompleted(false);
-        ForgetStaleRecord();
+        if (!ForgetStaleRecord()) return NotCompleted();
         const std::string license = ReadLicense(texts_.Raw(22), words_);
         if (!ui_.ShowLicense(texts_.Get(23), texts_.Utf8(license), texts_.Get(24), texts_.Get(25)))
             return NotCompleted();
@@ -112,14 +112,35 @@ class Installer {
         return true;
     }
 
-    void ForgetStaleRecord() {
+    // A record that stands for no install is forgotten with its menu entries, and so is one whose
+    // drive is not there when the user asks for it. False when setup may not go on: that install is
+    // kept, and no second copy is installed.
+    bool ForgetStaleRecord() {
         const RecordedInstall recorded = room_.Recorded();
-        if (recorded.standing != Standing::Gone && recorded.standing != Standing::Refused) return;
+        if (recorded.standing == Standing::Unreachable && !AskedToForget(recorded)) return false;
+        if (recorded.standing != Standing::Gone && recorded.standing != Standing::Refused &&
+            recorded.standing != Standing::Unreachable)
+            return true;
         const Forgotten forgotten = ForgetStaleInstall(room_, s_.desktop, words_, recorded);
         if (forgotten.whole)
             ui_.Tell(words_.Say(Text::SetupCaption), forgotten.text);
         else
             ui_.ShowError(errorCaption_, forgotten.text);
+        return true;
+    }
+
+    // Whether the user asks to forget the install that cannot be reached; every other answer keeps
+    // it, and so does --yes, which is not asked. A kept install is named with why.
+    bool AskedToForget(const RecordedInstall& recorded) {
+        const std::string unreachable = words_.Say(Text::InstallUnreachable, {recorded.folder});
+        if (!ui_.Unattended() &&
+            ui_.Ask(words_.Say(Text::SetupCaption), unreachable + " " + words_.Say(Text::ForgetQuestion),
+                    {words_.Say(Text::ForgetYes), words_.Say(Text::ForgetNo), true}) == Answer::Yes)
+            return true;
+        std::string kept = unreachable + " " + words_.Say(Text::UnreachableKept);
+        if (ui_.Unattended()) kept += " " + words_.Say(Text::UnreachableAsk);
+        ui_.ShowError(errorCaption_, kept);
+        return false;
     }
 
     // The folder typed, asked again while it is not one setup can take.

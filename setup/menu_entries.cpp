@@ -56,16 +56,16 @@ const std::vector<std::string>& MenuEntryFileNames() {
     return names;
 }
 
-std::vector<std::string> RemoveMenuEntries(Desktop& desktop, const std::string& folder, MenuEntriesOf which) {
-    std::vector<std::string> left;
+RemovedEntries RemoveMenuEntries(Desktop& desktop, const std::string& folder, MenuEntriesOf which) {
+    RemovedEntries entries;
     for (const MenuItem& item : kItems) {
         const bool uninstaller = item.program != nullptr && std::string_view(item.program) == "uninstall";
         if (which != MenuEntriesOf::All && uninstaller != (which == MenuEntriesOf::Uninstaller)) continue;
         const std::optional<std::string> startsIn = desktop.WorkingFolder(item.fileName);
         if (!startsIn || WithoutEndSlash(*startsIn) != WithoutEndSlash(folder)) continue;
-        if (!desktop.Remove(item.fileName)) left.emplace_back(item.fileName);
+        (desktop.Remove(item.fileName) ? entries.removed : entries.left).emplace_back(item.fileName);
     }
-    return left;
+    return entries;
 }
 
 std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words) {

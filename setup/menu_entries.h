@@ -19,11 +19,17 @@ const std::vector<std::string>& MenuEntryFileNames();
 // Which of the entries the installer may have made.
 enum class MenuEntriesOf { All, AllButUninstaller, Uninstaller };
 
+// The file names of the install's entries that were removed, and of those that stay.
+struct RemovedEntries {
+    std::vector<std::string> removed;
+    std::vector<std::string> left;
+};
+
 // Removes those entries of the install in folder (absolute; its '/' at the end or not): the ones
 // that start in that folder. An entry that starts in another folder is another install's, and
-// stays. The file names of the install's entries that stay.
-std::vector<std::string> RemoveMenuEntries(Desktop& desktop, const std::string& folder,
-                                           MenuEntriesOf which = MenuEntriesOf::All);
+// stays.
+RemovedEntries RemoveMenuEntries(Desktop& desktop, const std::string& folder,
+                                 MenuEntriesOf which = MenuEntriesOf::All);
 
 // folder: the install folder, ending with '/', every entry's working folder, from which the
 // programs are started and the documents opened by names relative to it ("./ReadMe.txt"), so that

@@ -25,10 +25,11 @@ enum class Answer {
 };
 
 // What a yes and a no mean, for the front-end to show beside the question; Cancel means what No
-// means.
+// means. noByDefault: Enter (or an empty line) answers no, where a yes cannot be undone.
 struct AnswerMeaning {
     std::string yes;
     std::string no;
+    bool noByDefault = false;
 };
 
 // The folder question: the install dialog's title, the prompt above the folder box, and the texts

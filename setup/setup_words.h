@@ -29,6 +29,7 @@
     X(NoWords, "n no", "n nein")                                                                                \
     X(CancelWords, "c q cancel", "a q abbrechen")                                                               \
     X(AnswerChoices, "[y = {1}, n or c = {2}]", "[j = {1}, n oder a = {2}]")                                    \
+    X(AnswerChoicesNo, "[y = {1}, n, c or Enter = {2}]", "[j = {1}, n, a oder Enter = {2}]")                    \
     X(AnswerAgain, "Please type y, n or c", "Bitte geben Sie j, n oder a ein")                                  \
     X(LanguageAgain, "Type one of the numbers listed, Enter for {1}, or c to stop.",                            \
       "Geben Sie eine der aufgeführten Nummern ein, Enter für {1}, oder a zum Abbrechen.")                      \
@@ -232,11 +233,50 @@
       "{1} konnte nicht auf seinen früheren Inhalt gekürzt werden ({2})")                                       \
     X(RecordNotRestored, "the install record \"{1}\" could not be put back as it was ({2})",                    \
       "der Installationseintrag „{1}“ konnte nicht wiederhergestellt werden ({2})")                             \
-    X(StaleRecord,                                                                                              \
-      "{1} no longer holds an install of Vondrel: its install record and menu entries were removed.",           \
-      "{1} enthält keine Installation von Vondrel mehr: Ihr Installationseintrag und ihre Menüeinträge "     \
-      "wurden "                                                                                                 \
-      "entfernt.")                                                                                              \
+    X(StaleRecord, "{1} no longer holds an install of Vondrel: {2}",                                            \
+      "{1} enthält keine Installation von Vondrel mehr: {2}")                                                   \
+    /* What forgetting a record removed. */                                                                     \
+    X(RecordRemoved, "its install record was removed.", "Ihr Installationseintrag wurde entfernt.")             \
+    X(RecordAndEntriesRemoved, "its install record and menu entries were removed.",                             \
+      "Ihr Installationseintrag und ihre Menüeinträge wurden entfernt.")                                        \
+    /* An install whose drive is not there. */                                                                  \
+    X(InstallUnreachable,                                                                                       \
+      "Vondrel is installed in {1}, which cannot be reached now: the drive that holds it is not plugged in "    \
+      "or not mounted, or a folder on the way to it is missing.",                                               \
+      "Vondrel ist in {1} installiert, doch dieser Ordner ist jetzt nicht erreichbar: Das Laufwerk, auf "       \
+      "dem "                                                                                                    \
+      "er liegt, ist nicht angeschlossen oder nicht eingehängt, oder ein Ordner auf dem Weg dorthin fehlt.")    \
+    X(UnreachableKept,                                                                                          \
+      "Setup touched nothing of that install, its record or its menu entries, and installed no second "         \
+      "copy: "                                                                                                  \
+      "connect that drive, then run setup again.",                                                              \
+      "Setup hat an dieser Installation, ihrem Eintrag und ihren Menüeinträgen nichts verändert und keine "  \
+      "zweite Kopie installiert: Schließen Sie das Laufwerk an, und starten Sie setup dann erneut.")            \
+    X(UnreachableAsk, "To forget that install instead, run setup without --yes.",                               \
+      "Um diese Installation stattdessen zu vergessen, starten Sie setup ohne --yes.")                          \
+    X(ForgetQuestion,                                                                                           \
+      "Forget that install? Its record and menu entries are removed and Vondrel is installed anew; its "        \
+      "files "                                                                                                  \
+      "on that drive stay as they are.",                                                                        \
+      "Diese Installation vergessen? Ihr Eintrag und ihre Menüeinträge werden entfernt, und Vondrel wird "    \
+      "neu "                                                                                                    \
+      "installiert; ihre Dateien auf jenem Laufwerk bleiben, wie sie sind.")                                    \
+    X(ForgetYes, "forget it and install anew", "vergessen und neu installieren")                                \
+    X(ForgetNo, "keep it", "behalten")                                                                          \
+    X(UnreachableForgotten,                                                                                     \
+      "Setup forgot the install of Vondrel in {1}, as you asked: {2} Its files there stay as they are.",        \
+      "Setup hat die Installation von Vondrel in {1} wie gewünscht vergessen: {2} Ihre Dateien dort "          \
+      "bleiben, wie sie sind.")                                                                                 \
+    X(ConnectAndUninstall, "Connect that drive, then run uninstall again.",                                     \
+      "Schließen Sie das Laufwerk an, und starten Sie uninstall dann erneut.")                                  \
+    X(OtherInstallUnreachable,                                                                                  \
+      "This uninstaller removes the install of Vondrel it belongs to, in {1}. The install record names "        \
+      "another one, in {2}, which cannot be reached now: nothing of that one is touched, nor its record or "    \
+      "its menu entries.",                                                                                      \
+      "Dieses Deinstallationsprogramm entfernt die Installation von Vondrel, zu der es gehört, in {1}. Der "   \
+      "Installationseintrag nennt eine andere, in {2}, die jetzt nicht erreichbar ist: An ihr, ihrem "          \
+      "Eintrag "                                                                                                \
+      "und ihren Menüeinträgen wird nichts verändert.")                                                         \
     X(RecordRefused,                                                                                            \
       "The install record names {1}, where setup does not install ({2}): the record and its menu entries "      \
       "were removed, and nothing in that folder was touched.",                                                  \
@@ -273,6 +313,11 @@
       "again once they can be.",                                                                                \
       "In {1} konnte Folgendes nicht gelöscht werden: {2}. Der Rest der Installation bleibt eingetragen: "     \
       "Starten Sie {1}uninstall erneut, sobald es gelöscht werden kann.")                                       \
+    X(NotDeletedUnrecorded,                                                                                     \
+      "In {1} these could not be deleted: {2}. The rest of the install stays, with its list of files: run "     \
+      "{1}uninstall again once they can be.",                                                                   \
+      "In {1} konnte Folgendes nicht gelöscht werden: {2}. Der Rest der Installation bleibt, mit seiner "      \
+      "Dateiliste: Starten Sie {1}uninstall erneut, sobald es gelöscht werden kann.")                           \
     X(ListUnreadable,                                                                                           \
       "The list of the installed files {1} cannot be read ({2}), so nothing was removed. Vondrel stays "        \
       "installed: run {3}uninstall again once the list can be read.",                                           \

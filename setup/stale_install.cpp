@@ -8,14 +8,21 @@
 
 Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& words,
                              const RecordedInstall& recorded) {
-    const std::vector<std::string> left = RemoveMenuEntries(desktop, recorded.folder);
+    const RemovedEntries entries = RemoveMenuEntries(desktop, recorded.folder);
     const bool forgotten = room.Forget();
-    const std::string what =
-        recorded.refusal ? words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal)})
-                         : words.Say(Text::StaleRecord, {recorded.folder});
-    Forgotten result{what, left.empty() && forgotten};
-    if (!left.empty())
-        result.text += " " + words.Say(Text::MenuEntriesLeft, {desktop.Location(), JoinNames(left)});
+    // A restored settings folder may hold the record of a folder whose entries went long ago.
+    const std::string removed =
+        words.Say(entries.removed.empty() ? Text::RecordRemoved : Text::RecordAndEntriesRemoved);
+    std::string what;
+    if (recorded.refusal)
+        what = words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal)});
+    else if (recorded.standing == Standing::Unreachable)
+        what = words.Say(Text::UnreachableForgotten, {recorded.folder, removed});
+    else
+        what = words.Say(Text::StaleRecord, {recorded.folder, removed});
+    Forgotten result{what, entries.left.empty() && forgotten};
+    if (!entries.left.empty())
+        result.text += " " + words.Say(Text::MenuEntriesLeft, {desktop.Location(), JoinNames(entries.left)});
     if (!forgotten) result.text += " " + words.Say(Text::RecordLeft, {room.Store().Location()});
     return result;
 }

@@ -1,7 +1,9 @@
 // A record whose folder no longer holds an install (deleted by hand), or names a folder setup does
 // not install into (an older setup's), stands for nothing an uninstaller could remove: setup and
 // uninstall both forget it, and its menu entries (those that start in its folder, which would start
-// nothing), saying which it was. Entries that start in another folder are another install's.
+// nothing), saying which it was and what was removed. Entries that start in another folder are
+// another install's. A record of an install whose drive is not there is forgotten only when the
+// user asks setup to: plugged in again, that drive holds the install.
 #pragma once
 
 #include <string>
@@ -16,6 +18,6 @@ struct Forgotten {
     bool whole;        // the record and every menu entry are gone
 };
 
-// recorded is the room's record, Gone or Refused.
+// recorded is the room's record, Gone, Refused, or Unreachable and the user asked to forget it.
 Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& words,
                              const RecordedInstall& recorded);

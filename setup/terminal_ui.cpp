@@ -141,15 +141,18 @@ std::optional<std::string> TerminalUi::AskFolder(const FolderQuestion& question,
 
 Answer TerminalUi::Ask(const std::string& caption, const std::string& question,
                        const AnswerMeaning& meaning) {
-    if (options_.yes) return Answer::Yes;
-    const std::string choices = " " + words_.Say(Text::AnswerChoices, {meaning.yes, meaning.no}) + ": ";
+    if (options_.yes) return meaning.noByDefault ? Answer::No : Answer::Yes;
+    const std::string choices = " " +
+                                words_.Say(meaning.noByDefault ? Text::AnswerChoicesNo : Text::AnswerChoices,
+                                           {meaning.yes, meaning.no}) +
+                                ": ";
     if (!question.empty()) output_ << caption << ": " << question;
     output_ << choices.substr(question.empty() ? 1 : 0) << std::flush;
     for (;;) {
         auto line = ReadAnswer();
         if (!line) return Answer::Unanswered;
         if (words_.IsYes(*line)) return Answer::Yes;
-        if (words_.IsNo(*line)) return Answer::No;
+        if (words_.IsNo(*line) || (meaning.noByDefault && line->empty())) return Answer::No;
         if (words_.IsCancel(*line)) return Answer::Cancel;
         output_ << words_.Say(Text::AnswerAgain) << choices << std::flush;
     }

@@ -214,7 +214,7 @@ class Uninstaller {
         // The uninstaller's own entry goes just before the uninstaller (DeleteLast): an uninstall that
         // stops leaves a way to run it again.
         std::vector<std::string> entriesLeft =
-            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::AllButUninstaller);
+            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::AllButUninstaller).left;
         if (!DeleteInstall(*names, archive.path)) return 1;
         texts.Close();
         const bool whole = DeleteLast(archive.path.substr(folder_.size()), entriesLeft);
@@ -245,7 +245,10 @@ class Uninstaller {
                                     " (" + words_.Reason(name.error) + ")";
             if (std::find(shown.begin(), shown.end(), one) == shown.end()) shown.push_back(one);
         }
-        ui_.ShowError(errorCaption_, words_.Say(Text::NotDeleted, {folder_, JoinNames(shown)}));
+        // Only a record tells the install to this user where the record names it (another user's
+        // install in a shared folder is known by its list alone).
+        const Text text = knownBy_ == KnownBy::Record ? Text::NotDeleted : Text::NotDeletedUnrecorded;
+        ui_.ShowError(errorCaption_, words_.Say(text, {folder_, JoinNames(shown)}));
         return false;
     }
 
@@ -327,7 +330,7 @@ class Uninstaller {
         if (!Synced()) return false;
         if (knownBy_ == KnownBy::Record && !Deleted(kListName)) return false;
         const std::vector<std::string> left =
-            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::Uninstaller);
+            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::Uninstaller).left;
         entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
         if (!Deleted(kUninstallerName)) return false;
         if (knownBy_ == KnownBy::List && !Deleted(kListName)) return false;
@@ -425,6 +428,18 @@ int RunUninstall(UninstallServices& services) {
             ui.Tell(words.Say(Text::UninstallCaption),
                     words.Say(Text::OtherInstallStays, {*own, recorded.folder}));
             return Uninstaller(services, room, words, *own, KnownBy::List).Run();
+        case Standing::Unreachable:
+            // Its drive is not there: plugged in again, it holds that install, whose record and
+            // entries are kept for it. The uninstaller's own install, if it has one, goes.
+            if (own) {
+                ui.Tell(words.Say(Text::UninstallCaption),
+                        words.Say(Text::OtherInstallUnreachable, {*own, recorded.folder}));
+                return Uninstaller(services, room, words, *own, KnownBy::List).Run();
+            }
+            ui.ShowError(errorCaption(), words.Say(Text::InstallUnreachable, {recorded.folder}) + " " +
+                                             words.Say(Text::ConnectAndUninstall));
+            ui.Tell(words.Say(Text::UninstallCaption), words.Say(Text::NothingRemoved, {recorded.folder}));
+            return 1;
         case Standing::Gone:
         case Standing::Refused:
             // Through a link, what is there now need not be the install: nothing is taken for gone.

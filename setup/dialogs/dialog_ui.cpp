@@ -224,9 +224,9 @@ std::optional<std::string> DialogUi::AskFolder(const FolderQuestion& question,
     return reply->text;
 }
 
-Answer DialogUi::Ask(const std::string& caption, const std::string& question, const AnswerMeaning&) {
+Answer DialogUi::Ask(const std::string& caption, const std::string& question, const AnswerMeaning& meaning) {
     const std::vector<BoxButton> buttons = {{words_.Say(Text::ButtonYes), kBoxYes},
-                                            {words_.Say(Text::ButtonNo), kBoxNo},
+                                            {words_.Say(Text::ButtonNo), kBoxNo, meaning.noByDefault},
                                             {words_.Say(Text::ButtonCancel), kBoxCancel}};
     const auto reply = Await([=, this] { OpenBox(BoxKind::Question, Owner(), caption, question, buttons); });
     if (!reply) return Answer::Unanswered;

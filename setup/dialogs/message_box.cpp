@@ -1,5 +1,7 @@
 #include "setup/dialogs/message_box.h"
 
+#include <algorithm>
+
 #include "setup/dialogs/valid_text.h"
 
 namespace {
@@ -59,8 +61,11 @@ GtkWidget* OpenMessageBox(GtkWindow* owner, BoxKind kind, const std::string& cap
         gtk_button_set_use_underline(GTK_BUTTON(widget), FALSE);
     }
     if (!buttons.empty()) {
-        gtk_dialog_set_default_response(GTK_DIALOG(box), buttons.front().response);
-        gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), buttons.front().response));
+        const auto marked =
+            std::find_if(buttons.begin(), buttons.end(), [](const BoxButton& b) { return b.byDefault; });
+        const int response = (marked != buttons.end() ? *marked : buttons.front()).response;
+        gtk_dialog_set_default_response(GTK_DIALOG(box), response);
+        gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response));
     }
     auto* pending =
         new Pending{std::move(answer), buttons.empty() ? GTK_RESPONSE_CLOSE : buttons.back().response};

@@ -1,7 +1,7 @@
 // Message boxes: a caption, a text and a row of buttons, modal over their owner (or over nothing).
-// Enter presses the first button; Escape and the window's close button answer as the last one
-// does (OK for a box with OK alone, Cancel for Yes/No/Cancel). Made on the thread that runs the
-// dialogs; a box ends itself once answered.
+// Enter presses the button marked as the default, else the first one; Escape and the window's close button
+// answer as the last one does (OK for a box with OK alone, Cancel for Yes/No/Cancel). Made on the thread that
+// runs the dialogs; a box ends itself once answered.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -21,6 +21,7 @@ constexpr int kBoxNo = 7;
 struct BoxButton {
     std::string label;
     int response;  // what answer is given
+    bool byDefault = false;
 };
 
 // Opens the box and returns its window; answer gets the response of the button pressed, once. A box

@@ -294,14 +294,15 @@ TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
 }
 
 // The home folder is refused even when it holds both files an install leaves; any other folder
-// needs only one of them, a file the room's copy of the list names, or a program of the game other
-// than the uninstaller (which an uninstall deletes last, and may leave for the user to delete).
+// needs only one of them, or a program of the game other than the uninstaller (which an uninstall
+// deletes last, and may leave for the user to delete). A file of a name the room's copy of the list
+// names does not mark it: that may be the user's own, put there once the game was removed.
 TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
     struct Case {
         const char* folder;  // below the temporary folder
         bool list;
         bool archive;
-        bool copied;  // the room's copy names a file that is there
+        bool copied;  // the room's copy names a file that is there, and nothing else is
         const char* program;
         Standing standing;
     };
@@ -311,7 +312,7 @@ TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
         {"only-archive", false, true, false, nullptr, Standing::Stands},
         {"both", true, true, false, nullptr, Standing::Stands},
         {"neither", false, false, false, nullptr, Standing::Gone},
-        {"copied", false, false, true, nullptr, Standing::Stands},
+        {"copied", false, false, true, nullptr, Standing::Gone},
         {"missing", false, false, false, nullptr, Standing::Gone},
         {"game", false, false, false, "Vondrel", Standing::Stands},
         {"selector", false, false, false, "Tonvik", Standing::Stands},
@@ -331,8 +332,8 @@ TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
         ASSERT_TRUE(store.Write({path, "Vondrel", path + "uninstall"}));
         std::filesystem::remove(opening.room->CopyPath());
         if (c.copied) {
-            temp.Write((folder / "Tonvik").lexically_relative(temp.Absolute()).string(), "");
-            std::ofstream(opening.room->CopyPath()) << InstalledCopyText({path, {}, {"Tonvik"}});
+            temp.Write((folder / "ReadMe.txt").lexically_relative(temp.Absolute()).string(), "");
+            std::ofstream(opening.room->CopyPath()) << InstalledCopyText({path, {}, {"ReadMe.txt"}, {}});
         }
         const RecordedInstall recorded = opening.room->Recorded();
         EXPECT_EQ(recorded.standing, c.standing);
@@ -481,7 +482,8 @@ TEST_F(Uninstaller, ALinkSwappedInAfterTheLookIsNeverFollowed) {
 // A settings folder restored from a backup, or lost: the record names a folder the install has
 // left, names another install that stands, or is gone. The menu's uninstall (the uninstaller in
 // the folder its entries start in) removes the install it belongs to, with its entries, and never
-// says that nothing is installed; the record of a folder that holds nothing is forgotten, and
+// says that nothing is installed; the record of a folder that holds nothing is forgotten (its
+// entries went with its own uninstall, and the ending does not claim them), and
 // another install the record names stays whole, with its record and entry, for its own uninstaller.
 TEST_F(Uninstaller, ARestoredSettingsFolderLeavesTheMenusUninstallItsOwnInstall) {
     enum class Restored { RecordOfALeftFolder, RecordOfAnotherInstall, NoRecord };
@@ -546,8 +548,8 @@ TEST_F(Uninstaller, ARestoredSettingsFolderLeavesTheMenusUninstallItsOwnInstall)
         if (restored == Restored::RecordOfALeftFolder) {
             EXPECT_EQ(ui.told.front(),
                       "Deinstallation|" + other.string() +
-                          "/ enthält keine Installation von Vondrel mehr: Ihr Installationseintrag und ihre "
-                          "Menüeinträge wurden entfernt.");
+                          "/ enthält keine Installation von Vondrel mehr: Ihr Installationseintrag wurde "
+                          "entfernt.");
         }
         EXPECT_TRUE(Tree(applications).empty());
         EXPECT_FALSE(store.Read());

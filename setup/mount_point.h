@@ -1,0 +1,16 @@
+// Where the drive of an install folder is mounted, and whether a mount still stands there: what
+// tells a drive that is not plugged in from an install deleted by hand.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The mount point of the mount the folder (absolute, in real form) lies on, as the process sees it:
+// by the mount's id in "/proc/self/mountinfo", else (without /proc) the nearest folder on the way
+// up whose parent lies on another device. No '/' at the end but for "/". Nothing when the folder
+// cannot be opened.
+std::optional<std::string> MountPointOf(const std::string& folder);
+
+// Whether a mount stands at path (as MountPointOf gives it) now. Without /proc, a folder whose
+// parent lies on another device is taken for one.
+bool IsMountPoint(const std::string& path);
