@@ -16,6 +16,7 @@
 
 #include "platform/whole_file.h"
 #include "setup/install_folder.h"
+#include "setup/mount_point.h"
 
 namespace {
 
@@ -37,26 +38,6 @@ bool Unavailable(int error) {
 // done without as well: the device alone does not tell a folder bound from the same drive.
 std::atomic<bool> g_noOpenat2{false};
 std::atomic<bool> g_noStatx{false};
-
-// The id of the mount that what is open at fd lies on, from "/proc/self/fdinfo"; nothing where it
-// cannot be read.
-std::optional<uint64_t> DescriptorMountId(int fd) {
-    const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
-    const int info = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (info < 0) return std::nullopt;
-    char text[512];
-    const ssize_t size = read(info, text, sizeof text - 1);
-    close(info);
-    if (size <= 0) return std::nullopt;
-    text[size] = '\0';
-    const char* field = std::strstr(text, "\nmnt_id:");
-    if (field == nullptr) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long id = std::strtoull(field + 8, &end, 10);
-    if (end == field + 8 || errno != 0) return std::nullopt;
-    return id;
-}
 
 // How a name in the folder open at fd is reached when opening it as a folder failed with error;
 // error becomes ELOOP for a link.
@@ -197,7 +178,7 @@ bool FolderHandle::LookAt(int dirFd, const char* name, Look& look) {
     struct stat st;
     const bool statted = fstat(fd, &st) == 0;
     const int error = errno;
-    const std::optional<uint64_t> id = statted ? DescriptorMountId(fd) : std::nullopt;
+    const std::optional<uint64_t> id = statted ? MountIdOf(fd) : std::nullopt;
     if (fd != dirFd) close(fd);
     errno = error;
     if (!statted) return false;

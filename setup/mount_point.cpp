@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kMostMountInfoBytes = 8 << 20;
 
 struct MountLine {
-    std::string id;
+    uint64_t id;
     std::string mountPoint;
 };
 
@@ -56,21 +56,11 @@ std::optional<std::vector<MountLine>> Mounts() {
             fields.push_back(text->substr(at, blank - at));
             at = blank + 1;
         }
-        if (fields.size() == 5) mounts.push_back({fields[0], Unescaped(fields[4])});
+        if (fields.size() == 5)
+            mounts.push_back({std::strtoull(fields[0].c_str(), nullptr, 10), Unescaped(fields[4])});
         start = end + 1;
     }
     return mounts;
-}
-
-// The id of the mount that what is open at fd lies on, from "/proc/self/fdinfo".
-std::optional<std::string> MountIdOf(int fd) {
-    const std::optional<std::string> info = ReadWholeFile("/proc/self/fdinfo/" + std::to_string(fd), 4096);
-    const size_t field = info ? info->find("\nmnt_id:") : std::string::npos;
-    if (field == std::string::npos) return std::nullopt;
-    const size_t digits = info->find_first_not_of(" \t", field + 8);
-    const size_t end = info->find_first_not_of("0123456789", digits);
-    if (digits == std::string::npos || end == digits) return std::nullopt;
-    return info->substr(digits, end - digits);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -93,10 +83,22 @@ bool DeviceChangesAt(const std::string& path) {
 
 }  // namespace
 
+std::optional<uint64_t> MountIdOf(int fd) {
+    const std::optional<std::string> info = ReadWholeFile("/proc/self/fdinfo/" + std::to_string(fd), 4096);
+    const size_t field = info ? info->find("\nmnt_id:") : std::string::npos;
+    if (field == std::string::npos) return std::nullopt;
+    const char* digits = info->c_str() + field + 8;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long id = std::strtoull(digits, &end, 10);
+    if (end == digits || errno != 0) return std::nullopt;
+    return id;
+}
+
 std::optional<std::string> MountPointOf(const std::string& folder) {
     const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    const std::optional<std::string> id = MountIdOf(fd);
+    const std::optional<uint64_t> id = MountIdOf(fd);
     close(fd);
     if (id) {
         if (const std::optional<std::vector<MountLine>> mounts = Mounts()) {

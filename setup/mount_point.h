@@ -2,6 +2,7 @@
 // tells a drive that is not plugged in from an install deleted by hand.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,3 +15,7 @@ std::optional<std::string> MountPointOf(const std::string& folder);
 // Whether a mount stands at path (as MountPointOf gives it) now. Without /proc, a folder whose
 // parent lies on another device is taken for one.
 bool IsMountPoint(const std::string& path);
+
+// The id of the mount that what is open at fd lies on, as "/proc/self/fdinfo" tells it; nothing
+// where it cannot be read.
+std::optional<uint64_t> MountIdOf(int fd);
