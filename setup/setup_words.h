@@ -278,10 +278,10 @@
       "Eintrag "                                                                                                \
       "und ihren Menüeinträgen wird nichts verändert.")                                                         \
     X(RecordRefused,                                                                                            \
-      "The install record names {1}, where setup does not install ({2}): the record and its menu entries "      \
-      "were removed, and nothing in that folder was touched.",                                                  \
-      "Der Installationseintrag nennt {1}, wo setup nicht installiert ({2}): Der Eintrag und seine "            \
-      "Menüeinträge wurden entfernt, und in diesem Ordner wurde nichts verändert.")                             \
+      "The install record names {1}, where setup does not install ({2}): {3} Nothing in that folder was "       \
+      "touched.",                                                                                               \
+      "Der Installationseintrag nennt {1}, wo setup nicht installiert ({2}): {3} In diesem Ordner wurde "       \
+      "nichts verändert.")                                                                                      \
     X(FolderStays, "The folder {1} stays: it holds files that setup did not put there.",                        \
       "Der Ordner {1} bleibt: Er enthält Dateien, die setup nicht dort abgelegt hat.")                          \
     /* Drives that take fewer names, and keep a running program's file until it ends. */                        \

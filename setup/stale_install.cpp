@@ -15,7 +15,7 @@ Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& w
         words.Say(entries.removed.empty() ? Text::RecordRemoved : Text::RecordAndEntriesRemoved);
     std::string what;
     if (recorded.refusal)
-        what = words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal)});
+        what = words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal), removed});
     else if (recorded.standing == Standing::Unreachable)
         what = words.Say(Text::UnreachableForgotten, {recorded.folder, removed});
     else
