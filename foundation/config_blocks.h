@@ -118,11 +118,13 @@ void ReadConfigBlock(FD::File& archive, const String& name, DataBlock& block);
 // wins; the language-1 block serves when the language has none.
 void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language);
 
-// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn. A
-// "Screen.SCRS", "Language.LCFG" or "Sound.SNDS" of the player's (loose in the game folder) that
-// cannot be read, is a block of another kind or holds values the game cannot use (WhyUnusable)
-// gives its block the archive's copy, else the built-in defaults, with a warning in the log
-// (ReportDamagedFile). Without a loose file the archive's entry is the game's own data: its values
-// are taken unchecked, and only an entry that cannot be read gives the built-in defaults. A file
-// missing everywhere, and the other files' errors, pass on.
+// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn, and one
+// that stands but cannot be read is warned of after it. A "Screen.SCRS", "Language.LCFG" or
+// "Sound.SNDS" of the player's (in the game folder, ReadPlayersFile) that cannot be read, is not
+// one block and nothing after it, is a block of another kind or holds values the game cannot use
+// (WhyUnusable) gives its block the archive's copy, else the built-in defaults, with a warning in
+// the log (ReportDamagedFile, ReportUnreadableFile). Without a file of the player's the archive's
+// entry is the game's own data: its values are taken unchecked, and only an entry that cannot be
+// read gives the built-in defaults. A file missing everywhere, and the other files' errors, pass
+// on.
 void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& readKeys);
