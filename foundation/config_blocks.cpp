@@ -43,11 +43,11 @@ bool ReadArchiveCopy(FD::File& archive, const char* name, Block& block) {
 // at its name), is damaged (a disk that filled up, a cut copy, bytes after its block), holds
 // another kind of block or values the game cannot use (another version's, a hand's) starts the
 // game with the default settings, the archive's copy or else the built-in ones. The game keeps the
-// file when it next writes the settings (when), if it writes them at all. Without a file of the
-// player's the archive's entry is the game's own data: its values are taken unchecked. One that is
-// missing, loose and in the archive, stays an error.
+// file when it next writes the settings (when), if it writes them at all. tag: the file's own kind. Without a
+// file of the player's the archive's entry is the game's own data: its values are taken unchecked. One that
+// is missing, loose and in the archive, stays an error.
 template <class Block>
-void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const char* when) {
+void ReadSettingsFile(FD::File& archive, const char* name, const char* tag, Block& block, const char* when) {
     ForgetDamagedFile(name);
     const PlayersFile file = ReadPlayersFile(name);
     String reason = file.reason;
@@ -61,7 +61,7 @@ void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const c
             reason = error.message;
         }
     } else if (file.state == PlayersFile::State::kRead) {
-        reason = ReadOnlyBlock(file, name, block);
+        reason = ReadOnlyBlock(file, name, block, tag);
         if (reason.Empty()) reason = WhyUnusable(block);
         if (reason.Empty()) return;
     }
@@ -76,7 +76,6 @@ void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const c
 // opened gives way to the archive's entry without a word: it is warned of here, and kept when the
 // keys are next written.
 void WarnOfUnreadableKeys() {
-    if (ReportedDamaged(kKeysFileName)) return;
     const PlayersFile keys = ReadPlayersFile(kKeysFileName);
     if (keys.state == PlayersFile::State::kUnreadable)
         ReportUnreadableFile(kKeysFileName, "the default keys stand in for what cannot be used",
@@ -84,16 +83,6 @@ void WarnOfUnreadableKeys() {
 }
 
 }  // namespace
-
-String WrongKind(const DataBlock& block, const char* wanted) {
-    std::string tag;
-    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
-        const auto c = static_cast<char>(block.Header()[i]);
-        if (c == '\0') break;
-        tag += c > ' ' && c < 127 ? c : '?';
-    }
-    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
-}
 
 ScreenSettingsBlock::ScreenSettingsBlock() : DataBlock(18, false) {
     SetSignature("SCRC");
@@ -251,11 +240,11 @@ void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& 
     ReadConfigBlock(archive, String("Misc\\Default.col"), DefaultColours());
     // A damaged mapping file found at an earlier start is told again.
     ForgetDamagedFile(kKeysFileName);
-    readKeys(archive);
     WarnOfUnreadableKeys();
-    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, ScreenSettings(), kWhenWritten);
+    readKeys(archive);
+    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, "SCRC", ScreenSettings(), kWhenWritten);
     // The game never writes the language: the installer and the language selector do.
-    ReadSettingsFile(archive, LanguageBlock::kFileName, LanguageSettings(), nullptr);
+    ReadSettingsFile(archive, LanguageBlock::kFileName, "LCFG", LanguageSettings(), nullptr);
     ReadHotKeys(archive, HotKeys(), LanguageSettings().Language());
-    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, SoundSettings(), kWhenWritten);
+    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, "SNDS", SoundSettings(), kWhenWritten);
 }

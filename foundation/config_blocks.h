@@ -8,6 +8,7 @@
 #include "foundation/data_block.h"
 #include "foundation/engine_string.h"
 #include "foundation/palette_block.h"
+#include "foundation/players_file.h"
 
 namespace FD {
 class File;
@@ -78,10 +79,6 @@ class LanguageBlock : public DataBlock {
 // The players' key mappings, one "INPD" block per player (read by the input code, which is above
 // this folder).
 inline constexpr const char* kKeysFileName = "Keys.INPD";
-
-// Why a block read where a wanted kind belongs is refused: "a block \"INPD\", not \"SNDS\"" (a tag
-// that is no text shown with '?' for its bytes).
-String WrongKind(const DataBlock& block, const char* wanted);
 
 // Why the game cannot run on what a settings file of the player's holds: a block of another kind,
 // or values its code does not take; empty when it can. One check per file, made when the file is

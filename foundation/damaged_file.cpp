@@ -27,14 +27,19 @@ std::mutex& MarkedMutex() {
     return m;
 }
 
-// The files marked damaged, each by the file it was when found: one replaced since is another.
+// The files marked damaged, each by the file it was when found (one replaced since is another),
+// and whether it could not be read at all.
 struct FileId {
     dev_t device;
     ino_t inode;
     bool operator==(const FileId&) const = default;
 };
-std::map<std::string, FileId>& Marked() {
-    static std::map<std::string, FileId> files;
+struct Mark {
+    FileId id;
+    bool unreadable;
+};
+std::map<std::string, Mark>& Marked() {
+    static std::map<std::string, Mark> files;
     return files;
 }
 
@@ -108,25 +113,32 @@ std::optional<std::string> MarkedPath(const char* name) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
         const auto found = Marked().find(name);
         if (found == Marked().end()) return std::nullopt;
-        marked = found->second;
+        marked = found->second.id;
     }
     const std::string path = KeptPath(name);
     if (IdOf(path) != marked) return std::nullopt;
     return path;
 }
 
-// Logs "\"<name>\" <problem>; <instead>..." and marks what stands at name to be kept.
-void Report(const char* name, const char* problem, const std::string& instead, const char* when,
+void Unmark(const char* name) {
+    std::lock_guard<std::mutex> lock(MarkedMutex());
+    Marked().erase(name);
+}
+
+// Logs "\"<name>\" is damaged; <instead>..." (or "cannot be read") and marks what stands at name to
+// be kept.
+void Report(const char* name, bool unreadable, const std::string& instead, const char* when,
             const String& reason) {
     const std::string path = when != nullptr ? KeptPath(name) : std::string();
     const std::optional<FileId> id = IdOf(path);
     if (id) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
-        Marked().insert_or_assign(name, *id);
+        Marked().insert_or_assign(name, Mark{*id, unreadable});
     }
     const std::optional<std::string> copyName = id ? FreeCopyName(path) : std::nullopt;
     const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when : "";
-    const std::string line = "\"" + std::string(name) + "\" " + problem + "; " + instead + kept + ": " +
+    const std::string line = "\"" + std::string(name) + "\" " +
+                             (unreadable ? "cannot be read" : "is damaged") + "; " + instead + kept + ": " +
                              std::string(reason.View());
     WriteLog(kLogFile, line.c_str());
 }
@@ -134,12 +146,12 @@ void Report(const char* name, const char* problem, const std::string& instead, c
 }  // namespace
 
 void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason) {
-    Report(name, "is damaged", instead, when, reason);
+    Report(name, false, instead, when, reason);
 }
 
 void ReportUnreadableFile(const char* name, const std::string& instead, const char* when,
                           const String& reason) {
-    Report(name, "cannot be read", instead, when, reason);
+    Report(name, true, instead, when, reason);
 }
 
 bool ReportedDamaged(const char* name) {
@@ -157,7 +169,7 @@ void KeepDamagedFile(const char* name) {
     std::string kept;
     const std::string failure = path ? KeepAside(*path, kept) : std::string();
     if (failure.empty()) {
-        ForgetDamagedFile(name);
+        Unmark(name);
         if (!kept.empty()) {
             const std::string line = "\"" + std::string(name) + "\" is kept as \"" + kept + "\"";
             WriteLog(kLogFile, line.c_str());
@@ -169,6 +181,19 @@ void KeepDamagedFile(const char* name) {
 }
 
 void ForgetDamagedFile(const char* name) {
-    std::lock_guard<std::mutex> lock(MarkedMutex());
-    Marked().erase(name);
+    const std::optional<std::string> path = MarkedPath(name);
+    bool unreadable = false;
+    {
+        std::lock_guard<std::mutex> lock(MarkedMutex());
+        const auto found = Marked().find(name);
+        unreadable = path && found != Marked().end() && found->second.unreadable;
+    }
+    // A reader that could not open the file has read another copy (the archive's, which a file
+    // that cannot be opened gives way to): the file stays marked while it cannot be opened.
+    if (unreadable) {
+        const int fd = OpenRegularFile(*path);
+        if (fd < 0) return;
+        close(fd);
+    }
+    Unmark(name);
 }

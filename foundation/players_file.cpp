@@ -60,15 +60,26 @@ PlayersFile ReadPlayersFile(const char* name) {
     return file;
 }
 
-String ReadOnlyBlock(const PlayersFile& file, const char* name, DataBlock& block) {
+String ReadOnlyBlock(const PlayersFile& file, const char* name, DataBlock& block, const char* tag) {
     try {
         BytesBlockReader reader(file.bytes);
         reader.Open(String(name));
         reader >> block;
+        if (!block.HasTag(tag)) return WrongKind(block, tag);
         if (!reader.AtEnd())
             return Text(std::to_string(reader.Size() - reader.Tell()) + " bytes after its block");
     } catch (const DExep& error) {
         return error.message;
     }
     return String();
+}
+
+String WrongKind(const DataBlock& block, const char* wanted) {
+    std::string tag;
+    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
+        const auto c = static_cast<char>(block.Header()[i]);
+        if (c == '\0') break;
+        tag += c > ' ' && c < 127 ? c : '?';
+    }
+    return Text("a block \"" + tag + "\", not \"" + wanted + "\"");
 }

@@ -29,6 +29,10 @@ struct PlayersFile {
 PlayersFile ReadPlayersFile(const char* name);
 
 // Reads the one block a settings file holds from its bytes into block: why the file is damaged
-// (the reader's error, or bytes after the block), empty when it is that block and nothing else.
-// Whether the block is of the file's own kind is the caller's to ask (WhyUnusable).
-String ReadOnlyBlock(const PlayersFile& file, const char* name, DataBlock& block);
+// (the reader's error, a block of another kind than tag, or bytes after the block), empty when it
+// is a block of tag and nothing else.
+String ReadOnlyBlock(const PlayersFile& file, const char* name, DataBlock& block, const char* tag);
+
+// Why a block read where a wanted kind belongs is refused: "a block \"INPD\", not \"SNDS\"" (a tag
+// that is no text shown with '?' for its bytes).
+String WrongKind(const DataBlock& block, const char* wanted);

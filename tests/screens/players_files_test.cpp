@@ -94,6 +94,8 @@ uint32_t ReadAndWrite(const PlayersFileCase& file) {
         return LoadU16(SoundSettings().Header() + 12);
     }
     if (name == kKeys.name) {
+        // The input settings read the file again before they write it.
+        keys = ReadKeyMappings(archive);
         WriteKeysFile({keys[0].get(), keys[1].get()});
         return keys[0]->Actions().Code(0);
     }
