@@ -271,14 +271,19 @@ kept_as_bad() {
     grep -q "\] : \"$1\" is kept as \"$1.bad\"$" "$GAME/vondrel.log" || fail "$2: the log does not name $1.bad"
     "${AS[@]}" test -r "$GAME/$1" -a -w "$GAME/$1" || fail "$2: the new $1 is not the player's to read and write"
 }
+# The options window from the main column (Options, then its second entry), seen open by its
+# effects volume, and its OK, which writes "Screen.SCRS" and "Sound.SNDS".
+options_written() {
+    click_until "$1-options" "$MENU_X" "$(menu_y 5)" options_column
+    click "$MENU_X" "$(menu_y 1)"
+    wait_for "$1-options-window" 5 volume_full
+    click "${OPTIONS_OK[@]}"
+    wait_for "$1-written" 5 options_column
+}
 launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" ./Vondrel
 wait_for 11-unread-main 10 main_column
 for file in Screen.SCRS Sound.SNDS Keys.INPD; do warned_of "$file" 'Permission denied'; done
-click_until 11-unread-options "$MENU_X" "$(menu_y 5)" options_column
-click "$MENU_X" "$(menu_y 1)"
-wait_for 11-unread-options-window 5 volume_full
-click "${OPTIONS_OK[@]}"
-wait_for 11-unread-written 5 options_column
+options_written 11-unread
 for file in Screen.SCRS Sound.SNDS; do kept_as_bad "$file" 11-unread-written; done
 open_input_settings 12-unread
 click "${SETTINGS_OK[@]}"
@@ -301,11 +306,7 @@ cp "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$GAME/Language.LCFG" "$SHOTS/"
 launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" ./Vondrel
 wait_for 13-more-main 10 main_column
 for file in Screen.SCRS Sound.SNDS Language.LCFG; do warned_of "$file" '4 bytes after its block'; done
-click_until 13-more-options "$MENU_X" "$(menu_y 5)" options_column
-click "$MENU_X" "$(menu_y 1)"
-wait_for 13-more-options-window 5 volume_full
-click "${OPTIONS_OK[@]}"
-wait_for 13-more-written 5 options_column
+options_written 13-more
 for file in Screen.SCRS Sound.SNDS; do kept_as_bad "$file" 13-more-written; done
 # The game never writes the language (Tonvik does): it stays as it is.
 cmp -s "$GAME/Language.LCFG" "$SHOTS/Language.LCFG" || fail "13-more-written: Language.LCFG changed"

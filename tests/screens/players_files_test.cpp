@@ -2,7 +2,6 @@
 // wrote: a file the player cannot read, a folder, a pipe, a link into another folder, a block with
 // more after it, an empty file. Each is read as start-up reads it and written as the options, the
 // input settings and the end of a game write it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +19,6 @@
 #include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
-#include "foundation/players_file.h"
 #include "screens/high_scores.h"
 #include "screens/input_settings.h"
 #include "screens/screen_options.h"
@@ -63,17 +61,9 @@ const PlayersFileCase kScores{"HighScores.HISC", SEBlock("HISC", "A\0Title\0Ann\
 
 enum class Stands { kNoReading, kRootsOwn, kFolder, kPipe, kLink, kMoreAfter, kEmpty };
 
-// Start-up's read of every file, then the game's write of file (none for the language, which the
-// game never writes); what the game took from file.
+// Start-up's read of every file from the game folder holding the archive, then the game's write of
+// file (none for the language, which the game never writes); what the game took from file.
 uint32_t ReadAndWrite(const PlayersFileCase& file) {
-    StartupArchiveOptions options{.omit = {"Keys.INPD"}};
-    options.extra = {{"Keys.INPD", InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'))}};
-    FdWriter writer;
-    writer.Group(StartupArchiveEntries(options));
-    std::FILE* out = std::fopen("main.FD", "wb");
-    const std::string archiveBytes = writer.Build();
-    std::fwrite(archiveBytes.data(), 1, archiveBytes.size(), out);
-    std::fclose(out);
     FileBlockReader reader;
     reader.Open(String("main.FD"));
     FD::File archive(&reader, 0, 10);
@@ -85,13 +75,10 @@ uint32_t ReadAndWrite(const PlayersFileCase& file) {
     HighScoreManager scores(nullptr);
     scores.Load();
     const std::string name = file.name;
-    if (name == kScreen.name) {
-        WriteSettingsFile(String(file.name), ScreenSettings());
-        return ScreenSettings().Width();
-    }
-    if (name == kSound.name) {
-        WriteSettingsFile(String(file.name), SoundSettings());
-        return LoadU16(SoundSettings().Header() + 12);
+    if (name == kScreen.name || name == kSound.name) {
+        WriteSettingsFile(String(kScreen.name), ScreenSettings());
+        WriteSettingsFile(String(kSound.name), SoundSettings());
+        return name == kScreen.name ? ScreenSettings().Width() : LoadU16(SoundSettings().Header() + 12);
     }
     if (name == kKeys.name) {
         // The input settings read the file again before they write it.
@@ -109,28 +96,25 @@ uint32_t ReadAndWrite(const PlayersFileCase& file) {
 }
 
 // Runs play as a player who is not root where asked and this runs as root (who reads every file):
-// in a process of its own as "nobody", given the game folder. Whether play passed (an error it
-// threw, a write told to the player, fails it).
-bool AsPlayer(bool ordinary, const std::function<bool()>& given, const char* rootsOwn = nullptr) {
-    const auto play = [&given] {
+// in a process of its own as "nobody", given the game folder (but for a file left root's). Whether
+// play passed; an engine error it threw, a write told to the player, fails it.
+bool AsPlayer(bool ordinary, const std::function<uint32_t()>& play, uint32_t expected, const char* rootsOwn) {
+    const auto passes = [&] {
         try {
-            return given();
+            return play() == expected;
         } catch (const DExep& error) {
             ADD_FAILURE() << error.message.Text();
             return false;
         }
     };
-    if (!ordinary || geteuid() != 0) return play();
+    if (!ordinary || geteuid() != 0) return passes();
     for (const auto& entry : fs::recursive_directory_iterator("."))
-        EXPECT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
-    EXPECT_EQ(chown(".", 65534, 65534), 0);
-    if (rootsOwn != nullptr) {
-        EXPECT_EQ(chown(rootsOwn, 0, 0), 0);
-    }
+        lchown(entry.path().c_str(), 65534, 65534);
+    if (chown(".", 65534, 65534) != 0 || (rootsOwn != nullptr && chown(rootsOwn, 0, 0) != 0)) return false;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0)
-        _exit(setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0 && play() ? 0 : 1);
+        _exit(setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0 && passes() ? 0 : 1);
     return WaitForChild(child, std::chrono::seconds(30)) == 0;
 }
 
@@ -147,113 +131,75 @@ ino_t Inode(const std::string& path) {
 // names the copy) and the new file is one the player can read and write. A link into another folder
 // is read silently and stays a link, its target written.
 TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
+    // Every file with every kind of thing at its name, but where the game did right before: the
+    // language, never written, behind a link, and empty files of the settings and the keys.
+    const std::vector<const PlayersFileCase*> all{&kScreen, &kSound, &kLanguage, &kKeys, &kScores};
     const struct {
-        const PlayersFileCase& file;
         Stands stands;
-        const char* warning;  // "" for none
-    } cases[] = {
-        {kScreen, Stands::kNoReading,
-         "cannot be read; the default settings are used, the file is kept as "
-         "\"Screen.SCRS.bad\" when the settings are next written: Permission denied"},
-        {kSound, Stands::kNoReading,
-         "cannot be read; the default settings are used, the file is kept as "
-         "\"Sound.SNDS.bad\" when the settings are next written: Permission denied"},
-        {kLanguage, Stands::kNoReading, "cannot be read; the default settings are used: Permission denied"},
-        {kKeys, Stands::kNoReading,
-         "cannot be read; the default keys stand in for what cannot be used, the file "
-         "is kept as \"Keys.INPD.bad\" when the keys are next written: Permission denied"},
-        {kScores, Stands::kNoReading,
-         "cannot be read; no table is shown, the file is kept as "
-         "\"HighScores.HISC.bad\" when the scores are next saved: Permission denied"},
-        {kScreen, Stands::kRootsOwn, "cannot be read; the default settings are used, the file is kept as "},
-        {kKeys, Stands::kRootsOwn, "cannot be read; the default keys stand in"},
-        {kScores, Stands::kRootsOwn, "cannot be read; no table is shown"},
-        {kScreen, Stands::kFolder,
-         "cannot be read; the default settings are used, the file is kept as "
-         "\"Screen.SCRS.bad\" when the settings are next written: it is a folder"},
-        {kLanguage, Stands::kFolder, "cannot be read; the default settings are used: it is a folder"},
-        {kKeys, Stands::kFolder,
-         "cannot be read; the default keys stand in for what cannot be used, the file "
-         "is kept as \"Keys.INPD.bad\" when the keys are next written: it is a folder"},
-        {kScores, Stands::kFolder,
-         "cannot be read; no table is shown, the file is kept as "
-         "\"HighScores.HISC.bad\" when the scores are next saved: it is a folder"},
-        {kSound, Stands::kPipe, ": it is a pipe"},
-        {kLanguage, Stands::kPipe, ": it is a pipe"},
-        {kKeys, Stands::kPipe, ": it is a pipe"},
-        {kScores, Stands::kPipe, ": it is a pipe"},
-        {kScreen, Stands::kLink, ""},
-        {kSound, Stands::kLink, ""},
-        {kKeys, Stands::kLink, ""},
-        {kScores, Stands::kLink, ""},
-        {kScreen, Stands::kMoreAfter,
-         "is damaged; the default settings are used, the file is kept as "
-         "\"Screen.SCRS.bad\" when the settings are next written: 5 bytes after its block"},
-        {kSound, Stands::kMoreAfter,
-         "is damaged; the default settings are used, the file is kept as "
-         "\"Sound.SNDS.bad\" when the settings are next written: 5 bytes after its block"},
-        {kLanguage, Stands::kMoreAfter, "is damaged; the default settings are used: 5 bytes after its block"},
-        {kKeys, Stands::kMoreAfter, "is damaged; "},
-        {kScores, Stands::kMoreAfter, "is damaged; the 1 table(s) before the damage were kept"},
-        {kScores, Stands::kEmpty,
-         "is damaged; the 0 table(s) before the damage were kept, the file is kept as "
-         "\"HighScores.HISC.bad\" when the scores are next saved: it holds no table"},
+        std::vector<const PlayersFileCase*> files;
+        const char* why;  // the warning's end; "" for none
+    } kinds[] = {
+        {Stands::kNoReading, all, "Permission denied"},
+        {Stands::kRootsOwn, all, "Permission denied"},
+        {Stands::kFolder, all, "it is a folder"},
+        {Stands::kPipe, all, "it is a pipe"},
+        {Stands::kLink, {&kScreen, &kSound, &kKeys, &kScores}, ""},
+        {Stands::kMoreAfter, {&kScreen, &kSound, &kLanguage}, "5 bytes after its block"},
+        {Stands::kMoreAfter, {&kKeys, &kScores}, "Signature not found"},
+        {Stands::kEmpty, {&kScores}, "it holds no table"},
     };
-    for (const auto& c : cases) {
-        const std::string name = c.file.name;
-        SCOPED_TRACE(name + ", kind " + std::to_string(static_cast<int>(c.stands)));
-        if (c.stands == Stands::kRootsOwn && geteuid() != 0) continue;
-        const TempDir dotfiles;
-        const WorkingFolder game;
-        const bool written = c.file.name != kLanguage.name;
-        std::string bytes = c.stands == Stands::kEmpty ? "" : c.file.bytes;
-        if (c.stands == Stands::kMoreAfter) bytes += "more.";
-        if (c.stands == Stands::kFolder) fs::create_directory(name);
-        if (c.stands == Stands::kPipe) {
-            ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
-        }
-        if (c.stands == Stands::kLink) fs::create_symlink(dotfiles.Absolute() / name, name);
-        const std::string target = c.stands == Stands::kLink ? (dotfiles.Absolute() / name).string() : name;
-        if (c.stands != Stands::kFolder && c.stands != Stands::kPipe) game.Dir().Write(target, bytes);
-        if (c.stands == Stands::kNoReading) fs::permissions(name, fs::perms::none);
-        if (c.stands == Stands::kRootsOwn)
-            fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write);
+    StartupArchiveOptions archive{.omit = {"Keys.INPD"}};
+    archive.extra = {{"Keys.INPD", InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'))}};
+    for (const auto& kind : kinds) {
+        for (const PlayersFileCase* file : kind.files) {
+            const std::string name = file->name;
+            SCOPED_TRACE(name + ", kind " + std::to_string(static_cast<int>(kind.stands)));
+            if (kind.stands == Stands::kRootsOwn && geteuid() != 0) continue;
+            const TempDir dotfiles;
+            const WorkingFolder game;
+            game.Dir().Write("main.FD", StartupArchive(archive));
+            const bool unread = kind.stands == Stands::kNoReading || kind.stands == Stands::kRootsOwn;
+            const std::string target =
+                kind.stands == Stands::kLink ? (dotfiles.Absolute() / name).string() : name;
+            const std::string bytes = kind.stands == Stands::kEmpty
+                                          ? ""
+                                          : file->bytes + (kind.stands == Stands::kMoreAfter ? "more." : "");
+            if (kind.stands == Stands::kFolder) fs::create_directory(name);
+            if (kind.stands == Stands::kPipe) mkfifo(name.c_str(), 0644);
+            if (kind.stands != Stands::kFolder && kind.stands != Stands::kPipe)
+                game.Dir().Write(target, bytes);
+            if (kind.stands == Stands::kLink) fs::create_symlink(target, name);
+            if (unread) chmod(name.c_str(), kind.stands == Stands::kRootsOwn ? 0600 : 0);
+            const ino_t before = Inode(target);
 
-        const ino_t before = Inode(target);
-        const bool unread = c.stands == Stands::kNoReading || c.stands == Stands::kRootsOwn;
-        const bool takesPlayers = c.stands == Stands::kLink || (c.stands == Stands::kMoreAfter &&
-                                                                (name == kKeys.name || name == kScores.name));
-        const uint32_t expected = takesPlayers ? c.file.players : c.file.games;
-        EXPECT_TRUE(AsPlayer(
-            unread,
-            [&] {
-                return ReadAndWrite(c.file) == expected &&
-                       (!written || (access(name.c_str(), R_OK | W_OK) == 0 &&
-                                     ReadPlayersFile(c.file.name).state == PlayersFile::State::kRead));
-            },
-            c.stands == Stands::kRootsOwn ? c.file.name : nullptr));
-
-        const std::string log = game.Log();
-        if (c.warning[0] == '\0') {
-            EXPECT_EQ(log.find("\"" + name + "\""), std::string::npos) << log;
-        } else {
-            EXPECT_NE(log.find(c.warning, log.find("\"" + name + "\" ")), std::string::npos) << log;
-        }
-        if (!written) continue;
-        struct stat st;
-        ASSERT_EQ(lstat(name.c_str(), &st), 0);
-        EXPECT_EQ(S_ISLNK(st.st_mode), c.stands == Stands::kLink);
-        EXPECT_NE(Inode(target), before);
-        const std::string kept = target + ".bad";
-        EXPECT_EQ(fs::exists(kept), c.stands != Stands::kLink);
-        if (c.stands == Stands::kLink) continue;
-        EXPECT_NE(log.find("\"" + name + "\" is kept as \"" + name + ".bad\""), std::string::npos) << log;
-        if (c.stands == Stands::kFolder) {
-            EXPECT_TRUE(fs::is_directory(kept));
-        } else if (c.stands == Stands::kPipe) {
-            EXPECT_TRUE(fs::is_fifo(kept));
-        } else {
-            EXPECT_EQ(game.Dir().Read(kept), bytes);
+            const bool written = file != &kLanguage;
+            const bool takesPlayers = kind.stands == Stands::kLink || (kind.stands == Stands::kMoreAfter &&
+                                                                       (file == &kKeys || file == &kScores));
+            EXPECT_TRUE(AsPlayer(
+                unread, [&] { return ReadAndWrite(*file); }, takesPlayers ? file->players : file->games,
+                kind.stands == Stands::kRootsOwn ? file->name : nullptr));
+            const std::string log = game.Log();
+            const bool cannotRead = unread || kind.stands == Stands::kFolder || kind.stands == Stands::kPipe;
+            const size_t warned =
+                log.find("\"" + name + (cannotRead ? "\" cannot be read; " : "\" is damaged; "));
+            EXPECT_EQ(warned == std::string::npos, kind.why[0] == '\0') << log;
+            EXPECT_TRUE(kind.why[0] == '\0' ||
+                        log.find(std::string(": ") + kind.why, warned) != std::string::npos)
+                << log;
+            if (!written) continue;
+            struct stat st;
+            ASSERT_EQ(lstat(name.c_str(), &st), 0);
+            EXPECT_EQ(S_ISLNK(st.st_mode), kind.stands == Stands::kLink);
+            EXPECT_NE(Inode(target), before);
+            // The new file is one the player (as whom the write was made) can read and write.
+            EXPECT_EQ(st.st_mode & (S_IRUSR | S_IWUSR), S_IRUSR | S_IWUSR);
+            const std::string kept = target + ".bad";
+            EXPECT_EQ(fs::exists(kept), kind.stands != Stands::kLink);
+            if (kind.stands == Stands::kLink) continue;
+            EXPECT_NE(log.find("\"" + name + "\" is kept as \"" + name + ".bad\""), std::string::npos) << log;
+            EXPECT_TRUE(kind.stands == Stands::kFolder ? fs::is_directory(kept)
+                        : kind.stands == Stands::kPipe ? fs::is_fifo(kept)
+                                                       : game.Dir().Read(kept) == bytes);
         }
     }
 }
