@@ -268,8 +268,10 @@ fi
 # the player can read and write.
 kept_as_bad() {
     cmp -s "$GAME/$1.bad" "$SHOTS/$1" || fail "$2: $1 was not kept as $1.bad"
-    grep -q "\] : \"$1\" is kept as \"$1.bad\"$" "$GAME/vondrel.log" || fail "$2: the log does not name $1.bad"
-    "${AS[@]}" test -r "$GAME/$1" -a -w "$GAME/$1" || fail "$2: the new $1 is not the player's to read and write"
+    grep -q "\] : \"$1\" is kept as \"$1.bad\"$" "$GAME/vondrel.log" ||
+        fail "$2: the log does not name $1.bad"
+    "${AS[@]}" test -r "$GAME/$1" -a -w "$GAME/$1" ||
+        fail "$2: the new $1 is not the player's to read and write"
 }
 # The options window from the main column (Options, then its second entry), seen open by its
 # effects volume, and its OK, which writes "Screen.SCRS" and "Sound.SNDS".
@@ -299,10 +301,14 @@ START=$(date +%s)
 rm -f "$GAME"/*.bad "$GAME/vondrel.log"
 # Windowed, 16 bits per pixel, 640 x 480; both volumes full; language 1: each followed by "more".
 printf 'SESCRC\x12\x00\x00\x00\x00\x00\x00\x00\x10\x00\x80\x02\xe0\x01more' >"$GAME/Screen.SCRS"
-{ printf 'SESNDS\x22\x00\x00\x00\x00\x00\x00\x00\x0a\x00\x0a\x00'; head -c 18 /dev/zero; printf more; } >"$GAME/Sound.SNDS"
+{
+    printf 'SESNDS\x22\x00\x00\x00\x00\x00\x00\x00\x0a\x00\x0a\x00'
+    head -c 18 /dev/zero
+    printf more
+} >"$GAME/Sound.SNDS"
 printf 'SELCFG\x0e\x00\x00\x00\x00\x00\x01\x00\x00\x00more' >"$GAME/Language.LCFG"
-if [ "$(id -u)" = 0 ]; then chown vondrel-ci: "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$GAME/Language.LCFG"; fi
 cp "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$GAME/Language.LCFG" "$SHOTS/"
+if [ "$(id -u)" = 0 ]; then chown vondrel-ci: "$GAME"/*; fi
 launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" ./Vondrel
 wait_for 13-more-main 10 main_column
 for file in Screen.SCRS Sound.SNDS Language.LCFG; do warned_of "$file" '4 bytes after its block'; done
