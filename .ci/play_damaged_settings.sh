@@ -21,7 +21,15 @@
 #   its log warns of both files by name, the options window shows the effects volume full, and its OK
 #   keeps the foreign "Sound.SNDS" as "Sound.SNDS.bad" (the high scores' copy is kept as
 #   "HighScores.HISC.bad" when a score is next saved: the unit tests show that); neither file changes
-#   before.
+#   before;
+# - as that ordinary user, "Screen.SCRS" and "Keys.INPD" of mode 000 and a "Sound.SNDS" of root's
+#   with mode 600 (of mode 000 where the play is not run by root): the log warns that each cannot be
+#   read ("Permission denied"), the options window's OK keeps both settings files and the input
+#   settings' OK "Keys.INPD" byte for byte as "<name>.bad", the log names each copy, and the new
+#   files are the player's to read and write;
+# - a "Screen.SCRS", "Sound.SNDS" and "Language.LCFG" each holding a whole block and 4 bytes more:
+#   the log warns of each ("4 bytes after its block"), the options window's OK keeps the first two as
+#   "<name>.bad", and "Language.LCFG", which the game never writes, stays as it is.
 # Screenshots are checked by colour and place and stay in $SHOTS (default
 # build/ci-shots/damaged-settings). Every wait is bounded. The display is 1024x768.
 #     .ci/play_damaged_settings.sh [BUILD_DIR]
@@ -48,17 +56,18 @@ DISPLAY_SIZE=(1024 768)
 start_xvfb "${DISPLAY_SIZE[0]}x${DISPLAY_SIZE[1]}"
 REMOVE_GAME_AT_EXIT=1
 
-# The game warns of a settings file it cannot use (or a high-score file) in its log; any other line
-# is an error, which ends the play at once (the game then shows its error box and waits).
-WARNING='\] : "[A-Za-z.]*" is damaged; '
+# The game warns of a settings file it cannot read or use (or a high-score file) in its log, and
+# names the copy it keeps of one; any other line is an error, which ends the play at once (the game
+# then shows its error box and waits).
+WARNING='\] : "[A-Za-z.]*" \(is damaged\|cannot be read\); \|\] : "[A-Za-z.]*" is kept as "[A-Za-z.]*"$'
 no_engine_error() {
     [ -n "$GAME" ] && [ -s "$GAME/vondrel.log" ] && grep -qv "$WARNING" "$GAME/vondrel.log" &&
         fail "the game logged an error"
     return 0
 }
-# The log warns of the file, for the reason given.
+# The log warns of the file, damaged or not to be read, for the reason given.
 warned_of() {
-    grep -q "\] : \"$1\" is damaged; .*: .*$2" "$GAME/vondrel.log" ||
+    grep -q "\] : \"$1\" \(is damaged\|cannot be read\); .*: .*$2" "$GAME/vondrel.log" ||
         fail "the log does not warn of $1 ($2)"
 }
 
@@ -242,4 +251,73 @@ stop_game
 no_engine_error
 echo "== with standard output and error closed, in a read-only folder, the game started and ended on" \
     "SIGTERM; foreign Sound.SNDS and HighScores.HISC were warned of, and the first kept when written," \
+    "in $(($(date +%s) - START)) s"
+
+# --- settings files the player cannot read: mode 000, and root's with mode 600 ---
+START=$(date +%s)
+rm -f "$GAME"/*.bad "$GAME/vondrel.log"
+{ first_mapping; key_mapping 0 0x41 0x44 0x57 0x53 0x51 0x45 0x52 0x46; } >"$GAME/Keys.INPD"
+cp "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$GAME/Keys.INPD" "$SHOTS/"
+chmod 000 "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$GAME/Keys.INPD"
+if [ "$(id -u)" = 0 ]; then
+    chown -R vondrel-ci: "$GAME"
+    # Left by a run under sudo.
+    chown root: "$GAME/Sound.SNDS"
+    chmod 600 "$GAME/Sound.SNDS"
+fi
+# The file is kept byte for byte as "<name>.bad", the log names that copy, and the new file is one
+# the player can read and write.
+kept_as_bad() {
+    cmp -s "$GAME/$1.bad" "$SHOTS/$1" || fail "$2: $1 was not kept as $1.bad"
+    grep -q "\] : \"$1\" is kept as \"$1.bad\"$" "$GAME/vondrel.log" ||
+        fail "$2: the log does not name $1.bad"
+    "${AS[@]}" test -r "$GAME/$1" -a -w "$GAME/$1" ||
+        fail "$2: the new $1 is not the player's to read and write"
+}
+# The options window from the main column (Options, then its second entry), seen open by its
+# effects volume, and its OK, which writes "Screen.SCRS" and "Sound.SNDS".
+options_written() {
+    click_until "$1-options" "$MENU_X" "$(menu_y 5)" options_column
+    click "$MENU_X" "$(menu_y 1)"
+    wait_for "$1-options-window" 5 volume_full
+    click "${OPTIONS_OK[@]}"
+    wait_for "$1-written" 5 options_column
+}
+launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" ./Vondrel
+wait_for 11-unread-main 10 main_column
+for file in Screen.SCRS Sound.SNDS Keys.INPD; do warned_of "$file" 'Permission denied'; done
+options_written 11-unread
+for file in Screen.SCRS Sound.SNDS; do kept_as_bad "$file" 11-unread-written; done
+open_input_settings 12-unread
+click "${SETTINGS_OK[@]}"
+wait_for 12-unread-keys-written 5 options_column
+kept_as_bad Keys.INPD 12-unread-keys-written
+stop_game
+no_engine_error
+echo "== settings files the player cannot read were warned of, kept as .bad by the options' OK and" \
+    "written again as the player's in $(($(date +%s) - START)) s"
+
+# --- a whole block with more after it: "Screen.SCRS", "Sound.SNDS" and "Language.LCFG" ---
+START=$(date +%s)
+rm -f "$GAME"/*.bad "$GAME/vondrel.log"
+# Windowed, 16 bits per pixel, 640 x 480; both volumes full; language 1: each followed by "more".
+printf 'SESCRC\x12\x00\x00\x00\x00\x00\x00\x00\x10\x00\x80\x02\xe0\x01more' >"$GAME/Screen.SCRS"
+{
+    printf 'SESNDS\x22\x00\x00\x00\x00\x00\x00\x00\x0a\x00\x0a\x00'
+    head -c 18 /dev/zero
+    printf more
+} >"$GAME/Sound.SNDS"
+printf 'SELCFG\x0e\x00\x00\x00\x00\x00\x01\x00\x00\x00more' >"$GAME/Language.LCFG"
+cp "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$GAME/Language.LCFG" "$SHOTS/"
+if [ "$(id -u)" = 0 ]; then chown vondrel-ci: "$GAME"/*; fi
+launch_game "${AS[@]}" env VONDREL_CD="$GAME/DemoCD.cue" ./Vondrel
+wait_for 13-more-main 10 main_column
+for file in Screen.SCRS Sound.SNDS Language.LCFG; do warned_of "$file" '4 bytes after its block'; done
+options_written 13-more
+for file in Screen.SCRS Sound.SNDS; do kept_as_bad "$file" 13-more-written; done
+# The game never writes the language (Tonvik does): it stays as it is.
+cmp -s "$GAME/Language.LCFG" "$SHOTS/Language.LCFG" || fail "13-more-written: Language.LCFG changed"
+stop_game
+no_engine_error
+echo "== blocks with more after them were warned of, and kept as .bad by the options' OK," \
     "in $(($(date +%s) - START)) s"

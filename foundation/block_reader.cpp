@@ -300,3 +300,17 @@ void FileBlockReader::Open(const String& name) {
     stream_.OpenFile(name);
     StartContent();
 }
+
+BytesBlockReader::BytesBlockReader(std::string_view bytes, uint32_t inputCapacity, uint32_t packedCapacity,
+                                   uint32_t lookAheadCapacity)
+    : BlockReader(inputCapacity, packedCapacity, lookAheadCapacity), bytes_(bytes) {}
+
+BytesBlockReader::~BytesBlockReader() {
+    Close();
+}
+
+void BytesBlockReader::Open(const String& name) {
+    Close();
+    stream_.OpenBytes(bytes_, name);
+    StartContent();
+}

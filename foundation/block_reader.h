@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "foundation/engine_string.h"
 #include "foundation/fr_stream.h"
@@ -125,4 +126,21 @@ class FileBlockReader : public BlockReader {
 
   private:
     FRFileStream stream_;
+};
+
+// Over a file's bytes read whole (the player's files), which must outlive the reader. Open starts
+// at their beginning; the name is the file's, for messages.
+class BytesBlockReader : public BlockReader {
+  public:
+    explicit BytesBlockReader(std::string_view bytes, uint32_t inputCapacity = 1024,
+                              uint32_t packedCapacity = 1024, uint32_t lookAheadCapacity = 128);
+    ~BytesBlockReader() override;
+    void Open(const String& name) override;
+
+  protected:
+    FRStream& Stream() override { return stream_; }
+
+  private:
+    std::string_view bytes_;
+    FRBytesStream stream_;
 };

@@ -5,9 +5,9 @@
 #include "foundation/block_reader.h"
 #include "foundation/byte_order.h"
 #include "foundation/damaged_file.h"
-#include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "foundation/players_file.h"
 #include "foundation/version_block.h"
 #include "platform/video.h"
 
@@ -25,11 +25,11 @@ void SetHeaderU16(DataBlock& block, uint32_t at, uint16_t value) {
     if (at + 2 <= block.HeaderSize()) StoreU16(block.Header() + at, value);
 }
 
-// The archive's own copy of name, which the loose file of that name hides: the settings a fresh game
-// folder starts with. False when there is no such copy, or it cannot be read or used either.
+// The archive's own copy of name, which the player's file of that name hides: the settings a fresh
+// game folder starts with. False when there is no such copy, or it cannot be read or used either.
 template <class Block>
 bool ReadArchiveCopy(FD::File& archive, const char* name, Block& block) {
-    if (!FindDiskFile(name) || archive.FindEntry(String(name)) == nullptr) return false;
+    if (archive.FindEntry(String(name)) == nullptr) return false;
     const ArchiveEntriesOnly entriesOnly(archive);
     try {
         ReadConfigBlock(archive, String(name), block);
@@ -39,41 +39,50 @@ bool ReadArchiveCopy(FD::File& archive, const char* name, Block& block) {
     return WhyUnusable(block).Empty();
 }
 
-// The settings files are the player's: one that cannot be read (a disk that filled up, a cut copy),
-// holds another kind of block or values the game cannot use (another version's, a hand's) starts
-// the game with the default settings, the archive's copy or else the built-in ones. The game keeps
-// the file when it next writes the settings (when), if it writes them at all. One that is missing,
-// loose and in the archive, stays an error.
+// The settings files are the player's: one that cannot be read (no permission, a folder or a pipe
+// at its name), is damaged (a disk that filled up, a cut copy, bytes after its block), holds
+// another kind of block or values the game cannot use (another version's, a hand's) starts the
+// game with the default settings, the archive's copy or else the built-in ones. The game keeps the
+// file when it next writes the settings (when), if it writes them at all. tag: the file's own kind. Without a
+// file of the player's the archive's entry is the game's own data: its values are taken unchecked. One that
+// is missing, loose and in the archive, stays an error.
 template <class Block>
-void ReadSettingsFile(FD::File& archive, const char* name, Block& block, const char* when) {
+void ReadSettingsFile(FD::File& archive, const char* name, const char* tag, Block& block, const char* when) {
     ForgetDamagedFile(name);
-    String reason;
-    try {
-        ReadConfigBlock(archive, String(name), block);
-        // The archive's entry is the game's own: only the player's copy is checked.
-        if (!FindDiskFile(name)) return;
-        reason = WhyUnusable(block);
+    const PlayersFile file = ReadPlayersFile(name);
+    String reason = file.reason;
+    if (file.state == PlayersFile::State::kMissing) {
+        const ArchiveEntriesOnly entriesOnly(archive);
+        try {
+            ReadConfigBlock(archive, String(name), block);
+            return;
+        } catch (const DExep& error) {
+            if (archive.FindEntry(String(name)) == nullptr) throw;
+            reason = error.message;
+        }
+    } else if (file.state == PlayersFile::State::kRead) {
+        reason = ReadOnlyBlock(file, name, block, tag);
+        if (reason.Empty()) reason = WhyUnusable(block);
         if (reason.Empty()) return;
-    } catch (const DExep& error) {
-        if (!FindDiskFile(name) && archive.FindEntry(String(name)) == nullptr) throw;
-        reason = error.message;
     }
     block = Block();
     if (!ReadArchiveCopy(archive, name, block)) block = Block::Defaults();
-    ReportDamagedFile(name, "the default settings are used", when, reason);
+    const auto report =
+        file.state == PlayersFile::State::kUnreadable ? ReportUnreadableFile : ReportDamagedFile;
+    report(name, "the default settings are used", when, reason);
+}
+
+// "Keys.INPD" is read by the input code through the archive, where one that stands but cannot be
+// opened gives way to the archive's entry without a word: it is warned of here, and kept when the
+// keys are next written.
+void WarnOfUnreadableKeys() {
+    const PlayersFile keys = ReadPlayersFile(kKeysFileName);
+    if (keys.state == PlayersFile::State::kUnreadable)
+        ReportUnreadableFile(kKeysFileName, "the default keys stand in for what cannot be used",
+                             "the keys are next written", keys.reason);
 }
 
 }  // namespace
-
-String WrongKind(const DataBlock& block, const char* wanted) {
-    std::string tag;
-    for (uint32_t i = 0; i < 4 && i < block.HeaderSize(); ++i) {
-        const auto c = static_cast<char>(block.Header()[i]);
-        if (c == '\0') break;
-        tag += c > ' ' && c < 127 ? c : '?';
-    }
-    return String(("a block \"" + tag + "\", not \"" + wanted + "\"").c_str());
-}
 
 ScreenSettingsBlock::ScreenSettingsBlock() : DataBlock(18, false) {
     SetSignature("SCRC");
@@ -231,10 +240,11 @@ void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& 
     ReadConfigBlock(archive, String("Misc\\Default.col"), DefaultColours());
     // A damaged mapping file found at an earlier start is told again.
     ForgetDamagedFile(kKeysFileName);
+    WarnOfUnreadableKeys();
     readKeys(archive);
-    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, ScreenSettings(), kWhenWritten);
+    ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, "SCRC", ScreenSettings(), kWhenWritten);
     // The game never writes the language: the installer and the language selector do.
-    ReadSettingsFile(archive, LanguageBlock::kFileName, LanguageSettings(), nullptr);
+    ReadSettingsFile(archive, LanguageBlock::kFileName, "LCFG", LanguageSettings(), nullptr);
     ReadHotKeys(archive, HotKeys(), LanguageSettings().Language());
-    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, SoundSettings(), kWhenWritten);
+    ReadSettingsFile(archive, SoundSettingsBlock::kFileName, "SNDS", SoundSettings(), kWhenWritten);
 }

@@ -8,6 +8,7 @@
 #include "foundation/data_block.h"
 #include "foundation/engine_string.h"
 #include "foundation/palette_block.h"
+#include "foundation/players_file.h"
 
 namespace FD {
 class File;
@@ -79,10 +80,6 @@ class LanguageBlock : public DataBlock {
 // this folder).
 inline constexpr const char* kKeysFileName = "Keys.INPD";
 
-// Why a block read where a wanted kind belongs is refused: "a block \"INPD\", not \"SNDS\"" (a tag
-// that is no text shown with '?' for its bytes).
-String WrongKind(const DataBlock& block, const char* wanted);
-
 // Why the game cannot run on what a settings file of the player's holds: a block of another kind,
 // or values its code does not take; empty when it can. One check per file, made when the file is
 // read.
@@ -118,11 +115,13 @@ void ReadConfigBlock(FD::File& archive, const String& name, DataBlock& block);
 // wins; the language-1 block serves when the language has none.
 void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language);
 
-// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn. A
-// "Screen.SCRS", "Language.LCFG" or "Sound.SNDS" of the player's (loose in the game folder) that
-// cannot be read, is a block of another kind or holds values the game cannot use (WhyUnusable)
-// gives its block the archive's copy, else the built-in defaults, with a warning in the log
-// (ReportDamagedFile). Without a loose file the archive's entry is the game's own data: its values
-// are taken unchecked, and only an entry that cannot be read gives the built-in defaults. A file
-// missing everywhere, and the other files' errors, pass on.
+// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn, and one
+// that stands but cannot be read is warned of first. A "Screen.SCRS", "Language.LCFG" or
+// "Sound.SNDS" of the player's (in the game folder, ReadPlayersFile) that cannot be read, is not
+// one block and nothing after it, is a block of another kind or holds values the game cannot use
+// (WhyUnusable) gives its block the archive's copy, else the built-in defaults, with a warning in
+// the log (ReportDamagedFile, ReportUnreadableFile). Without a file of the player's the archive's
+// entry is the game's own data: its values are taken unchecked, and only an entry that cannot be
+// read gives the built-in defaults. A file missing everywhere, and the other files' errors, pass
+// on.
 void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& readKeys);

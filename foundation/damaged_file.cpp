@@ -17,7 +17,7 @@
 
 namespace {
 
-// No file of the game's comes near this; a larger one is not copied.
+// No file of the game's comes near this; a larger one is not copied where it cannot be renamed.
 constexpr size_t kMostKept = 64 * 1024 * 1024;
 // Copies of one file kept at most: "<name>.bad" and "<name>.bad2" to "<name>.bad<this>".
 constexpr int kMostCopies = 99;
@@ -27,32 +27,49 @@ std::mutex& MarkedMutex() {
     return m;
 }
 
-// The files marked damaged, each by the file it was when found: one replaced since is another.
+// The files marked damaged, each by the file it was when found (one replaced since is another),
+// and whether it could not be read at all.
 struct FileId {
     dev_t device;
     ino_t inode;
     bool operator==(const FileId&) const = default;
 };
-std::map<std::string, FileId>& Marked() {
-    static std::map<std::string, FileId> files;
+struct Mark {
+    FileId id;
+    bool unreadable;
+};
+std::map<std::string, Mark>& Marked() {
+    static std::map<std::string, Mark> files;
     return files;
 }
 
 std::optional<FileId> IdOf(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
 }
 
-std::string CopyName(const char* name, int number) {
-    return std::string(name) + ".bad" + (number > 1 ? std::to_string(number) : "");
+// The path of what a write of name replaces, and so what is kept: the link's target where a link
+// stands there.
+std::string KeptPath(const char* name) {
+    const std::string path = DiskPathForCreate(name);
+    return path.empty() ? path : LinkTarget(path);
 }
 
-// The name the next copy of name is kept as, as far as a look tells; nothing when every one is
+std::string CopyName(const std::string& path, int number) {
+    return path + ".bad" + (number > 1 ? std::to_string(number) : "");
+}
+
+bool Taken(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The name the next copy of path is kept as, as far as a look tells; nothing when every one is
 // taken.
-std::optional<std::string> FreeCopyName(const char* name) {
+std::optional<std::string> FreeCopyName(const std::string& path) {
     for (int number = 1; number <= kMostCopies; ++number)
-        if (!NameTaken(CopyName(name, number))) return CopyName(name, number);
+        if (!Taken(CopyName(path, number))) return CopyName(path, number);
     return std::nullopt;
 }
 
@@ -60,46 +77,33 @@ std::string FailedAs(const std::string& copyName, int error) {
     return " as \"" + copyName + "\": " + std::strerror(error);
 }
 
-std::string AllThere(const char* name) {
-    return ": \"" + CopyName(name, 1) + "\" to \"" + CopyName(name, kMostCopies) + "\" are all there";
-}
-
-// Copies the file at path whole to the first copy of name that is not there; what went wrong, or
-// nothing. The copy is written and synced under a temporary name, then put at the first free name
-// by a rename that refuses a name that is there: a copy that another game in the same folder keeps
-// meanwhile is passed, never written over. Where the system has no such rename, the bytes are
-// written straight into a name made only where none is, so that no copy name ever holds less.
-std::string CopyWhole(const std::string& path, const char* name) {
-    const std::optional<std::string> copyName = FreeCopyName(name);
-    if (!copyName) return AllThere(name);
-    const std::optional<std::string> bytes = ReadWholeFile(path, kMostKept);
-    if (!bytes) return FailedAs(*copyName, errno);
-    const std::string firstCopy = DiskPathForCreate(CopyName(name, 1));
-    RemoveLeftoverTemporaries(firstCopy);
-    const std::string temporary = firstCopy + ".tmp" + std::to_string(getpid());
-    if (!WriteNewFile(temporary, *bytes, 0644)) return FailedAs(*copyName, errno);
-    bool renames = true;
+// Puts the file at path at the first copy name that is not there, and sets kept to it; what went
+// wrong, or nothing. A rename that refuses a name that is there takes it, so a copy another game in the same
+// folder keeps meanwhile is passed, never written over. Where the system has no such rename, the
+// file's bytes are written straight into a name made only where none is, so that no copy name ever
+// holds less; that copy needs the file to be readable.
+std::string KeepAside(const std::string& path, std::string& kept) {
+    std::optional<std::string> bytes;
     for (int number = 1; number <= kMostCopies; ++number) {
-        const std::string copy = CopyName(name, number);
-        const std::string copyPath = DiskPathForCreate(copy);
-        bool kept = false;
-        if (renames) {
-            const NoReplace renamed =
-                RenameNoReplace(AT_FDCWD, temporary.c_str(), AT_FDCWD, copyPath.c_str());
-            kept = renamed == NoReplace::Done;
-            renames = renamed != NoReplace::NotAvailable;
-            if (!renames) unlink(temporary.c_str());
+        const std::string copy = CopyName(path, number);
+        bool done = false;
+        if (!bytes) {
+            const NoReplace renamed = RenameNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str());
+            done = renamed == NoReplace::Done;
+            if (renamed == NoReplace::NotAvailable) {
+                bytes = ReadWholeFile(path, kMostKept);
+                if (!bytes) return FailedAs(copy, errno);
+            }
         }
-        if (!renames) kept = WriteNewFile(copyPath, *bytes, 0644);
-        if (kept) return SyncFolderOf(copyPath) ? "" : FailedAs(copy, errno);
-        if (errno != EEXIST) {
-            const std::string failure = FailedAs(copy, errno);
-            unlink(temporary.c_str());
-            return failure;
+        if (bytes) done = WriteNewFile(copy, *bytes, 0644);
+        // The write that follows syncs the folder, which holds both names.
+        if (done) {
+            kept = copy;
+            return "";
         }
+        if (errno != EEXIST) return FailedAs(copy, errno);
     }
-    unlink(temporary.c_str());
-    return AllThere(name);
+    return ": \"" + CopyName(path, 1) + "\" to \"" + CopyName(path, kMostCopies) + "\" are all there";
 }
 
 // The path of name when it is marked damaged and is still the file that was found so.
@@ -109,27 +113,45 @@ std::optional<std::string> MarkedPath(const char* name) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
         const auto found = Marked().find(name);
         if (found == Marked().end()) return std::nullopt;
-        marked = found->second;
+        marked = found->second.id;
     }
-    std::optional<std::string> path = FindDiskFile(name);
-    if (!path || IdOf(*path) != marked) return std::nullopt;
+    const std::string path = KeptPath(name);
+    if (IdOf(path) != marked) return std::nullopt;
     return path;
+}
+
+void Unmark(const char* name) {
+    std::lock_guard<std::mutex> lock(MarkedMutex());
+    Marked().erase(name);
+}
+
+// Logs "\"<name>\" is damaged; <instead>..." (or "cannot be read") and marks what stands at name to
+// be kept.
+void Report(const char* name, bool unreadable, const std::string& instead, const char* when,
+            const String& reason) {
+    const std::string path = when != nullptr ? KeptPath(name) : std::string();
+    const std::optional<FileId> id = IdOf(path);
+    if (id) {
+        std::lock_guard<std::mutex> lock(MarkedMutex());
+        Marked().insert_or_assign(name, Mark{*id, unreadable});
+    }
+    const std::optional<std::string> copyName = id ? FreeCopyName(path) : std::nullopt;
+    const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when : "";
+    const std::string line = "\"" + std::string(name) + "\" " +
+                             (unreadable ? "cannot be read" : "is damaged") + "; " + instead + kept + ": " +
+                             std::string(reason.View());
+    WriteLog(kLogFile, line.c_str());
 }
 
 }  // namespace
 
 void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason) {
-    const std::optional<std::string> path = when != nullptr ? FindDiskFile(name) : std::nullopt;
-    const std::optional<FileId> id = path ? IdOf(*path) : std::nullopt;
-    if (id) {
-        std::lock_guard<std::mutex> lock(MarkedMutex());
-        Marked().insert_or_assign(name, *id);
-    }
-    const std::optional<std::string> copyName = id ? FreeCopyName(name) : std::nullopt;
-    const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when : "";
-    const std::string line =
-        "\"" + std::string(name) + "\" is damaged; " + instead + kept + ": " + std::string(reason.View());
-    WriteLog(kLogFile, line.c_str());
+    Report(name, false, instead, when, reason);
+}
+
+void ReportUnreadableFile(const char* name, const std::string& instead, const char* when,
+                          const String& reason) {
+    Report(name, true, instead, when, reason);
 }
 
 bool ReportedDamaged(const char* name) {
@@ -142,11 +164,16 @@ void KeepDamagedFile(const char* name) {
         if (!Marked().contains(name)) return;
     }
     const std::optional<std::string> path = MarkedPath(name);
-    // The copy is a courtesy to the player: one that cannot be made is logged, does not stop the
-    // write, and is tried again before the next while the damaged file is still there.
-    const std::string failure = path ? CopyWhole(*path, name) : std::string();
+    // Keeping is a courtesy to the player: a file that cannot be kept is logged, does not stop the
+    // write, and is tried again before the next while it is still there.
+    std::string kept;
+    const std::string failure = path ? KeepAside(*path, kept) : std::string();
     if (failure.empty()) {
-        ForgetDamagedFile(name);
+        Unmark(name);
+        if (!kept.empty()) {
+            const std::string line = "\"" + std::string(name) + "\" is kept as \"" + kept + "\"";
+            WriteLog(kLogFile, line.c_str());
+        }
         return;
     }
     const std::string line = "\"" + std::string(name) + "\" could not be kept" + failure;
@@ -154,6 +181,19 @@ void KeepDamagedFile(const char* name) {
 }
 
 void ForgetDamagedFile(const char* name) {
-    std::lock_guard<std::mutex> lock(MarkedMutex());
-    Marked().erase(name);
+    const std::optional<std::string> path = MarkedPath(name);
+    bool unreadable = false;
+    {
+        std::lock_guard<std::mutex> lock(MarkedMutex());
+        const auto found = Marked().find(name);
+        unreadable = path && found != Marked().end() && found->second.unreadable;
+    }
+    // A reader that could not open the file has read another copy (the archive's, which a file
+    // that cannot be opened gives way to): the file stays marked while it cannot be opened.
+    if (unreadable) {
+        const int fd = OpenRegularFile(*path);
+        if (fd < 0) return;
+        close(fd);
+    }
+    Unmark(name);
 }

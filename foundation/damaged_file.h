@@ -1,7 +1,9 @@
-// Files of the game's own found damaged when read (the high scores, the settings files): the game
-// goes on without what they held and says so in the log, and a damaged file on disk is kept whole
-// as "<name>.bad" before the game first writes over it, so that what it held past the damage is not
-// lost with it. A copy kept before is never written over: a later one is "<name>.bad2", and so on.
+// Files of the game's own found damaged or unreadable when read (the high scores, the settings
+// files): the game goes on without what they held and says so in the log, and what stands at the
+// name is kept whole as "<name>.bad" before the game first writes over it, so that what it held
+// past the damage is not lost with it. It is kept by a rename, which needs no permission to read
+// it. A copy kept before is never written over: a later one is "<name>.bad2", and so on. Where a
+// link stands at the name, its target is what is kept, beside itself.
 #pragma once
 
 #include <string>
@@ -12,13 +14,18 @@
 // and marks the file to be kept; a name that is no file on disk (an archive entry), or a when of
 // null (a file the game never writes), is only logged, without the part about keeping it.
 void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason);
+// The same for what stands at name and cannot be read: "\"<name>\" cannot be read; ...".
+void ReportUnreadableFile(const char* name, const std::string& instead, const char* when,
+                          const String& reason);
 // Whether name is marked damaged and is still the file that was found so: it was reported already.
 bool ReportedDamaged(const char* name);
-// Before name is written over: a file marked damaged, and still the file that was found so, is
-// copied whole to the first of "<name>.bad", "<name>.bad2" ... that is not there, and no longer
-// marked. The copy takes its name by a rename that refuses a name that is there, so that a copy made
-// meanwhile (by a second game in the same folder) is passed, never written over. A copy that cannot be made
-// is logged and the write goes on; the next write tries again while the damaged file is there.
+// Before name is written over: a file marked damaged, and still the file that was found so, is put
+// at the first of "<name>.bad", "<name>.bad2" ... that is not there, the log says which, and it is
+// no longer marked. The name is taken by a rename that refuses a name that is there, so that a copy
+// made meanwhile (by a second game in the same folder) is passed, never written over; where the
+// system has none, a copy of its bytes is written into a name made only where none is. A file that
+// cannot be kept is logged and the write goes on; the next write tries again while it is there.
 void KeepDamagedFile(const char* name);
-// name was read whole: it is no longer marked.
+// name was read whole: it is no longer marked. A file reported as one that cannot be read stays
+// marked while it still cannot be opened: what was read was another copy.
 void ForgetDamagedFile(const char* name);

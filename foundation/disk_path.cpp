@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -134,4 +136,23 @@ bool NameTaken(std::string_view name) {
     const std::string path = DiskPathForCreate(name);
     struct stat st;
     return path.empty() || lstat(path.c_str(), &st) == 0;
+}
+
+std::string LinkTarget(const std::string& path) {
+    // As many links in a row as the system itself follows.
+    constexpr int kMostLinks = 40;
+    std::string at = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string target(4096, '\0');
+        const ssize_t n = readlink(at.c_str(), target.data(), target.size());
+        // Gone or changed since the look: what stands there now is what a write replaces.
+        if (n <= 0 || static_cast<size_t>(n) == target.size()) return at;
+        target.resize(static_cast<size_t>(n));
+        const size_t slash = at.rfind('/');
+        at = target[0] == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+    }
+    errno = ELOOP;
+    return {};
 }

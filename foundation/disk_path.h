@@ -31,3 +31,9 @@ std::string MatchInFolder(const std::string& folder, const std::string& componen
 // that cannot be looked at (a file where a folder should be, a folder that cannot be searched) is
 // not taken: nothing is known to be there, and a write to it fails, telling why.
 bool NameTaken(std::string_view name);
+
+// The file a write at path replaces: path itself, or, where a symbolic link stands there, the file
+// it names (through every link in a row, a relative one read from its link's folder), so that a
+// link of the player's (into a folder of dotfiles, say) stays a link and its target is written.
+// Empty, with errno ELOOP, for links that never end.
+std::string LinkTarget(const std::string& path);

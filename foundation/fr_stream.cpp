@@ -94,3 +94,25 @@ uint32_t FRFileStream::RawSize() {
     // Content sizes are 32-bit; a larger file is read as its first 4 GiB.
     return static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
 }
+
+void FRBytesStream::OpenBytes(std::string_view bytes, const String& name) {
+    bytes_ = bytes.substr(0, std::min<size_t>(bytes.size(), UINT32_MAX));
+    at_ = 0;
+    open_ = true;
+    name_ = name;
+}
+
+size_t FRBytesStream::RawRead(uint8_t* buffer, size_t n) {
+    if (!open_) return 0;
+    n = std::min(n, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+}
+
+uint32_t FRBytesStream::RawSeek(int64_t offset, int origin) {
+    if (!open_) return 0;
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(at_) : RawSize();
+    at_ = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, RawSize()));
+    return static_cast<uint32_t>(at_);
+}

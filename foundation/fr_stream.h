@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "foundation/engine_string.h"
 #include "foundation/sepk_lzw.h"
@@ -73,4 +74,22 @@ class FRFileStream : public FRStream {
 
   private:
     std::FILE* file_ = nullptr;
+};
+
+// Over bytes held in memory (a file read whole), which must outlive the stream.
+class FRBytesStream : public FRStream {
+  public:
+    // Content sizes are 32-bit: bytes past 4 GiB are not seen.
+    void OpenBytes(std::string_view bytes, const String& name);
+
+    size_t RawRead(uint8_t* buffer, size_t n) override;
+    uint32_t RawSeek(int64_t offset, int origin) override;
+    uint32_t RawSize() override { return static_cast<uint32_t>(bytes_.size()); }
+    bool IsOpen() const override { return open_; }
+    void CloseStream() override { open_ = false; }
+
+  private:
+    std::string_view bytes_;
+    size_t at_ = 0;
+    bool open_ = false;
 };

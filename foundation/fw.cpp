@@ -74,7 +74,8 @@ int CreateInSlot(const std::string& path) {
 
 // Opens a fresh temporary file next to target in the first free slot and removes the leftovers
 // of killed writes in the other slots. The file takes the permission bits of the file it replaces,
-// where the drive keeps them.
+// where the drive keeps them, and is always one its writer can read and write again: a file of mode
+// 000 (or another user's) is not made again as one the game cannot read back.
 // -1 with errno set when none can be made.
 int OpenTemporary(const std::string& target, std::string& path) {
     int fd = -1;
@@ -95,7 +96,7 @@ int OpenTemporary(const std::string& target, std::string& path) {
     }
     struct stat replaced;
     if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
-        fchmod(fd, replaced.st_mode & 07777) != 0 && !ModeNotKept(errno)) {
+        fchmod(fd, (replaced.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0 && !ModeNotKept(errno)) {
         const int error = errno;
         unlink(path.c_str());
         close(fd);
@@ -155,8 +156,11 @@ void FW::CloseOnDestroy() noexcept {
 
 void FW::Create(const String& name, uint8_t flags) {
     if (fd_ >= 0) Close();
-    const std::string path = DiskPathForCreate(name.View());
-    if (path.empty()) throw FileWriteError(kCannotCreateFile, name, EACCES);
+    const std::string named = DiskPathForCreate(name.View());
+    if (named.empty()) throw FileWriteError(kCannotCreateFile, name, EACCES);
+    // An append follows a link as it opens; a new file is put in place in its target's folder.
+    const std::string path = (flags & 1) != 0 ? named : LinkTarget(named);
+    if (path.empty()) throw FileWriteError(kCannotCreateFile, name, errno);
     std::string temporary;
     off_t size = 0;
     const int fd = (flags & 1) != 0 ? OpenToAppend(path, size) : OpenTemporary(path, temporary);

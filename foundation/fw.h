@@ -1,12 +1,14 @@
 // Write stream over a disk file. A new file is written to a temporary file in the same folder
 // ("<target>.tmp<n>") and renamed over the target when it is closed, so a file is replaced whole or
-// not at all; it keeps the permission bits of the file it replaces. The next write of the same
-// target removes the temporary files of writes that were killed. Append mode writes in place
-// ("fps.txt", the logs), and what a failed append wrote is cut off again. Every system call of a write is
-// checked; the stream keeps its own buffer, so no byte is dropped unseen. A failure of a write,
-// seek or Close abandons the file and throws FileWriteError kCannotWriteFile: the target is then
-// byte for byte as it was. Only when the folder's sync fails is the target already replaced (with
-// all that was written, but perhaps not for good after a power cut).
+// not at all; it keeps the permission bits of the file it replaces, with its owner's reading and
+// writing added. Where a symbolic link stands at the name, the link stays and its target is
+// written, in the target's folder (LinkTarget). The next write of the same target removes the
+// temporary files of writes that were killed. Append mode writes in place ("fps.txt", the logs),
+// and what a failed append wrote is cut off again. Every system call of a write is checked; the
+// stream keeps its own buffer, so no byte is dropped unseen. A failure of a write, seek or Close
+// abandons the file and throws FileWriteError kCannotWriteFile: the target is then byte for byte as
+// it was. Only when the folder's sync fails is the target already replaced (with all that was
+// written, but perhaps not for good after a power cut).
 #pragma once
 
 #include <sys/types.h>

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!OpenInReader(file, reader)) return 0;
     std::vector<std::unique_ptr<HighScoreTable>> tables;
     try {
-        ReadHighScoreTables(reader, "input", tables);
+        ReadHighScoreTables(reader, tables);
     } catch (const DExep&) {
     }
     // The tables before a damaged block are kept: they must be whole.

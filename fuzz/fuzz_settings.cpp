@@ -1,14 +1,16 @@
 // The settings files over arbitrary content: "PakVersion.VERS", "Misc\Default.col", "Keys.INPD" (one
 // block, and every mapping as the game reads them), "Screen.SCRS" with the choice of its display
 // mode, "Language.LCFG", "HotKeys.HCFG" in two languages and "Sound.SNDS", each read from an archive
-// entry as start-up reads them. Damaged input must end in an engine error, never a crash, an
-// overrun or an allocation sized by the file.
+// entry as start-up reads them, and the screen and sound settings read whole as a player's file.
+// Damaged input must end in an engine error, never a crash, an overrun or an allocation sized by
+// the file.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
+#include "foundation/players_file.h"
 #include "foundation/version_block.h"
 #include "fuzz/memory_archive.h"
 #include "graphics/video_mode.h"
@@ -65,5 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SoundSettingsBlock sound;
     Read(file, "Sound.SNDS", sound);
     sound.SoundOn();
+    // The same bytes as a player's file, read whole.
+    const PlayersFile players{PlayersFile::State::kRead, bytes, String()};
+    ReadOnlyBlock(players, "Screen.SCRS", screen, "SCRC");
+    ReadOnlyBlock(players, "Sound.SNDS", sound, "SNDS");
     return 0;
 }

@@ -10,9 +10,9 @@
 #include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
 #include "foundation/data_block.h"
-#include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fw.h"
+#include "foundation/players_file.h"
 #include "screens/high_score_window.h"
 #include "screens/screen_helpers.h"
 #include "screens/screen_kinds.h"
@@ -37,19 +37,18 @@ constexpr uint32_t kCountOffset = 10;
 // Reads the texts and scores of one payload, never past its end.
 class PayloadCursor {
   public:
-    PayloadCursor(const uint8_t* data, uint32_t size, const char* file)
-        : data_(data), size_(size), file_(file) {}
+    PayloadCursor(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
 
     std::string_view Text() {
         const void* end = data_ != nullptr ? std::memchr(data_ + at_, 0, size_ - at_) : nullptr;
-        if (end == nullptr) ThrowFatal("\"%s\": a high-score text runs past its block", file_);
+        if (end == nullptr) ThrowFatal("a high-score text runs past its block");
         const auto n = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - (data_ + at_));
         const std::string_view text(reinterpret_cast<const char*>(data_ + at_), n);
         at_ += n + 1;
         return text;
     }
     int32_t Score() {
-        if (size_ - at_ < 4) ThrowFatal("\"%s\": a high score runs past its block", file_);
+        if (size_ - at_ < 4) ThrowFatal("a high score runs past its block");
         const auto score = static_cast<int32_t>(LoadU32(data_ + at_));
         at_ += 4;
         return score;
@@ -60,7 +59,6 @@ class PayloadCursor {
     const uint8_t* data_;
     uint32_t size_;
     uint32_t at_ = 0;
-    const char* file_;
 };
 
 void Append(std::string& bytes, std::string_view text) {
@@ -131,16 +129,15 @@ FW& HighScoreRecordWrite(FW& writer, const HighScoreTable& table) {
     return writer << block;
 }
 
-void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char* file) {
+void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table) {
     DataBlock block(0, true);
     reader >> block;
-    if (!block.HasTag(kTag)) ThrowFatal("\"%s\": %s", file, WrongKind(block, kTag).Text());
-    if (block.HeaderSize() < kHeaderSize)
-        ThrowFatal("\"%s\": a high-score block's header is too short", file);
+    if (!block.HasTag(kTag)) ThrowFatal("%s", WrongKind(block, kTag).Text());
+    if (block.HeaderSize() < kHeaderSize) ThrowFatal("a high-score block's header is too short");
     const auto count = static_cast<int32_t>(LoadU32(block.Header() + kCountOffset));
     if (count < 0 || count > static_cast<int32_t>(kHighScoreTableSize))
-        ThrowFatal("\"%s\": a high-score table of %d entries", file, count);
-    PayloadCursor payload(block.Payload(), block.PayloadSize(), file);
+        ThrowFatal("a high-score table of %d entries", count);
+    PayloadCursor payload(block.Payload(), block.PayloadSize());
     HighScoreTable read;
     const std::string_view key = payload.Text();
     const std::string_view title = payload.Text();
@@ -150,16 +147,15 @@ void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char*
         const std::string_view name = payload.Text();
         read.Insert(name, payload.Score());
     }
-    if (!payload.AtEnd()) ThrowFatal("\"%s\": a high-score block holds more than its entries", file);
+    if (!payload.AtEnd()) ThrowFatal("a high-score block holds more than its entries");
     read.ClearNewMarks();
     table = std::move(read);
 }
 
-void ReadHighScoreTables(BlockReader& reader, const char* file,
-                         std::vector<std::unique_ptr<HighScoreTable>>& tables) {
+void ReadHighScoreTables(BlockReader& reader, std::vector<std::unique_ptr<HighScoreTable>>& tables) {
     while (!reader.AtEnd()) {
         auto table = std::make_unique<HighScoreTable>();
-        HighScoreRecordRead(reader, *table, file);
+        HighScoreRecordRead(reader, *table);
         tables.push_back(std::move(table));
     }
 }
@@ -214,17 +210,28 @@ void HighScoreManager::Clear() {
 void HighScoreManager::Load() {
     Clear();
     ForgetDamagedFile(kHighScoreFile);
-    if (!FindDiskFile(kHighScoreFile) && !IsDiskFolder(kHighScoreFile)) return;
+    const PlayersFile file = ReadPlayersFile(kHighScoreFile);
+    if (file.state == PlayersFile::State::kMissing) return;
     // A damaged block drops itself and what follows it; the whole tables before it stay.
     std::vector<std::unique_ptr<HighScoreTable>> tables;
-    try {
-        FileBlockReader reader(1024, 1024, 128);
-        reader.Open(String(kHighScoreFile));
-        ReadHighScoreTables(reader, kHighScoreFile, tables);
-    } catch (const DExep& e) {
+    String reason = file.reason;
+    if (file.state == PlayersFile::State::kRead) {
+        try {
+            BytesBlockReader reader(file.bytes);
+            reader.Open(String(kHighScoreFile));
+            // The game writes no file without a table: an empty one was cut.
+            if (reader.AtEnd()) reason = String("it holds no table");
+            ReadHighScoreTables(reader, tables);
+        } catch (const DExep& e) {
+            reason = e.message;
+        }
+    }
+    if (file.state == PlayersFile::State::kUnreadable) {
+        ReportUnreadableFile(kHighScoreFile, "no table is shown", "the scores are next saved", reason);
+    } else if (!reason.Empty()) {
         ReportDamagedFile(kHighScoreFile,
                           "the " + std::to_string(tables.size()) + " table(s) before the damage were kept",
-                          "the scores are next saved", e.message);
+                          "the scores are next saved", reason);
     }
     for (auto& table : tables) Add(std::move(table));
 }

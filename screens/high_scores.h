@@ -70,14 +70,13 @@ String HighScoreName(std::string_view name);
 // Writes the table as one "HISC" block.
 FW& HighScoreRecordWrite(FW& writer, const HighScoreTable& table);
 // Reads the next block into the table: key, title, entries inserted as Insert does, not marked new.
-// The file holds "HISC" blocks and nothing else. The reader's errors pass on; FatalExep naming the
-// file for a block of another kind (another file's, copied here), or a "HISC" block whose header,
-// counts or texts do not fit its payload, with the table as it was.
-void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table, const char* file);
+// The file holds "HISC" blocks and nothing else. The reader's errors pass on; FatalExep saying what
+// is wrong (the caller names the file) for a block of another kind (another file's, copied here),
+// or a "HISC" block whose header, counts or texts do not fit its payload, with the table as it was.
+void HighScoreRecordRead(BlockReader& reader, HighScoreTable& table);
 // Appends every table of the reader's content to tables in file order, duplicates included; errors
 // as above, with the tables read before the error left in tables.
-void ReadHighScoreTables(BlockReader& reader, const char* file,
-                         std::vector<std::unique_ptr<HighScoreTable>>& tables);
+void ReadHighScoreTables(BlockReader& reader, std::vector<std::unique_ptr<HighScoreTable>>& tables);
 
 // The native object behind the script's HighScoreManager: the tables by key, and the chooser's
 // state, which persists between openings so that the chooser reopens on the page it was left on.
@@ -98,9 +97,11 @@ class HighScoreManager : public ScriptObject {
     std::vector<HighScoreTable*> Tables();
     void Clear();
 
-    // Reads kHighScoreFile from the game folder. A missing file leaves the tables empty without a
-    // word; a damaged one, or one holding another kind of block, keeps the tables before its first
-    // damaged or foreign block and says so in the log, naming the file.
+    // Reads kHighScoreFile from the game folder (ReadPlayersFile). A missing file leaves the tables
+    // empty without a word; one that cannot be read (no permission, a folder or a pipe at its name)
+    // leaves them empty, and a damaged or empty one, or one holding another kind of block, keeps
+    // the tables before its first damaged or foreign block; either says so in the log, naming the
+    // file once, and is kept when the scores are next saved.
     void Load();
     // Writes every table to kHighScoreFile, whole or not at all; the writer's FileWriteError passes
     // on. A file found damaged by Load is first copied whole to kHighScoreDamagedFile

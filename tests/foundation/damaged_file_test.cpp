@@ -64,7 +64,7 @@ void AnotherGameKeeps(const std::string& name, const std::string& bytes) {
 // never written over: each copy is whole under a name of its own, on a file system with a rename
 // that refuses a name that is there, on one without (EINVAL, or a sandbox refusing the call), and
 // on one that keeps no links either, where the copy is written into a name made only where none is.
-// No temporary file stays.
+// No temporary file stays, and the log names the copy this game kept.
 TEST(DamagedFile, ACopyAnotherGameKeepsMeanwhileIsNeverWrittenOver) {
     const struct {
         const char* what;
@@ -96,6 +96,8 @@ TEST(DamagedFile, ACopyAnotherGameKeepsMeanwhileIsNeverWrittenOver) {
         const std::set<std::string> expected{"Sound.SNDS.bad: the other game's",
                                              "Sound.SNDS.bad2: this game's"};
         EXPECT_EQ(copies, expected);
+        EXPECT_NE(game.Log().find("\"Sound.SNDS\" is kept as \"Sound.SNDS.bad2\""), std::string::npos)
+            << game.Log();
         EXPECT_EQ(game.Log().find("could not be kept"), std::string::npos) << game.Log();
     }
 }

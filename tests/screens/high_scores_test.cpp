@@ -287,15 +287,15 @@ TEST_F(HighScoresTest, ADamagedFileKeepsTheTablesBeforeTheDamageAndIsKeptBesideT
     manager->Load();
     manager->Save();
     EXPECT_EQ(ReadBytes(kHighScoreDamagedFile), "old copy");
-    // A copy that cannot be written (the disk is full) is logged, and the scores are saved.
+    // A file that cannot be kept (the disk fails the rename) is logged, and the scores are saved.
     std::filesystem::remove(kHighScoreDamagedFile);
     WriteBytes(kHighScoreFile, cases[0].bytes);
     manager->Load();
     AddTable("Newer", "Newer", {});
     const size_t logBefore = game.Log().size();
     {
-        // Step 2: the copy's create, after the close of the damaged file read for it.
-        const WriteFaults full(2, ENOSPC);
+        // Step 1: the rename that keeps it.
+        const WriteFaults failing(1, EIO);
         manager->Save();
     }
     EXPECT_NE(game.Log().find("\"HighScores.HISC\" could not be kept as \"HighScores.HISC.bad\"", logBefore),
@@ -306,7 +306,7 @@ TEST_F(HighScoresTest, ADamagedFileKeepsTheTablesBeforeTheDamageAndIsKeptBesideT
 }
 
 // A copy of another file of the game's (the keys) is no high-score file: the tables are empty, the
-// log names the file and why, and the copy is kept whole when the scores are next saved.
+// log names the file once and why, and the copy is kept whole when the scores are next saved.
 TEST_F(HighScoresTest, AnotherFilesCopyIsWarnedOfAndKept) {
     const std::string keys = InputDeviceFile({0x25, 0x27, 0x26, 0x28, 0x20, 'X', 'C', 'V'}, true);
     WriteBytes(kHighScoreFile, keys);
@@ -314,8 +314,8 @@ TEST_F(HighScoresTest, AnotherFilesCopyIsWarnedOfAndKept) {
     EXPECT_TRUE(Keys().empty());
     EXPECT_NE(
         game.Log().find("\"HighScores.HISC\" is damaged; the 0 table(s) before the damage were kept, the "
-                        "file is kept as \"HighScores.HISC.bad\" when the scores are next saved: "
-                        "\"HighScores.HISC\": a block \"INPD\", not \"HISC\""),
+                        "file is kept as \"HighScores.HISC.bad\" when the scores are next saved: a block "
+                        "\"INPD\", not \"HISC\"\n"),
         std::string::npos)
         << game.Log();
     EXPECT_EQ(ReadBytes(kHighScoreFile), keys);
