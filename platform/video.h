@@ -78,6 +78,9 @@ class Video {
     // Closes the picture and gives the desktop back; nothing when not open.
     void Close();
     bool IsOpen() const { return open_; }
+    // Modes opened since construction: what opened one closes it only while it is still the one
+    // open.
+    uint64_t Openings() const { return openings_; }
     const VideoMode& Mode() const { return mode_; }
     // 555 or 565 in 16-bit modes (the DrawDib kind is always 555), 0 at other depths.
     int32_t PixelFormat() const;
@@ -126,6 +129,7 @@ class Video {
   private:
     bool open_ = false;
     bool locked_ = false;
+    uint64_t openings_ = 0;
     VideoMode mode_;
     Palette palette_{};
     std::vector<uint8_t> backSurface_;

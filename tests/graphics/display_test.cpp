@@ -445,6 +445,11 @@ TEST_F(DisplayTest, PartsAFrameMayStillHoldOutliveARebuild) {
         EXPECT_EQ(DestroyedAwaitingRelease(), 1u);
     }
     EXPECT_EQ(DestroyedAwaitingRelease(), 0u);
+    // The old surface went after the new one opened its mode, which stays open.
+    EXPECT_TRUE(video.IsOpen());
+    const int shown = video.FramesShown();
+    display->Presenter()->ShowFrame();
+    EXPECT_EQ(video.FramesShown(), shown + 1);
 }
 
 }  // namespace
