@@ -3,15 +3,15 @@
 # events (xdotool) on the demo game. The X screen starts at 1920x1080, and RandR (xrandr) makes it
 # 800x600 and 1920x1080 again, before the game starts or while it runs, as docking, a projector or
 # another program does; the player's "Screen.SCRS" asks for 1024x768:
-# - on the 800x600 display, full screen (as from a larger monitor): the picture covers the display;
-#   "Window" chosen in the screen options gives an 800x600 window at 0,0, laid out for that size,
-#   whose menus answer clicks; the log says the window was fitted, and no "Screen.SCRS.bad" is kept;
-#   started again, the game opens the same fitted window;
-# - a window on the 1920x1080 display, 1024x768 centred at 448,156: the display shrunk to 800x600
-#   while the game runs gives an 800x600 window at 0,0, laid out for it, whose menu answers; grown
-#   back, the window is 1024x768 at 448,156 again, still showing the column it showed;
-# - full screen on the 1920x1080 display (the picture 4:3 between bars): shrunk to 800x600, the
-#   picture covers the new display and its menu answers.
+# - on the 800x600 display, full screen of the DrawDib kind (as from a larger monitor): the picture
+#   covers the display; "Window" chosen in the screen options gives an 800x600 window at 0,0, laid
+#   out for that size, whose menus answer clicks; the log says the window was fitted, and no
+#   "Screen.SCRS.bad" is kept; started again, the game opens the same fitted window;
+# - a DrawDib window on the 1920x1080 display, 1024x768 centred at 448,156: the display shrunk to
+#   800x600 while the game runs gives an 800x600 window at 0,0, laid out for it, whose menu answers;
+#   grown back, the window is 1024x768 at 448,156 again, still showing the column it showed;
+# - full screen of the DirectDraw kind on the 1920x1080 display (the picture 4:3 between bars):
+#   shrunk to 800x600, the picture covers the new display and its menu answers.
 # Screenshots are checked by colour and place and stay in $SHOTS (default build/ci-shots/display);
 # the log may hold nothing but the fitted windows. Every wait is bounded.
 #     .ci/play_display.sh [BUILD_DIR]
