@@ -13,7 +13,7 @@
 #   of "Keys.INPD"; a two-player arcade flight starts with both ships flying: the first follows the
 #   pointer, and the second player's D moves the second ship to the right;
 # - a "Screen.SCRS" asking for a 1600x1200 window on the 1024x768 display: the window fits inside the
-#   display, the log warns of "Screen.SCRS", and the main menu's Options open the options column.
+#   display, the log says it was fitted (no damage), and the main menu's Options open the options column.
 # - a "Sound.SNDS" that is a copy of "HighScores.HISC", and a "HighScores.HISC" that is a copy of
 #   "Keys.INPD", in a fresh demo folder: as an ordinary user, in the folder made read-only, the game
 #   started with its standard output and error closed (as some launchers start programs) reaches its
@@ -56,10 +56,10 @@ DISPLAY_SIZE=(1024 768)
 start_xvfb "${DISPLAY_SIZE[0]}x${DISPLAY_SIZE[1]}"
 REMOVE_GAME_AT_EXIT=1
 
-# The game warns of a settings file it cannot read or use (or a high-score file) in its log, and
-# names the copy it keeps of one; any other line is an error, which ends the play at once (the game
-# then shows its error box and waits).
-WARNING='\] : "[A-Za-z.]*" \(is damaged\|cannot be read\); \|\] : "[A-Za-z.]*" is kept as "[A-Za-z.]*"$'
+# The game warns of a settings file it cannot read or use (or a high-score file) in its log, names
+# the copy it keeps of one, and tells of a window fitted to the display; any other line is an error,
+# which ends the play at once (the game then shows its error box and waits).
+WARNING='\] : "[A-Za-z.]*" \(is damaged; \|cannot be read; \|asks for a \)\|\] : "[A-Za-z.]*" is kept as "[A-Za-z.]*"$'
 no_engine_error() {
     [ -n "$GAME" ] && [ -s "$GAME/vondrel.log" ] && grep -qv "$WARNING" "$GAME/vondrel.log" &&
         fail "the game logged an error"
@@ -199,7 +199,8 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 # The menu column ends 20 px from the window's right edge.
 MENU_RIGHT=$WIDTH
 wait_for 7-fitted-main 10 main_column
-warned_of Screen.SCRS "a 1600 x 1200 window where the display has room for ${DISPLAY_SIZE[0]} x ${DISPLAY_SIZE[1]}"
+grep -qF "\"Screen.SCRS\" asks for a 1600 x 1200 window where the display has room for ${DISPLAY_SIZE[0]} x ${DISPLAY_SIZE[1]}" \
+    "$GAME/vondrel.log" || fail "the log does not say the window was fitted"
 click_until 7-fitted-options $((WIDTH - 40)) "$(menu_y 5)" options_column
 stop_game
 no_engine_error

@@ -16,12 +16,14 @@ DibSurface::DibSurface(Video& video, ScreenSettingsBlock* settings, PaletteBlock
     settings->pixelFormat = 555;
     fullScreen_ = (settings->Flags() & ScreenSettingsBlock::kFullScreen) != 0;
     const DesktopMode desktop = OpenDrawDibMode(*settings, video_);
+    opening_ = video_.Openings();
     if (fullScreen_) savedDesktop_ = desktop;
 }
 
 DibSurface::~DibSurface() {
-    // Closing gives a full-screen desktop back; a window only loses its picture.
-    video_.Close();
+    // Closing gives a full-screen desktop back; a window only loses its picture. A surface that a
+    // rebuild replaced goes when no frame holds it any more, after the new one opened its mode.
+    if (video_.Openings() == opening_) video_.Close();
 }
 
 int32_t DibSurface::RowStep() const {

@@ -43,4 +43,5 @@ class DibSurface : public ScreenSurface {
     DesktopMode savedDesktop_{};
     // Read once: the mode is given back as it was opened, whatever the flags say later.
     bool fullScreen_ = false;
+    uint64_t opening_ = 0;  // the video's opening that is this surface's
 };

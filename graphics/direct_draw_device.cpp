@@ -24,11 +24,8 @@ void DirectDrawDevice::Init(int32_t width, int32_t height, int32_t bitsPerPixel)
     // The window stands at the top-left corner of the display's room; a full-screen picture at the
     // desktop's.
     const bool fullScreen = (settings_->Flags() & ScreenSettingsBlock::kFullScreen) != 0;
-    const WindowPlacement room = fullScreen ? WindowPlacement{} : video.WindowRoom();
-    WindowOrigin& origin = ScreenWindowOrigin();
-    origin.x = room.x;
-    origin.y = room.y;
-    video.PlaceWindow(WindowPlacement{room.x, room.y, width, height});
+    PlaceWindowInRoom(video, VideoKind::DirectDraw, fullScreen ? WindowPlacement{} : video.WindowRoom(),
+                      width, height);
     if (!video.Open(ScreenVideoMode(*settings_, VideoKind::DirectDraw))) {
         throw FatalExep(String("DirectDraw Init FAILED"));
     }

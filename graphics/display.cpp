@@ -74,13 +74,64 @@ void Display::Clear() {
 
 void Display::LockSurface() {
     if (!surface_) return;
+    FollowDisplay();
     while (!surface_->Lock()) services_.Pause(kLockPauseMs);
+}
+
+void Display::FitSettings(ScreenSettingsBlock& settings) {
+    const Video& video = *services_.video;
+    const WindowSize held{settings.Width(), settings.Height()};
+    const bool fresh = held != set_ || asked_ == WindowSize{};
+    if (fresh) {
+        asked_ = held;
+        told_ = WindowSize{};
+    }
+    displayChangesSeen_ = video.DisplayChanges();
+    WindowSize size = asked_;
+    // A mode no display shows is CheckScreenMode's to refuse, as it is.
+    if ((settings.Flags() & ScreenSettingsBlock::kFullScreen) == 0 &&
+        ScreenSettingsBlock::ModeShown(settings.BitsPerPixel(), asked_.width, asked_.height))
+        size = FitAsked(video.WindowRoom(), fresh);
+    settings.SetMode(settings.BitsPerPixel(), static_cast<uint16_t>(size.width),
+                     static_cast<uint16_t>(size.height));
+    set_ = size;
+    window_ = size;
+}
+
+bool Display::BehindWindow() const {
+    return surface_ && (surface_->Width() != window_.width || surface_->Height() != window_.height);
+}
+
+WindowSize Display::FitAsked(const WindowPlacement& room, bool fresh) {
+    const WindowSize fitted = FitWindow(asked_.width, asked_.height, room.width, room.height);
+    if (WindowBelowBase(asked_)) {
+        if (fresh) TellWindowDamaged(asked_, fitted);
+    } else if (fitted == asked_) {
+        told_ = WindowSize{};
+    } else if (fitted != told_) {
+        TellWindowFitted(asked_, room, fitted);
+        told_ = fitted;
+    }
+    return fitted;
+}
+
+void Display::FollowDisplay() {
+    Video* video = services_.video;
+    if (video == nullptr) return;
+    const uint64_t changes = video->DisplayChanges();
+    if (changes == displayChangesSeen_) return;
+    displayChangesSeen_ = changes;
+    const VideoMode& mode = video->Mode();
+    if (!video->IsOpen() || mode.fullScreen || set_ != WindowSize{mode.width, mode.height}) return;
+    const WindowPlacement room = video->WindowRoom();
+    window_ = FitAsked(room, false);
+    PlaceWindowInRoom(*video, mode.kind, room, window_.width, window_.height);
 }
 
 void BuildDisplay(Display& display, std::unique_ptr<DirectDrawDevice>& device, ScreenSettingsBlock& settings,
                   PaletteBlock* palette, const ColourTable* colours) {
     if (display.Services().video == nullptr) throw FatalExep(String(kVideoModeError));
-    FitWindowToDisplay(settings, *display.Services().video);
+    display.FitSettings(settings);
     display.Clear();
     if (device) {
         device->Release();

@@ -6,11 +6,16 @@
 #include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
 #include "foundation/exceptions.h"
+#include "foundation/log_writer.h"
 
 namespace {
 
 [[noreturn]] void ModeError(const ScreenSettingsBlock& settings) {
     ThrowScreenModeError(kVideoModeError, settings);
+}
+
+std::string SizeText(WindowSize size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
 }  // namespace
@@ -53,27 +58,22 @@ WindowSize FitWindow(int32_t width, int32_t height, int32_t roomWidth, int32_t r
     return WindowSize{static_cast<int32_t>(widest), static_cast<int32_t>(widest * 3 / 4)};
 }
 
-void FitWindowToDisplay(ScreenSettingsBlock& settings, const Video& video) {
-    // A mode no display shows is CheckScreenMode's to refuse, as it is.
-    if ((settings.Flags() & ScreenSettingsBlock::kFullScreen) != 0 ||
-        !ScreenSettingsBlock::ModeShown(settings.BitsPerPixel(), settings.Width(), settings.Height()))
-        return;
-    const WindowPlacement room = video.WindowRoom();
-    const WindowSize fitted = FitWindow(settings.Width(), settings.Height(), room.width, room.height);
-    if (fitted == WindowSize{settings.Width(), settings.Height()}) return;
-    const std::string asked = std::to_string(settings.Width()) + " x " + std::to_string(settings.Height());
-    // Raised to the base size alone, or made smaller for the display.
-    const bool small = fitted.width >= settings.Width() && fitted.height >= settings.Height();
-    const std::string why = small ? "a " + asked + " window, smaller than the game's " +
-                                        std::to_string(ScreenSettingsBlock::kBaseWidth) + " x " +
-                                        std::to_string(ScreenSettingsBlock::kBaseHeight)
-                                  : "a " + asked + " window where the display has room for " +
-                                        std::to_string(room.width) + " x " + std::to_string(room.height);
-    ReportDamagedFile(ScreenSettingsBlock::kFileName,
-                      "the window is " + std::to_string(fitted.width) + " x " + std::to_string(fitted.height),
+bool WindowBelowBase(WindowSize asked) {
+    return asked.width < ScreenSettingsBlock::kBaseWidth || asked.height < ScreenSettingsBlock::kBaseHeight;
+}
+
+void TellWindowDamaged(WindowSize asked, WindowSize fitted) {
+    const std::string why = "a " + SizeText(asked) + " window, below the game's " +
+                            SizeText({ScreenSettingsBlock::kBaseWidth, ScreenSettingsBlock::kBaseHeight});
+    ReportDamagedFile(ScreenSettingsBlock::kFileName, "the window is " + SizeText(fitted),
                       "the settings are next written", String(why.c_str()));
-    settings.SetMode(settings.BitsPerPixel(), static_cast<uint16_t>(fitted.width),
-                     static_cast<uint16_t>(fitted.height));
+}
+
+void TellWindowFitted(WindowSize asked, const WindowPlacement& room, WindowSize fitted) {
+    const std::string line = std::string("\"") + ScreenSettingsBlock::kFileName + "\" asks for a " +
+                             SizeText(asked) + " window where the display has room for " +
+                             SizeText({room.width, room.height}) + ": the window is " + SizeText(fitted);
+    WriteLog(kLogFile, line.c_str());
 }
 
 WindowPlacement CentredPlacement(const WindowPlacement& room, int32_t width, int32_t height) {
@@ -85,10 +85,22 @@ WindowPlacement CentredPlacement(const WindowPlacement& room, int32_t width, int
     return placement;
 }
 
+WindowPlacement PlaceWindowInRoom(Video& video, VideoKind kind, const WindowPlacement& room, int32_t width,
+                                  int32_t height) {
+    const WindowPlacement placement = kind == VideoKind::DirectDraw
+                                          ? WindowPlacement{room.x, room.y, width, height}
+                                          : CentredPlacement(room, width, height);
+    WindowOrigin& origin = ScreenWindowOrigin();
+    origin.x = placement.x;
+    origin.y = placement.y;
+    video.PlaceWindow(placement);
+    return placement;
+}
+
 DesktopMode OpenDrawDibMode(const ScreenSettingsBlock& settings, Video& video) {
     const VideoMode mode = ScreenVideoMode(settings, VideoKind::DrawDib);
-    WindowOrigin& origin = ScreenWindowOrigin();
     if (mode.fullScreen) {
+        WindowOrigin& origin = ScreenWindowOrigin();
         origin.x = 0;
         origin.y = 0;
         video.PlaceWindow(WindowPlacement{0, 0, mode.width, mode.height});
@@ -97,10 +109,8 @@ DesktopMode OpenDrawDibMode(const ScreenSettingsBlock& settings, Video& video) {
         return saved;
     }
     const DesktopMode desktop = video.Desktop();
-    const WindowPlacement placement = CentredPlacement(video.WindowRoom(), mode.width, mode.height);
-    origin.x = placement.x;
-    origin.y = placement.y;
+    const WindowPlacement room = video.WindowRoom();
     if (!video.Open(mode)) ModeError(settings);
-    video.PlaceWindow(placement);
+    PlaceWindowInRoom(video, VideoKind::DrawDib, room, mode.width, mode.height);
     return desktop;
 }

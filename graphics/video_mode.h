@@ -40,15 +40,23 @@ struct WindowSize {
 // base size.
 WindowSize FitWindow(int32_t width, int32_t height, int32_t roomWidth, int32_t roomHeight);
 
-// Windowed settings fitted to the room of the display the window opens on (FitWindow,
-// Video::WindowRoom), before anything is sized by them: a size that changes is set in the settings,
-// and "Screen.SCRS" is reported damaged, to be kept when the settings are next written. Full screen,
-// and a mode CheckScreenMode refuses, are left as they are.
-void FitWindowToDisplay(ScreenSettingsBlock& settings, const Video& video);
+// A window asked for below the game's base size on a side: no game writes such a window.
+bool WindowBelowBase(WindowSize asked);
+// Reports "Screen.SCRS" damaged for a window below the base size, naming the size the window gets;
+// the file is kept when the settings are next written.
+void TellWindowDamaged(WindowSize asked, WindowSize fitted);
+// Logs that the window asked for was made smaller for the display's room: a fit, not damage; the
+// file keeps what it asks for.
+void TellWindowFitted(WindowSize asked, const WindowPlacement& room, WindowSize fitted);
 
 // A window of the size centred in the room; each coordinate rounds toward zero, so a window larger
 // than the room starts before it.
 WindowPlacement CentredPlacement(const WindowPlacement& room, int32_t width, int32_t height);
+
+// Places a window of the size in the display's room as the kind stands it (DrawDib centred,
+// DirectDraw at the room's top-left corner) and sets the window origin to it.
+WindowPlacement PlaceWindowInRoom(Video& video, VideoKind kind, const WindowPlacement& room, int32_t width,
+                                  int32_t height);
 
 // Opens the DrawDib kind's mode for checked settings and sets the window origin. Full screen: the
 // origin is (0, 0) and the desktop mode found before the switch is returned. Windowed: the window

@@ -24,6 +24,7 @@ bool Video::Open(const VideoMode& mode, std::string* error) {
         backSurface_.assign(static_cast<size_t>(backPitch_) * static_cast<size_t>(mode.height), 0);
     }
     open_ = true;
+    ++openings_;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -78,6 +79,9 @@ class Video {
     // Closes the picture and gives the desktop back; nothing when not open.
     void Close();
     bool IsOpen() const { return open_; }
+    // Modes opened since construction: what opened one closes it only while it is still the one
+    // open.
+    uint64_t Openings() const { return openings_; }
     const VideoMode& Mode() const { return mode_; }
     // 555 or 565 in 16-bit modes (the DrawDib kind is always 555), 0 at other depths.
     int32_t PixelFormat() const;
@@ -112,7 +116,15 @@ class Video {
     // Frames shown through Present and Blit since construction.
     uint64_t FramesShown() const { return framesShown_; }
 
+    // How often the display the window is on changed its size or place since construction, as the
+    // backend saw it (a screen resized through the window system, the window taken to another
+    // display). Any thread: the game fits its window again whenever the count has moved on. A
+    // full-screen picture follows the display by itself.
+    uint64_t DisplayChanges() const { return displayChanges_.load(); }
+
   protected:
+    // Backends: the display the window is on changed.
+    void NoteDisplayChange() { displayChanges_.fetch_add(1); }
     // What the backend does at open and close. The base does nothing.
     virtual bool OpenOutput(const VideoMode& mode, std::string* error);
     virtual void CloseOutput();
@@ -126,10 +138,12 @@ class Video {
   private:
     bool open_ = false;
     bool locked_ = false;
+    uint64_t openings_ = 0;
     VideoMode mode_;
     Palette palette_{};
     std::vector<uint8_t> backSurface_;
     int32_t backPitch_ = 0;
     WindowPlacement placement_;
     uint64_t framesShown_ = 0;
+    std::atomic<uint64_t> displayChanges_{0};
 };

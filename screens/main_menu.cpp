@@ -184,6 +184,7 @@ int32_t IdleTicks() {
 }
 
 void ResetMenuState() {
+    ForgetMainScreenSize();
     idleTicks = 0;
     newGameKind = kCampaign;
     chosenScenarioFile = String();
@@ -197,6 +198,8 @@ void LoadChosenGame(DialogWindow& window) {
 }
 
 void MenuHandler(DialogWindow& window, int32_t event, int32_t /*position*/, int32_t p2) {
+    // Between frames: a frame being drawn keeps the display it locked.
+    if (event != kEventBeforeDraw && event != kEventAfterDraw) FollowWindowSize(window);
     if (event == kEventRest) {
         if (idleTicks++ >= kIdleDemoReports) {
             idleTicks = 0;

@@ -16,6 +16,7 @@
 #include "screens/main_menu.h"
 #include "screens/menu_columns.h"
 #include "screens/screen_helpers.h"
+#include "screens/screen_options.h"
 #include "script/message_manager.h"
 #include "script/object_manager.h"
 #include "script/processor.h"
@@ -31,6 +32,14 @@ namespace {
 
 constexpr int32_t kEdge = 5;
 constexpr uint32_t kStars = 200;
+
+// The surface's size the screen was laid out for; 0 x 0 when none was.
+WindowSize laidOutFor;
+
+WindowSize SurfaceSize(const DialogWindow& window) {
+    const ScreenSurface* surface = window.GetDisplay()->Surface();
+    return surface != nullptr ? WindowSize{surface->Width(), surface->Height()} : WindowSize{};
+}
 
 // A label in the "Copyright" font anchored by its lower corner. The label keeps a copy of the text.
 void AddLabel(DialogWindow& window, Font* font, int32_t x, int32_t y, std::string_view text, int32_t across) {
@@ -58,7 +67,10 @@ int32_t VersionNumber(const VersionWords& version) {
     return version.major * 10000 + version.minor * 100 + version.build;
 }
 
-void BuildMainScreen(DialogWindow& window) {
+namespace {
+
+// Everything but the menu column.
+void BuildBackdrop(DialogWindow& window) {
     Processor& processor = *window.GetProcessor();
     const ScreenSurface& surface = *window.GetDisplay()->Surface();
     const int32_t width = surface.Width();
@@ -82,7 +94,27 @@ void BuildMainScreen(DialogWindow& window) {
         const int32_t lineAbove = static_cast<int32_t>(small->LineGap()) + TextHeight(*small, "A");
         AddLabel(window, small, width - kEdge, height - lineAbove - kEdge, FormatVersion(data).View(), 2);
     }
+    laidOutFor = {width, height};
+}
+
+}  // namespace
+
+void BuildMainScreen(DialogWindow& window) {
+    BuildBackdrop(window);
     BuildMainMenu(window);
+}
+
+void FollowWindowSize(DialogWindow& window) {
+    if (laidOutFor == WindowSize{}) return;
+    if (window.GetDisplay()->BehindWindow()) RebuildGameScreen(*window.GetProcessor());
+    if (SurfaceSize(window) == laidOutFor) return;
+    window.ClearControls();
+    BuildBackdrop(window);
+    ShowColumnAgain(window);
+}
+
+void ForgetMainScreenSize() {
+    laidOutFor = WindowSize{};
 }
 
 void MainScreen() {

@@ -14,8 +14,15 @@ String FormatVersion(const VersionWords& version);
 // The number that tells versions apart; the letter takes no part.
 int32_t VersionNumber(const VersionWords& version);
 
-// Fills the window with the screen: the star field, the ship, the labels and the main column.
+// Fills the window with the screen, laid out for the display's size: the star field, the ship, the
+// labels and the main column.
 void BuildMainScreen(DialogWindow& window);
+// The main screen follows the window it is shown in: a display that changed under the window is
+// built again in the window's size (RebuildGameScreen), and a screen laid out for another size than
+// the display's now is laid out again, with the column it showed. Nothing before BuildMainScreen.
+void FollowWindowSize(DialogWindow& window);
+// Forgets the size the screen was laid out for (the start of a main screen).
+void ForgetMainScreenSize();
 // Builds the screen, runs it with the key mapping of "Keys.INPD" until the player quits, and
 // destroys it.
 void MainScreen();

@@ -26,7 +26,13 @@ constexpr int32_t kRightMargin = 20;
 constexpr int32_t kTop = 15;
 constexpr int32_t kSpacing = 50;
 
+std::vector<Entry>& ShownColumn() {
+    static std::vector<Entry> shown;
+    return shown;
+}
+
 void BuildColumn(DialogWindow& window, const std::vector<Entry>& entries) {
+    ShownColumn() = entries;
     Processor& processor = *window.GetProcessor();
     Font* font = NamedFont(processor, "BigMenu");
     const int32_t width = window.GetDisplay()->Surface()->Width();
@@ -74,6 +80,11 @@ void ShowNewGameMenu(DialogWindow& window) {
 
 void ShowOptionsMenu(DialogWindow& window) {
     BuildColumn(window, {{kMenuInputSettings, 314}, {kMenuScreenOptions, 315}, {kMenuBack, 185}});
+}
+
+void ShowColumnAgain(DialogWindow& window) {
+    const std::vector<Entry> entries = ShownColumn();
+    BuildColumn(window, entries);
 }
 
 void ShowPlayerCountMenu(DialogWindow& window, int32_t players) {

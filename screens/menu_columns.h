@@ -37,3 +37,5 @@ void ShowNewGameMenu(DialogWindow& window);
 void ShowOptionsMenu(DialogWindow& window);
 // One to four player entries (the first always, then as many as players, up to 4) and back.
 void ShowPlayerCountMenu(DialogWindow& window, int32_t players);
+// The column shown last, built again for the window's screen as it is now.
+void ShowColumnAgain(DialogWindow& window);

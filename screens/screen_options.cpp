@@ -129,9 +129,13 @@ void Accept(Processor& processor, InputDevice& input, DialogWindow* parent) {
     stored = SetBit(stored, kSwitchBit3, v.switchBit3 != 0);
     screen.SetFlags(stored);
 
-    // The depth chosen takes effect at the next start; the running screen keeps its own.
+    // The depth chosen takes effect at the next start; the running screen keeps its own. A window
+    // fitted to this display keeps the size asked for, for the next.
     ScreenSettingsBlock written = screen;
-    written.SetMode(v.eightBit != 0 ? 8 : 16, screen.Width(), screen.Height());
+    const WindowSize asked = GameDisplay().AskedWindow();
+    written.SetMode(v.eightBit != 0 ? 8 : 16,
+                    asked.width > 0 ? static_cast<uint16_t>(asked.width) : screen.Width(),
+                    asked.height > 0 ? static_cast<uint16_t>(asked.height) : screen.Height());
     try {
         WriteSettingsFile(String(ScreenSettingsBlock::kFileName), written);
         WriteSettingsFile(String(SoundSettingsBlock::kFileName), sound);
@@ -165,6 +169,10 @@ void ScreenOptions(Processor& processor, InputDevice& input, DialogWindow* paren
         return;
     }
     Accept(processor, input, parent);
+}
+
+void RebuildGameScreen(Processor& processor) {
+    BuildScreen(processor, ScreenSettings().Flags());
 }
 
 void WriteSettingsFile(const String& name, const DataBlock& block) {

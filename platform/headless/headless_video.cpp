@@ -6,6 +6,15 @@ void HeadlessVideo::FailOpen(VideoKind kind, bool fail) {
     (kind == VideoKind::DirectDraw ? failDirectDraw_ : failDrawDib_) = fail;
 }
 
+void HeadlessVideo::ChangeDisplay(const DesktopMode& desktop) {
+    desktop_ = desktop;
+    NoteDisplayChange();
+}
+
+WindowPlacement HeadlessVideo::Window() const {
+    return fullScreen_ ? WindowPlacement{0, 0, desktop_.width, desktop_.height} : Placement();
+}
+
 void HeadlessVideo::FailLocks(SurfaceResult result, int times) {
     lockFailure_ = result;
     lockFailures_ = times;

@@ -10,6 +10,9 @@ class HeadlessVideo : public Video {
   public:
     void SetNativePixelFormat(int32_t format) { nativeFormat_ = format; }
     void SetDesktop(const DesktopMode& desktop) { desktop_ = desktop; }
+    // The display takes another size while the game runs, as a screen resized through the window
+    // system does: the change is told as the real backends tell it.
+    void ChangeDisplay(const DesktopMode& desktop);
 
     // Opening this kind fails until allowed again.
     void FailOpen(VideoKind kind, bool fail = true);
@@ -29,6 +32,9 @@ class HeadlessVideo : public Video {
     int FramesShown() const { return framesShown_; }
     // The desktop is switched to a full-screen picture.
     bool FullScreenActive() const { return fullScreen_; }
+    // Where the window stands on the desktop: over all of it while a full-screen picture shows,
+    // else where it was placed.
+    WindowPlacement Window() const;
     int LockCalls() const { return lockCalls_; }
     int BlitCalls() const { return blitCalls_; }
     int RestoreCalls() const { return restoreCalls_; }

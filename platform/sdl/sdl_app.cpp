@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/key_table.h"
+#include "platform/sdl/display_area.h"
 #include "platform/sdl/modal_box_guard.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_video.h"
@@ -121,6 +122,7 @@ void SdlApp::Handle(const SDL_Event& event) {
         wakeQueued_.store(false);
         return;
     }
+    if (video_ && MayChangeDisplay(event)) video_->FollowDisplay();
     switch (event.type) {
         case SDL_QUIT:
             PostQuit(0);
@@ -131,6 +133,8 @@ void SdlApp::Handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             HandleKey(event.key);
+            break;
+        case SDL_SYSWMEVENT:
             break;
         case SDL_TEXTINPUT:
             if (!SystemKeyHeld(SDL_GetModState())) DeliverText(event.text.text);

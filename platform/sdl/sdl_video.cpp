@@ -7,7 +7,10 @@
 #include "platform/sdl/sdl_app.h"
 
 SdlVideo::SdlVideo(SdlApp& app, SDL_Window* window, SDL_Renderer* renderer)
-    : app_(app), window_(window), renderer_(renderer) {}
+    : app_(app), window_(window), renderer_(renderer) {
+    CurrentDisplayArea(window_, &displaySeen_);
+    WatchDisplayChanges(window_);
+}
 
 SdlVideo::~SdlVideo() {
     Close();
@@ -19,10 +22,12 @@ DesktopMode SdlVideo::Desktop() const {
     app_.RunOnMain([&] {
         SDL_DisplayMode mode;
         const int display = SDL_GetWindowDisplayIndex(window_);
-        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
-            desktop.width = mode.w;
-            desktop.height = mode.h;
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0)
             desktop.bitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
+        DisplayArea area;
+        if (CurrentDisplayArea(window_, &area)) {
+            desktop.width = area.bounds.w;
+            desktop.height = area.bounds.h;
         }
     });
     return desktop;
@@ -31,10 +36,9 @@ DesktopMode SdlVideo::Desktop() const {
 WindowPlacement SdlVideo::WindowRoom() const {
     WindowPlacement room = Video::WindowRoom();
     app_.RunOnMain([&] {
-        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
-            return;
+        DisplayArea area;
+        if (!CurrentDisplayArea(window_, &area)) return;
+        const SDL_Rect& usable = area.usable;
         int top = 0;
         int left = 0;
         int bottom = 0;
@@ -87,6 +91,7 @@ bool SdlVideo::OpenOnMain(const VideoMode& mode) {
     textureWidth_ = mode.width;
     textureHeight_ = mode.height;
     textureBits_ = mode.bitsPerPixel;
+    covering_ = mode.fullScreen;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -96,11 +101,13 @@ bool SdlVideo::OpenOnMain(const VideoMode& mode) {
 }
 
 bool SdlVideo::CoverDisplay() {
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    DisplayArea area;
+    if (!CurrentDisplayArea(window_, &area)) return false;
+    const SDL_Rect& bounds = area.bounds;
     // Without a window manager a full-screen request changes nothing: the window is made to cover
     // the display itself first, and then asked to be full screen for the managers that honour it.
+    // A full-screen window is neither moved nor sized: it leaves full screen for that.
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
@@ -121,7 +128,16 @@ bool SdlVideo::ShowWindowed(int32_t width, int32_t height) {
     return true;
 }
 
+void SdlVideo::FollowDisplay() {
+    DisplayArea area;
+    if (!CurrentDisplayArea(window_, &area) || area == displaySeen_) return;
+    displaySeen_ = area;
+    if (covering_) CoverDisplay();
+    NoteDisplayChange();
+}
+
 void SdlVideo::CloseOnMain() {
+    covering_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     textureWidth_ = textureHeight_ = textureBits_ = 0;

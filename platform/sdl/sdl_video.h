@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sdl/display_area.h"
 #include "platform/video.h"
 
 class SdlApp;
@@ -30,6 +31,10 @@ class SdlVideo : public Video {
     void UploadPendingFrame();
     // Main thread: shows the current picture again (the window was uncovered or resized).
     void Redraw();
+    // Main thread, on an event that may tell of it (MayChangeDisplay): when the display the window
+    // is on has changed, a full-screen picture is made to cover it again and the change is told
+    // (DisplayChanges).
+    void FollowDisplay();
     // Frames that reached the screen; fewer than FramesShown when the main thread fell behind.
     uint64_t FramesUploaded() const { return uploaded_.load(); }
 
@@ -63,6 +68,8 @@ class SdlVideo : public Video {
     int32_t textureHeight_ = 0;
     int32_t textureBits_ = 0;
     Mailbox shown_;
+    bool covering_ = false;  // a full-screen picture is open
+    DisplayArea displaySeen_;
 
     std::mutex mailboxMutex_;
     Mailbox pending_;

@@ -369,23 +369,25 @@ TEST(FitWindow, AWindowFitsTheDisplayAndIsNeverBelowTheBaseSize) {
 }
 
 // The display is built in the fitted size, windowed, of either kind: the picture, the window and
-// the settings the screen options write, with a warning naming "Screen.SCRS"; full screen is as
-// the settings ask.
+// the settings; the size asked for is kept for the settings written. A window made smaller for the
+// display is logged; one below the base size is damage. Full screen is as the settings ask.
 TEST_F(DisplayTest, AWindowTooLargeOrTooSmallForTheDisplayIsFittedToIt) {
     const WorkingFolder game;
     const struct {
         const char* what;
         uint16_t width, height, flags;
         int32_t fittedWidth, fittedHeight;
-        const char* why;  // "" for no warning
+        const char* logged;  // "" for nothing
     } cases[] = {
         {"fits", 800, 600, 0, 800, 600, ""},
         {"too large", 1600, 1200, 0, 984, 738,
-         "a 1600 x 1200 window where the display has room for 1024 x 738"},
+         "\"Screen.SCRS\" asks for a 1600 x 1200 window where the display has room for 1024 x 738: the "
+         "window is 984 x 738"},
         {"too large, DirectDraw", 8192, 8192, ScreenSettingsBlock::kDirectDraw, 984, 738,
-         "room for 1024 x 738"},
-        {"1 x 1", 1, 1, 0, 640, 480, "a 1 x 1 window, smaller than the game's 640 x 480"},
-        {"narrow and too high", 300, 2000, 0, 984, 738, "a 300 x 2000 window where the display has room"},
+         "asks for a 8192 x 8192 window where"},
+        {"1 x 1", 1, 1, 0, 640, 480,
+         "\"Screen.SCRS\" is damaged; the window is 640 x 480: a 1 x 1 window, below the game's 640 x 480"},
+        {"narrow and too high", 300, 2000, 0, 984, 738, "damaged; the window is 984 x 738"},
         {"full screen", 1600, 1200, ScreenSettingsBlock::kFullScreen, 1600, 1200, ""},
     };
     // A panel 30 pixels high along the top of a 1024 x 768 desktop.
@@ -404,6 +406,7 @@ TEST_F(DisplayTest, AWindowTooLargeOrTooSmallForTheDisplayIsFittedToIt) {
         EXPECT_EQ(panelled.Mode().height, c.fittedHeight);
         EXPECT_EQ(settings.Width(), c.fittedWidth);
         EXPECT_EQ(settings.Height(), c.fittedHeight);
+        EXPECT_EQ(display->AskedWindow(), (WindowSize{c.width, c.height}));
         if (c.flags == 0) {
             // Centred in the room below the panel.
             EXPECT_EQ(panelled.Placement().x, (1024 - c.fittedWidth) / 2);
@@ -412,17 +415,16 @@ TEST_F(DisplayTest, AWindowTooLargeOrTooSmallForTheDisplayIsFittedToIt) {
             EXPECT_EQ(panelled.Placement().y, 30);
         }
         const std::string logged = game.Log().substr(before.size());
-        if (c.why[0] == '\0') {
+        if (c.logged[0] == '\0') {
             EXPECT_EQ(logged, "");
         } else {
-            EXPECT_NE(logged.find("\"Screen.SCRS\" is damaged; the window is " +
-                                  std::to_string(c.fittedWidth) + " x " + std::to_string(c.fittedHeight)),
-                      std::string::npos)
-                << logged;
-            EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
         }
-        // Built again in the fitted size: nothing more to fit or tell.
-        display = Build();
+        EXPECT_EQ(logged.find("damaged") != std::string::npos, WindowBelowBase({c.width, c.height}))
+            << logged;
+        // Built again: the settings ask for what they asked, and there is nothing more to tell.
+        BuildDisplay(*display, device, settings, &palette, nullptr);
+        EXPECT_EQ(display->AskedWindow(), (WindowSize{c.width, c.height}));
         EXPECT_EQ(game.Log().substr(before.size()), logged);
     }
 }
@@ -445,6 +447,11 @@ TEST_F(DisplayTest, PartsAFrameMayStillHoldOutliveARebuild) {
         EXPECT_EQ(DestroyedAwaitingRelease(), 1u);
     }
     EXPECT_EQ(DestroyedAwaitingRelease(), 0u);
+    // The old surface went after the new one opened its mode, which stays open.
+    EXPECT_TRUE(video.IsOpen());
+    const int shown = video.FramesShown();
+    display->Presenter()->ShowFrame();
+    EXPECT_EQ(video.FramesShown(), shown + 1);
 }
 
 }  // namespace

@@ -16,13 +16,16 @@
 #include "graphics/display.h"
 #include "graphics/screen_buffer.h"
 #include "graphics/screen_surface.h"
+#include "platform/headless/headless_video.h"
 #include "platform/key_table.h"
 #include "screens/default_menu.h"
 #include "screens/input_settings.h"
+#include "screens/main_screen.h"
 #include "screens/options_window.h"
 #include "screens/screen_options.h"
 #include "shell/game_globals.h"
 #include "shell/input_device.h"
+#include "tests/support/main_screen_content.h"
 #include "tests/support/settings_screens.h"
 #include "tests/support/write_faults/write_faults.h"
 #include "tools/content/block_writer.h"
@@ -114,27 +117,107 @@ TEST_F(ScreenOptionsTest, DisplayChangesAreStoredAndAModeThatFailsKeepsTheOldOne
     }
 }
 
-// "Window" chosen where the settings ask for a full screen larger than the display (1024 x 768
-// here) opens a window fitted to it, which the settings then hold; the file that asked for more is
-// kept.
-TEST_F(ScreenOptionsTest, AWindowChosenIsFittedToTheDisplay) {
-    Start();
-    const ScreenPoint window = Option(140);
-    const ScreenPoint ok = Option(43);
-    const std::string asked = SEBlock("SCRC", "", LeU16(1 | 2) + LeU16(16) + LeU16(1600) + LeU16(1200));
-    std::ofstream("Screen.SCRS", std::ios::binary) << asked;
-    ScreenSettings().SetFlags(1 | 2);
-    ScreenSettings().SetMode(16, 1600, 1200);
-    Clicks({window, ok});
-    Run();
-    const VideoMode& mode = game.Host().Video().Mode();
-    EXPECT_FALSE(mode.fullScreen);
-    EXPECT_EQ(mode.width, 1024);
-    EXPECT_EQ(mode.height, 768);
-    EXPECT_EQ(game.Screen().Surface()->Width(), 1024);
-    EXPECT_EQ(FileBytes("Screen.SCRS"), SEBlock("SCRC", "", LeU16(1) + LeU16(16) + LeU16(1024) + LeU16(768)));
-    std::ifstream kept("Screen.SCRS.bad", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), asked);
+// The window is fitted to the display wherever its size is decided: at the start, when "Window" is
+// chosen in the screen options, and when the display changes its size under the game. The player's
+// "Screen.SCRS" asks for 1024 x 768; the window gets the largest 4:3 size the display has room for,
+// centred, and the main screen is laid out for the picture the window shows, its menu answering
+// there. A full-screen picture covers the display at the size asked for. Fitting is no damage: the
+// log tells it, no ".bad" is kept, and the file keeps the size it asks for.
+TEST(WindowSizeTest, TheWindowIsFittedWhereverItsSizeIsDecided) {
+    enum Decided { kStart, kOptions, kDisplayChange };
+    constexpr uint16_t kFull = ScreenSettingsBlock::kFullScreen;
+    struct Size {
+        int32_t width, height;
+    };
+    const Size large{1920, 1080}, small{800, 600};
+    const struct {
+        const char* what;
+        Size display;
+        uint16_t flags;
+        Decided decided;
+        Size changed;  // the display afterwards, when it changes
+        WindowPlacement window;
+        Size picture;  // what the main screen is laid out for
+        bool fitted;   // the log says the window was made 800 x 600
+    } cases[] = {
+        {"start, room", large, 0, kStart, {}, {448, 156, 1024, 768}, {1024, 768}, false},
+        {"start, no room", small, 0, kStart, {}, {0, 0, 800, 600}, {800, 600}, true},
+        {"start, full screen", small, kFull, kStart, {}, {0, 0, 800, 600}, {1024, 768}, false},
+        {"window chosen", small, kFull, kOptions, {}, {0, 0, 800, 600}, {800, 600}, true},
+        {"display shrinks", large, 0, kDisplayChange, small, {0, 0, 800, 600}, {800, 600}, true},
+        {"display grows", small, 0, kDisplayChange, large, {448, 156, 1024, 768}, {1024, 768}, true},
+        {"shrinks, full screen", large, kFull, kDisplayChange, small, {0, 0, 800, 600}, {1024, 768}, false},
+    };
+    const std::string asked = SEBlock("SCRC", "", LeU16(0) + LeU16(16) + LeU16(1024) + LeU16(768));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameHarness game;
+        AddMainScreenContent(game);
+        AddSettingsScreensContent(game);
+        const std::string file = SEBlock("SCRC", "", LeU16(c.flags) + LeU16(16) + LeU16(1024) + LeU16(768));
+        std::ofstream("Screen.SCRS", std::ios::binary) << file;
+        HeadlessVideo& video = game.Host().Video();
+        video.SetDesktop(DesktopMode{c.display.width, c.display.height, 32});
+        game.Start();
+        GameKeys().SetMouseEnabled(true);
+
+        // Clicks 400 ms apart, the first 400 ms after the screen opens.
+        uint32_t t = game.Now();
+        const auto click = [&](ScreenPoint p) {
+            game.At(t += 400, [&game, p] {
+                game.MovePointer(p.x, p.y);
+                game.SetButton(VK_LBUTTON, true);
+            });
+            game.At(t + 80, [&game] { game.SetButton(VK_LBUTTON, false); });
+        };
+        // Menu entry k of a column laid out for the width.
+        const auto entry = [](Size screen, int k) { return ScreenPoint{screen.width - 25, 15 + 50 * k + 3}; };
+        const Size before{game.Screen().Surface()->Width(), game.Screen().Surface()->Height()};
+        if (c.decided == kOptions) {
+            const ScreenPoint window = ControlPlace(game, OptionsWindow, 140);
+            const ScreenPoint ok = ControlPlace(game, OptionsWindow, 43);
+            for (const ScreenPoint p : {entry(before, 5), entry(before, 1), window, ok, entry(c.picture, 2)})
+                click(p);
+        }
+        if (c.decided == kDisplayChange)
+            game.At(t += 400, [&] {
+                video.ChangeDisplay(DesktopMode{c.changed.width, c.changed.height, 32});
+            });
+        WindowPlacement shownIn;
+        std::vector<uint8_t> frame;
+        game.At(t += 400, [&] {
+            shownIn = video.Window();
+            frame = video.LastFrame();
+        });
+        // Quit, and yes in its question's box, centred.
+        click(entry(c.picture, 6));
+        click({(c.picture.width - 640) / 2 + 367, (c.picture.height - 480) / 2 + 267});
+        game.At(t + 4000, [] { throw std::runtime_error("the main menu did not answer"); });
+        EXPECT_NO_THROW(MainScreen());
+
+        EXPECT_EQ(shownIn.x, c.window.x);
+        EXPECT_EQ(shownIn.y, c.window.y);
+        EXPECT_EQ(shownIn.width, c.window.width);
+        EXPECT_EQ(shownIn.height, c.window.height);
+        // The picture's first menu entry ends 20 pixels from its right edge: its underline (at y 26 in
+        // the harness's font) is lit up to there.
+        EXPECT_EQ(frame.size(), 2u * c.picture.width * c.picture.height);
+        int underline = 0;
+        for (int32_t x = c.picture.width - 40; x < c.picture.width - 20; ++x) {
+            const size_t at = 2 * static_cast<size_t>(26 * c.picture.width + x);
+            underline += at + 1 < frame.size() && (frame[at] | frame[at + 1]) != 0;
+        }
+        EXPECT_EQ(underline, 20);
+        const std::string log = game.Log();
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists("Screen.SCRS.bad"));
+        const size_t fit = log.find(
+            "\"Screen.SCRS\" asks for a 1024 x 768 window where the display has room for "
+            "800 x 600: the window is 800 x 600");
+        EXPECT_EQ(fit != std::string::npos, c.fitted) << log;
+        const std::string stored = c.decided == kOptions ? asked : file;
+        EXPECT_EQ(SettingsFileBytes("Screen.SCRS"), stored);
+    }
 }
 
 // Settings that cannot be written (a full disk) are told in a box naming the file and the reason,

@@ -8,12 +8,13 @@
 
 #include "foundation/block_reader.h"
 #include "foundation/engine_string.h"
+#include "graphics/display.h"
+#include "graphics/screen_surface.h"
 #include "platform/key_table.h"
 #include "ui/control.h"
 #include "ui/dialog_window.h"
 
-SettingsScreensTest::SettingsScreensTest() {
-    game.Settings().screenFlags = 1;  // DirectDraw: the headless screen's own 565
+void AddSettingsScreensContent(GameHarness& game) {
     for (const char* picture : {"Misc\\Stars.dpf", "Misc\\SchemaLine.dpf"}) game.AddPicture(picture);
     game.AddPicture("Misc\\InputSettings.dpf", {.frames = 2});
     game.AddFont("BigMenu");
@@ -28,6 +29,38 @@ SettingsScreensTest::SettingsScreensTest() {
     for (uint32_t n = 317; n <= 325; ++n) texts.push_back({n, "Row " + std::to_string(n)});
     game.AddMessages("system.mes", texts);
     game.AddMessages("Keys.mes", {{0x25, "Left"}, {0x4B, "K"}});
+}
+
+ScreenPoint ControlPlace(GameHarness& game, const std::function<void(DialogWindow&)>& build, int32_t id) {
+    DialogWindow window(&game.Cpu(), &game.Screen(), nullptr);
+    build(window);
+    const ScreenSurface* surface = game.Screen().Surface();
+    const int32_t width = surface != nullptr ? surface->Width() : 0;
+    const int32_t height = surface != nullptr ? surface->Height() : 0;
+    // The middle of the pixels the control takes, looked for around its anchor.
+    ScreenPoint found;
+    if (ControlObject* control = window.FindControl(id)) {
+        const int32_t ax = control->AbsoluteX();
+        const int32_t ay = control->AbsoluteY();
+        int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+        for (int32_t y = std::max(ay - 40, 0); y < std::min(ay + 40, height); ++y) {
+            for (int32_t x = std::max(ax - 200, 0); x < std::min(ax + 200, width); ++x) {
+                if (!control->HitTest(x, y)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right >= 0) found = {(left + right) / 2, (top + bottom) / 2};
+    }
+    window.ClearControls();
+    return found;
+}
+
+SettingsScreensTest::SettingsScreensTest() {
+    game.Settings().screenFlags = 1;  // DirectDraw: the headless screen's own 565
+    AddSettingsScreensContent(game);
     device.SetMouseEnabled(true);
 }
 
@@ -58,30 +91,14 @@ void SettingsScreensTest::KeyAt(uint32_t time, int32_t key, bool* pressed) {
 }
 
 ScreenPoint SettingsScreensTest::Where(const std::function<void(DialogWindow&)>& build, int32_t id) {
-    DialogWindow window(&game.Cpu(), &game.Screen(), nullptr);
-    build(window);
-    // The middle of the pixels the control takes, looked for around its anchor.
-    ScreenPoint found;
-    if (ControlObject* control = window.FindControl(id)) {
-        const int32_t ax = control->AbsoluteX();
-        const int32_t ay = control->AbsoluteY();
-        int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-        for (int32_t y = std::max(ay - 40, 0); y < std::min(ay + 40, 480); ++y) {
-            for (int32_t x = std::max(ax - 200, 0); x < std::min(ax + 200, 640); ++x) {
-                if (!control->HitTest(x, y)) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (right >= 0) found = {(left + right) / 2, (top + bottom) / 2};
-    }
-    window.ClearControls();
-    return found;
+    return ControlPlace(game, build, id);
 }
 
 std::string SettingsScreensTest::FileBytes(const std::string& name) const {
+    return SettingsFileBytes(name);
+}
+
+std::string SettingsFileBytes(const std::string& name) {
     if (!std::filesystem::exists(name)) return "";
     FileBlockReader reader;
     reader.Open(String(name.c_str()));

@@ -19,6 +19,14 @@ struct ScreenPoint {
     int32_t y = -1;
 };
 
+// The settings screens' pictures and texts, added to a harness before it starts.
+void AddSettingsScreensContent(GameHarness& game);
+// The middle of the control with the id in a window that build lays out on the game's display;
+// (-1, -1) when there is none.
+ScreenPoint ControlPlace(GameHarness& game, const std::function<void(DialogWindow&)>& build, int32_t id);
+// The plain bytes of a file in the game folder (unpacked when it is packed), "" when there is none.
+std::string SettingsFileBytes(const std::string& name);
+
 class SettingsScreensTest : public ::testing::Test {
   protected:
     SettingsScreensTest();
