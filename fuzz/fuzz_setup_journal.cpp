@@ -84,7 +84,7 @@ std::string Identified(std::string line) {
     const std::string path = name == "install.ini" ? g_home + "/.config/Dorn/Vondrel/install.ini"
                                                    : g_home + "/Games/Vondrel/" + name;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return line;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return line;
     std::ifstream in(path, std::ios::binary);
     const std::string identity = line[at + 1] == '#'
                                      ? NumberIdentity(st)
