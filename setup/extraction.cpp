@@ -294,10 +294,7 @@ class Extraction {
         if (!held) ListFailed(std::strerror(opened.error));
         std::set<Name> listed(entries.begin(), entries.end());
         std::string kept = RunLine(journal_.RunId());
-        for (const std::string& name : held->names) {
-            const std::optional<Name> parts = EntryComponents(name);
-            if (parts && listed.insert(*parts).second) kept += name + "\n";
-        }
+        for (const std::string& name : NamesOnce(held->names, listed)) kept += name + "\n";
         list_ = BeginFile({kListName}, place.state == Reach::Found);
         listFd_ = handle_.Open(list_->temporary, O_WRONLY | O_CREAT | O_EXCL, 0644, opened);
         if (listFd_ < 0) ListFailed(std::strerror(opened.error));

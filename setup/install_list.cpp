@@ -10,6 +10,7 @@
 
 #include "platform/sha256.h"
 #include "platform/whole_file.h"
+#include "setup/entry_name.h"
 
 namespace {
 
@@ -38,6 +39,16 @@ std::string NewRunId() {
 
 bool IsRunId(std::string_view text) {
     return IsHexDigits(text, 2 * kRunBytes);
+}
+
+std::vector<std::string> NamesOnce(const std::vector<std::string>& names,
+                                   std::set<std::vector<std::string>>& seen) {
+    std::vector<std::string> once;
+    for (const std::string& name : names) {
+        const std::optional<std::vector<std::string>> parts = EntryComponents(name);
+        if (parts && seen.insert(*parts).second) once.push_back(name);
+    }
+    return once;
 }
 
 std::string RunLine(const std::string& run) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ std::string RunLine(const std::string& run);
 // The lines of a list, each whole, without its "\n" or one "\r" before it; an empty last line is
 // not one. Lines are not checked here: every use checks the name (EntryComponents).
 std::vector<std::string> InstallListLines(std::string_view content);
+
+// Each of names that stays inside the folder, once, however its separators are written, leaving out
+// those of seen (their components); seen gains the names taken.
+std::vector<std::string> NamesOnce(const std::vector<std::string>& names,
+                                   std::set<std::vector<std::string>>& seen);
 
 struct InstallList {
     std::string run;                 // the id of the run that wrote it; empty for an earlier release's

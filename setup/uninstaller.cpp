@@ -153,16 +153,11 @@ bool Stayed(const Reached& file) {
     return file.state == Reach::CouldNot || OnAnotherMount(file);
 }
 
-// Each name that stays inside the folder once, however its separators are written: a second
-// delete of a name could only find what is no longer the game's.
+// Each name that stays inside the folder once: a second delete of a name could only find what is no
+// longer the game's.
 std::vector<std::string> EachOnce(const std::vector<std::string>& names) {
     std::set<std::vector<std::string>> seen;
-    std::vector<std::string> once;
-    for (const std::string& name : names) {
-        const auto parts = EntryComponents(name);
-        if (parts && seen.insert(*parts).second) once.push_back(name);
-    }
-    return once;
+    return NamesOnce(names, seen);
 }
 
 // What tells a later run of the uninstaller the install this run removes, to the end.
