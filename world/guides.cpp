@@ -127,14 +127,9 @@ void IgnoreInt(ScriptObject* receiver) {
     NativeArgs(receiver).Int();
 }
 
-template <class Make>
-void PushGuide(ScriptObject* receiver, ZEMAClass* cls, uint32_t picture, int32_t consumption, int32_t valueF,
-               int32_t baseValue, int32_t setting, Make&& finish) {
-    auto guide = std::make_unique<GuideObject>(cls, picture, consumption, valueF, baseValue, setting);
-    finish(*guide);
-    PushNewObject(RunnerOf(receiver), std::move(guide));
-}
-
+// Pops the guide's class and values, makes it and pushes it. The kinds (Finish given) pop a sixth
+// value, the turn rate or the spread, and finish the guide with it.
+template <void (*Finish)(GuideObject&, int32_t) = nullptr>
 void CreateGuide(ScriptObject* receiver) {
     NativeArgs args(receiver);
     ZEMAClass* cls = args.Class("Guide");
@@ -142,21 +137,10 @@ void CreateGuide(ScriptObject* receiver) {
     const int32_t consumption = args.Int();
     const int32_t valueF = args.Int();
     const int32_t baseValue = args.Int();
-    PushGuide(receiver, cls, picture, consumption, valueF, baseValue, 0, [](GuideObject&) {});
-}
-
-// The kinds pop a sixth value: the turn rate or the spread.
-template <void (*Finish)(GuideObject&, int32_t)>
-void CreateKind(ScriptObject* receiver) {
-    NativeArgs args(receiver);
-    ZEMAClass* cls = args.Class("Guide");
-    const uint32_t picture = args.Word();
-    const int32_t consumption = args.Int();
-    const int32_t valueF = args.Int();
-    const int32_t baseValue = args.Int();
-    const int32_t setting = args.Int();
-    PushGuide(receiver, cls, picture, consumption, valueF, baseValue, setting,
-              [setting](GuideObject& guide) { Finish(guide, setting); });
+    const int32_t setting = Finish != nullptr ? args.Int() : 0;
+    auto guide = std::make_unique<GuideObject>(cls, picture, consumption, valueF, baseValue, setting);
+    if constexpr (Finish != nullptr) Finish(*guide, setting);
+    PushNewObject(RunnerOf(receiver), std::move(guide));
 }
 
 void FinishCircle(GuideObject& guide, int32_t rate) {
@@ -278,23 +262,23 @@ void BindKind(ZEMAClass& target, const NativeClassRow& row, NativeHandler create
 void Guide::Bind(ZEMAClass& target, const NativeClassRow& row) {
     target.SetVirtualMethod(IgnoreInt, kGuideApplyVirtual);
     BindNativeBase(row, target);
-    target.SetMethod(CreateGuide, 0);
+    target.SetMethod(CreateGuide<>, 0);
 }
 
 void CircleGuide::Bind(ZEMAClass& target, const NativeClassRow& row) {
     BindOwnMethods<kGuideB>(target, CircleStep, CirclePanel);
-    BindKind(target, row, CreateKind<FinishCircle>);
+    BindKind(target, row, CreateGuide<FinishCircle>);
 }
 
 void AngleGuide::Bind(ZEMAClass& target, const NativeClassRow& row) {
     BindOwnMethods<kGuideA>(target, AngleStep, AnglePanel);
     target.SetVirtualMethod(AngleApply, kGuideApplyVirtual);
-    BindKind(target, row, CreateKind<FinishAngle>);
+    BindKind(target, row, CreateGuide<FinishAngle>);
 }
 
 void SelfGuidedGuide::Bind(ZEMAClass& target, const NativeClassRow& row) {
     BindOwnMethods<kGuideC>(target, SelfGuidedStep, SelfGuidedPanel);
     target.SetVirtualMethod(ReleaseTarget, kGuideReleaseVirtual);
-    BindKind(target, row, CreateKind<FinishSelfGuided>);
+    BindKind(target, row, CreateGuide<FinishSelfGuided>);
     target.SetMethod(AcquireTarget, 28);
 }
