@@ -38,7 +38,17 @@ class InputDevice : public DataBlock {
   public:
     static constexpr uint32_t kHeaderSize = 18;
     // Main-map actions the game reads: steering (left, right, up, down), the two fire buttons, the
-    // ship window and the next direction. The input settings show each.
+    // ship window and the next direction. The input settings show each. Menus read the first seven,
+    // the seventh closing a window.
+    static constexpr uint32_t kActionLeft = 0;
+    static constexpr uint32_t kActionRight = 1;
+    static constexpr uint32_t kActionUp = 2;
+    static constexpr uint32_t kActionDown = 3;
+    static constexpr uint32_t kActionPrimary = 4;
+    static constexpr uint32_t kActionSecondary = 5;
+    static constexpr uint32_t kActionSlotWindow = 6;
+    static constexpr uint32_t kActionClose = kActionSlotWindow;
+    static constexpr uint32_t kActionNextDirection = 7;
     static constexpr uint32_t kPlayerActions = 8;
     // Main-map actions the joystick drives: left, right, up, down, then buttons 1 to 4.
     static constexpr uint32_t kJoystickActions = 8;

@@ -45,14 +45,6 @@ constexpr int64_t kDoubleClickFrames = 10;
 constexpr int32_t kWheelDelta = 120;
 constexpr int32_t kHintFlags = 2;
 
-// Input actions of a device.
-constexpr uint32_t kActionLeft = 0;
-constexpr uint32_t kActionRight = 1;
-constexpr uint32_t kActionUp = 2;
-constexpr uint32_t kActionDown = 3;
-constexpr uint32_t kActionPrimary = 4;
-constexpr uint32_t kActionSecondary = 5;
-constexpr uint32_t kActionClose = 6;
 // Buttons of the device's mouse map.
 constexpr uint32_t kMouseLeft = 0;
 constexpr uint32_t kMouseRight = 1;
@@ -316,8 +308,8 @@ bool DialogWindow::EditFieldActive() const {
 bool DialogWindow::PrimaryHeld() const {
     const InputDevice* input = Input();
     if (input == nullptr) return false;
-    const bool typed = EditFieldActive() && KeyTypes(*input, kActionPrimary);
-    return (input->Actions().Held(kActionPrimary) != 0 && !typed) ||
+    const bool typed = EditFieldActive() && KeyTypes(*input, InputDevice::kActionPrimary);
+    return (input->Actions().Held(InputDevice::kActionPrimary) != 0 && !typed) ||
            input->MouseButtons().Held(kMouseLeft) != 0;
 }
 
@@ -338,13 +330,15 @@ void DialogWindow::ReadKey(LoopState& s) {
 
 DialogWindow::Next DialogWindow::ReadDevice(LoopState& s) {
     InputDevice& input = s.input;
-    if (s.Pressed(kActionClose)) {
+    if (s.Pressed(InputDevice::kActionClose)) {
         Notify(s, kEventClose, s.Position(), CurrentId());
         EndIfResult();
         return Next::kNextFrame;
     }
-    Accelerate(cursorSpeedX_, s.Held(kActionLeft), s.Held(kActionRight), cursorMaxSpeed_);
-    Accelerate(cursorSpeedY_, s.Held(kActionUp), s.Held(kActionDown), cursorMaxSpeed_);
+    Accelerate(cursorSpeedX_, s.Held(InputDevice::kActionLeft), s.Held(InputDevice::kActionRight),
+               cursorMaxSpeed_);
+    Accelerate(cursorSpeedY_, s.Held(InputDevice::kActionUp), s.Held(InputDevice::kActionDown),
+               cursorMaxSpeed_);
     // The device's pointer may come from a recording: any value is held to the screen.
     const ScreenSurface* surface = display_->Surface();
     const int64_t width = surface != nullptr ? surface->Width() : 0;
@@ -390,8 +384,10 @@ void DialogWindow::HitTest(LoopState& s) {
 
 void DialogWindow::ReportPointer(LoopState& s) {
     InputDevice& input = s.input;
-    const bool primary = s.Pressed(kActionPrimary) || input.MouseButtons().Pressed(kMouseLeft) != 0;
-    const bool secondary = s.Pressed(kActionSecondary) || input.MouseButtons().Pressed(kMouseRight) != 0;
+    const bool primary =
+        s.Pressed(InputDevice::kActionPrimary) || input.MouseButtons().Pressed(kMouseLeft) != 0;
+    const bool secondary =
+        s.Pressed(InputDevice::kActionSecondary) || input.MouseButtons().Pressed(kMouseRight) != 0;
     const int32_t restEvent = s.rest >= kRestFrames ? kEventRest : kEventPointer;
     const int32_t wheel = input.Wheel() / kWheelDelta;
     const int32_t position = s.Position();

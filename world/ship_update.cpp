@@ -23,16 +23,6 @@
 
 namespace {
 
-// Input actions the ship reads.
-constexpr uint32_t kActionLeft = 0;
-constexpr uint32_t kActionRight = 1;
-constexpr uint32_t kActionUp = 2;
-constexpr uint32_t kActionDown = 3;
-constexpr uint32_t kActionPrimary = 4;
-constexpr uint32_t kActionSecondary = 5;
-constexpr uint32_t kActionSlotWindow = 6;
-constexpr uint32_t kActionNextDirection = 7;
-
 constexpr uint32_t kFireMethod = 41;
 constexpr uint32_t kWeaponTriggerVirtual = 18;
 constexpr uint32_t kEquipmentStepMethod = 42;
@@ -108,10 +98,10 @@ void Steer(ShipObject& ship, const InputDevice* device, int32_t scroll) {
     const int32_t acceleration = limit / 10;
     if (device == nullptr) return;  // nobody steers: the ship keeps its speed
     if (device->MouseEnabled() && SteerByMouse(ship, *device, scroll, limit)) return;
-    ship.SetInt(kActorSpeedX, SteerAxis(ship.SpeedX(), Held(*device, kActionLeft),
-                                        Held(*device, kActionRight), acceleration, limit));
-    ship.SetInt(kActorSpeedY, SteerAxis(ship.SpeedY(), Held(*device, kActionUp), Held(*device, kActionDown),
-                                        acceleration, limit));
+    ship.SetInt(kActorSpeedX, SteerAxis(ship.SpeedX(), Held(*device, InputDevice::kActionLeft),
+                                        Held(*device, InputDevice::kActionRight), acceleration, limit));
+    ship.SetInt(kActorSpeedY, SteerAxis(ship.SpeedY(), Held(*device, InputDevice::kActionUp),
+                                        Held(*device, InputDevice::kActionDown), acceleration, limit));
 }
 
 // The view follows a ship near its edge; when the ships are spread too far for that, the ship is
@@ -188,7 +178,7 @@ void OpenSlotWindow(ShipObject& ship, Processor& processor) {
 }
 
 void ChangeDirections(ShipObject& ship, InputDevice& device) {
-    if (Pressed(device, kActionNextDirection)) ship.SelectDirections(-1, true);
+    if (Pressed(device, InputDevice::kActionNextDirection)) ship.SelectDirections(-1, true);
     const int32_t changes = device.Wheel() / kWheelStepsPerDirection;
     if (changes == 0) return;
     const int32_t count = std::min(std::abs(changes), kMaxWheelChanges);
@@ -313,19 +303,20 @@ void Ship::Update(ShipObject& ship, int32_t step) {
     // Script code ran: the pilot and its device are asked for again at each use.
     if (InputDevice* device = PilotDevice(ship)) {
         const bool mouse = device->MouseEnabled();
-        if (Held(*device, kActionPrimary) || (mouse && device->MouseButtons().Held(0) != 0)) {
+        if (Held(*device, InputDevice::kActionPrimary) || (mouse && device->MouseButtons().Held(0) != 0)) {
             CallOwnMethod(processor, ship, kFireMethod, 1);
             if (self.Get() != &ship) return;
         }
     }
     if (InputDevice* device = PilotDevice(ship)) {
         const bool mouse = device->MouseEnabled();
-        if (Held(*device, kActionSecondary) || (mouse && device->MouseButtons().Held(1) != 0)) {
+        if (Held(*device, InputDevice::kActionSecondary) || (mouse && device->MouseButtons().Held(1) != 0)) {
             CallOwnMethod(processor, ship, kFireMethod, 2);
             if (self.Get() != &ship) return;
         }
     }
-    if (InputDevice* device = PilotDevice(ship); device != nullptr && Pressed(*device, kActionSlotWindow)) {
+    if (InputDevice* device = PilotDevice(ship);
+        device != nullptr && Pressed(*device, InputDevice::kActionSlotWindow)) {
         OpenSlotWindow(ship, processor);
         if (self.Get() != &ship) return;
     }
