@@ -390,7 +390,7 @@ whole_install() {
     local name
     while IFS= read -r name; do
         [ -f "$GAME_DIR/${name//\\//}" ] || { echo "$name is missing"; return 1; }
-    done <"$GAME_DIR/uninst.lst"
+    done < <(grep -v '^:' "$GAME_DIR/uninst.lst")
 }
 case "$(settled "$USER_DIR/next.out")" in
     undone) [ "$(files_in "$GAME_DIR")" = "$GAME_BEFORE" ] ||
@@ -601,7 +601,7 @@ START=$SECONDS
 fresh_home
 install_game
 cp -r "$GAME_DIR" "$SETUP_HOME/whole"
-mapfile -t LISTED < <(tr '\\' / <"$GAME_DIR/uninst.lst")
+mapfile -t LISTED < <(grep -v '^:' "$GAME_DIR/uninst.lst" | tr '\\' /)
 WRITTEN=0 BEFORE_UNINSTALLER=0
 for name in "${LISTED[@]}"; do
     [ "$name" != uninstall ] || BEFORE_UNINSTALLER=$WRITTEN
@@ -936,12 +936,12 @@ echo "== an uninstall killed at each of its ${#REMOVALS[@]} removals left the me
 # "setup --yes" settles the journal and installs the game whole. The copy is then put back over
 # ~/.config, as users restore a backup, so that the killed run's journal is there again. The menu's
 # Uninstall entry, run as a desktop runs it (its Exec line's words in its Path folder) and answered
-# no, settles that journal first: every file of the install there now, and its record, stay byte
-# for byte, and the ending names what was left as it is. Then the backup is put in place of
-# ~/.config, as a whole folder is restored: the journal is there again and no record. The menu's
-# Uninstall, answered yes, settles the journal leaving the install as it is, finds the install from
-# its own folder and removes it with its menu entries (the folder stays, emptied: without the record
-# nothing tells that setup made it).
+# no, drops that journal first, since the folder holds the list of a later run: every file of the
+# install there now, and its record, stay byte for byte, and the ending says why. Then the backup is
+# put in place of ~/.config, as a whole folder is restored: the journal is there again and no record.
+# The menu's Uninstall, answered yes, drops the journal leaving the install as it is, finds the
+# install from its own folder and removes it with its menu entries (the folder stays, emptied:
+# without the record nothing tells that setup made it).
 START=$SECONDS
 fresh_home
 expect_status 137 env "${SETUP_ENV[@]}" LD_PRELOAD="$SHIM" \
@@ -962,11 +962,8 @@ status=0
 echo n | env -C "$ENTRY_DIR" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --text >"$SETUP_HOME/settle.out" 2>&1 || status=$?
 diff -r "$SETUP_HOME/game.before" "$GAME_DIR" && cmp "$SETUP_HOME/install.ini.before" "$CONFIG/Dorn/Vondrel/install.ini" ||
     { cat "$SETUP_HOME/settle.out"; echo "settling the journal put back changed the install there now"; exit 1; }
-LEFT_AS_THEY_ARE=$(sed -n 's/.*so they were left as they are: \(.*\)\.$/\1/p' "$SETUP_HOME/settle.out")
-for name in Vondrel uninstall uninst.lst; do
-    [[ ", $LEFT_AS_THEY_ARE, " == *", $name, "* ]] ||
-        { cat "$SETUP_HOME/settle.out"; echo "uninstall (status $status) did not name $name as left as it is"; exit 1; }
-done
+grep -q "was dropped: a later setup installed Vondrel there since, so nothing was changed" "$SETUP_HOME/settle.out" ||
+    { cat "$SETUP_HOME/settle.out"; echo "uninstall (status $status) did not drop the journal of an earlier run"; exit 1; }
 ! grep -q "is again as that setup found it" "$SETUP_HOME/settle.out" && [ ! -e "$CONFIG/Dorn/Vondrel/setup.journal" ] ||
     { cat "$SETUP_HOME/settle.out"; echo "uninstall said the install was undone, or kept the journal"; exit 1; }
 rm -rf "$CONFIG"

@@ -2,8 +2,9 @@
 // tree that stands for the whole disk: every absolute path a "folder" or "made" line names is taken
 // below it, so that no input reaches the real one. The tree holds a user's home folder with files
 // and an empty folder of the user's, an earlier install with a link out of it and its record, and
-// files outside it. An identity written "@NAME" stands for the identity the file NAME of that
-// install has in the tree ("@install.ini": the record's), so that a journal can name its files.
+// files outside it. An identity written "@NAME" stands for what the file NAME of that install
+// holds in the tree ("@install.ini": the record's), "#NAME" for its numbers as the release before
+// recorded them, so that a journal can name its files.
 // Any input must settle, or be refused as damaged, without a signal, within a second of processor
 // time, and touch nothing but the room of the tools and what a run into the folder it names could
 // have made: below that folder (as named, or as its links resolve) and the folders on the way to
@@ -69,20 +70,27 @@ void MakeWorld() {
           "[Vondrel]\npath=" + game + "\nDisplayName=Vondrel\nUninstallString=" + game + "uninstall\n");
 }
 
-// The line with an identity "@NAME" as its last value given the identity of that file of the
-// install in the world; as it is when it has none.
+// The line with an identity "@NAME" or "#NAME" as its last value given that identity of the file
+// of the install in the world; as it is when it has none.
 std::string Identified(std::string line) {
     const bool identifies =
         line.rfind("kept\t", 0) == 0 || line.rfind("written\t", 0) == 0 || line.rfind("recorded\t", 0) == 0;
-    const size_t at = line.rfind("\t@");
-    if (!identifies || at == std::string::npos) return line;
+    const size_t at = line.find_last_of('\t');
+    if (!identifies || at == std::string::npos || at + 1 == line.size() ||
+        (line[at + 1] != '@' && line[at + 1] != '#'))
+        return line;
     const bool ended = line.back() == '\n';
     const std::string name = line.substr(at + 2, line.size() - at - 2 - (ended ? 1 : 0));
     const std::string path = name == "install.ini" ? g_home + "/.config/Dorn/Vondrel/install.ini"
                                                    : g_home + "/Games/Vondrel/" + name;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return line;
-    return line.substr(0, at + 1) + FileIdentity(st) + (ended ? "\n" : "");
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return line;
+    std::ifstream in(path, std::ios::binary);
+    const std::string identity = line[at + 1] == '#'
+                                     ? NumberIdentity(st)
+                                     : ContentIdentity(std::string(std::istreambuf_iterator<char>(in),
+                                                                   std::istreambuf_iterator<char>()));
+    return line.substr(0, at + 1) + identity + (ended ? "\n" : "");
 }
 
 // Every path below the root, without following links, with what it is and holds.
@@ -131,7 +139,7 @@ std::string NamedFolder(const std::string& journal) {
     const size_t end = journal.find('\n', first + 1);
     if (end == std::string::npos) return {};
     const auto fields = DecodeLine(std::string_view(journal).substr(first + 1, end - first - 1));
-    if (!fields || fields->size() != 2 || (*fields)[0] != "folder") return {};
+    if (!fields || fields->size() < 2 || (*fields)[0] != "folder") return {};
     return fs::path((*fields)[1]).lexically_normal().string();
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/entry_name.h"
 #include "setup/install_folder.h"
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Touch(g_outside + "/a.txt");
     Touch(g_outside + "/Misc/b.dat");
     MakeInstall();
-    const auto lines = InstallListLines(std::string_view(reinterpret_cast<const char*>(data), size));
+    const InstallList list = ParseInstallList(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!list.run.empty() && !IsRunId(list.run)) __builtin_trap();
+    const std::vector<std::string>& lines = list.names;
     FolderHandle game(g_game);
     for (const std::string& line : lines) {
         if (line.find('\n') != std::string::npos) __builtin_trap();

@@ -1,14 +1,43 @@
-// What tells one file from every other, a copy of the same bytes under the same name included: its
-// device and file number, its size and the moment it was last written, as "DEV:INO:SIZE:SEC.NSEC".
-// The setup tools record it once a file of theirs is written, so that a later run acts on a name
-// only while it holds that very file, never on what came there since.
+// What tells a file the setup tools wrote from any other: what it holds. A content identity is the
+// file's size and the SHA-256 of its bytes, "SIZE:HEX" (64 lowercase hex digits), taken as the bytes
+// are written. A drive that gives its files new numbers or times (a remount, another device, a FUSE
+// drive) leaves it as it was.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-std::string FileIdentity(const struct stat& st);
-// Whether text is of the form FileIdentity gives.
-bool IsFileIdentity(std::string_view text);
+#include "platform/sha256.h"
+
+// The content identity of bytes given as they come.
+class ContentDigest {
+  public:
+    void Update(std::string_view bytes);
+    std::string Identity() const;
+
+  private:
+    Sha256 sha_;
+    uint64_t size_ = 0;
+};
+
+std::string ContentIdentity(std::string_view bytes);
+// The content identity of what the file open at fd holds from where it is read to its end. Nothing
+// when it cannot be read, with errno set.
+std::optional<std::string> ReadContentIdentity(int fd);
+// Whether text is of the form a content identity takes.
+bool IsContentIdentity(std::string_view text);
+// Whether identity is one of a file of size bytes.
+bool IdentitySizeIs(std::string_view identity, off_t size);
+
+// The identities the earlier release recorded: the device and file number, the size and the time
+// last written, "DEV:INO:SIZE:SEC.NSEC". A drive may change every one of them under a file, so they
+// can confirm that a name holds the very file (all four the same), never that it does not.
+std::string NumberIdentity(const struct stat& st);
+bool IsNumberIdentity(std::string_view text);
+
+// Whether text is decimal digits, one to most of them.
+bool IsDecimalNumber(std::string_view text, size_t most);

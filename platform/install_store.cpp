@@ -55,8 +55,8 @@ int IniInstallStore::ReadError() {
 }
 
 std::string IniInstallStore::Identity() {
-    struct stat st;
-    return lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? FileIdentity(st) : std::string();
+    const std::optional<std::string> content = ReadWholeFile(file_, kMaxRecordBytes);
+    return content ? ContentIdentity(*content) : std::string();
 }
 
 bool IniInstallStore::Write(const InstallRecord& record) {

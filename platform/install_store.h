@@ -30,9 +30,8 @@ class InstallStore {
     // device): Read then gives nothing though an install may be recorded. 0 when it can be read or
     // none is there.
     virtual int ReadError() { return 0; }
-    // What tells the record there now from any other, one of the same values included
-    // (FileIdentity of its file): a run that wrote it knows it by this later. Empty when none is
-    // there.
+    // What tells the record there now from another: what its file holds (ContentIdentity), which a
+    // run that wrote it knows it by later. Empty when none is there, or it cannot be read.
     virtual std::string Identity() { return {}; }
 };
 

@@ -77,7 +77,10 @@ class OutFile {
 
     void Write(std::string_view bytes) {
         if (!WriteAll(fd_, bytes)) Failed();
+        digest_.Update(bytes);
     }
+    // What it holds, taken as it was written.
+    std::string Identity() const { return digest_.Identity(); }
     // Whole on the disk before it is put at its name.
     void Close() {
         const int fd = fd_;
@@ -92,6 +95,7 @@ class OutFile {
     std::string shown_;
     const Words& words_;
     int fd_ = -1;
+    ContentDigest digest_;
 };
 
 class Extraction {
@@ -113,13 +117,14 @@ class Extraction {
     bool Run(BlockReader& reader, const EntryHook& afterEntry, const CommitStep& commit) {
         FD::File archive(&reader, 2, 10);
         const auto entries = CheckedEntries(archive, reader.Name().Text());
-        OpenList();
+        OpenList(entries);
         const auto count = static_cast<uint32_t>(entries.size());
         for (uint32_t i = 0; i < count; ++i) {
             const char* name = archive.EntryAt(i).name;
             control_.BeginEntry(name);
             const bool there = Place(entries[i]);
-            AddToList(name);
+            // A name the archive gives twice is listed once.
+            if (ours_.count(OnDisk(entries[i])) == 0) AddToList(std::string(name) + "\n");
             EntryBlockReader entry(&archive);
             entry.Open(name);
             PutFile(entries[i], there, IsProgram(entries[i]) ? 0755 : 0644, [&](OutFile& out) {
@@ -209,19 +214,9 @@ class Extraction {
         bool keep;   // the file there is to be kept aside
     };
 
-    // What tells the file at parts from any other, for the journal. The error of a file that cannot
-    // be replaced when it cannot be looked at.
-    std::string IdentityOf(const Name& parts) {
-        struct stat st;
-        const Reached reached = handle_.Status(parts, st);
-        if (reached.state != Reach::Found) CannotReplace(parts, reached);
-        return FileIdentity(st);
-    }
-
     // Begins the file at parts: a file that is there (there) is to be kept aside as the undo's copy,
     // one this run wrote already (the archive names it twice) replaced, and the file written under a
-    // temporary name beside it. The journal has each name, and the identity of the file kept,
-    // before it is made.
+    // temporary name beside it. The journal has each name before it is made.
     Placing BeginFile(const Name& parts, bool there) {
         const std::string path = OnDisk(parts);
         const bool first = ours_.insert(path).second;
@@ -229,7 +224,7 @@ class Extraction {
         if (placing.keep) {
             const std::string keptPath = FreeBeside(parts, FreeKeptPath);
             placing.kept.back() = keptPath.substr(keptPath.rfind('/') + 1);
-            journal_.Append(Step::Kept, {path, keptPath, IdentityOf(parts)});
+            journal_.Append(Step::Kept, {path, keptPath});
         }
         const std::string temporaryPath = FreeBeside(parts, FreeTemporaryPath);
         placing.temporary.back() = temporaryPath.substr(temporaryPath.rfind('/') + 1);
@@ -238,11 +233,12 @@ class Extraction {
     }
 
     // Puts the file written whole under its temporary, and on the disk, at its name, once the
-    // journal has its identity: the name holds the old file or the new one, whole, at every moment
-    // (on a drive without second names for a file it is missing for a moment, never cut).
-    void EndFile(const Placing& placing) {
+    // journal has its identity (what it holds): the name holds the old file or the new one, whole,
+    // at every moment (on a drive without second names for a file it is missing for a moment, never
+    // cut).
+    void EndFile(const Placing& placing, const std::string& identity) {
         const Name& parts = placing.parts;
-        journal_.Append(Step::Written, {OnDisk(parts), IdentityOf(placing.temporary)});
+        journal_.Append(Step::Written, {OnDisk(parts), identity});
         bool oldStands = !placing.first;
         if (placing.keep) {
             const Reached linked = handle_.Link(parts, placing.kept.back());
@@ -263,12 +259,10 @@ class Extraction {
     // Writes the file at parts whole and puts it at its name (BeginFile, EndFile).
     void PutFile(const Name& parts, bool there, mode_t mode, const std::function<void(OutFile&)>& write) {
         const Placing placing = BeginFile(parts, there);
-        {
-            OutFile out(handle_, placing.temporary, mode, handle_.PathOf(parts), texts_.words);
-            write(out);
-            out.Close();
-        }
-        EndFile(placing);
+        OutFile out(handle_, placing.temporary, mode, handle_.PathOf(parts), texts_.words);
+        write(out);
+        out.Close();
+        EndFile(placing, out.Identity());
     }
 
     void PlaceUnlisted(const std::string& name, std::string_view bytes) {
@@ -288,32 +282,32 @@ class Extraction {
         Throw(texts_.words.Say(Text::FileAndReason, {texts_.listError, folder_ + kListName, reason}));
     }
 
-    // The run's list is written as every file is: what the list there held, then a line before each
-    // file, under its temporary.
-    void OpenList() {
+    // The run's list is written as every file is, under its temporary: the line of the run, the
+    // names of the list there that the run does not write (entries), each once, then a line before
+    // each file.
+    void OpenList(const std::vector<Name>& entries) {
         const Reached place = handle_.Find({kListName});
         if (place.state == Reach::Refused) ListFailed(texts_.words.Say(Text::LinkStandsThere));
         if (place.state == Reach::CouldNot) ListFailed(std::strerror(place.error));
         Reached opened;
-        std::optional<std::string> held = std::string();
-        if (place.state == Reach::Found) {
-            const int fd = handle_.Open({kListName}, O_RDONLY, 0, opened);
-            if (fd < 0) ListFailed(std::strerror(opened.error));
-            held = ReadWhole(fd, kMaxListBytes);
-            const int error = errno;
-            close(fd);
-            if (!held) ListFailed(std::strerror(error));
+        const std::optional<InstallList> held = ReadInstallListOf(handle_, &opened);
+        if (!held) ListFailed(std::strerror(opened.error));
+        std::set<Name> listed(entries.begin(), entries.end());
+        std::string kept = RunLine(journal_.RunId());
+        for (const std::string& name : held->names) {
+            const std::optional<Name> parts = EntryComponents(name);
+            if (parts && listed.insert(*parts).second) kept += name + "\n";
         }
         list_ = BeginFile({kListName}, place.state == Reach::Found);
         listFd_ = handle_.Open(list_->temporary, O_WRONLY | O_CREAT | O_EXCL, 0644, opened);
         if (listFd_ < 0) ListFailed(std::strerror(opened.error));
-        if (!WriteAll(listFd_, *held)) ListFailed(std::strerror(errno));
+        AddToList(kept);
     }
 
-    // Straight to the run's list, not buffered: the line is there before the file it names.
-    void AddToList(const char* name) {
-        const std::string line = std::string(name) + "\n";
-        if (!WriteAll(listFd_, line)) ListFailed(std::strerror(errno));
+    // Straight to the run's list, not buffered: a line is there before the file it names.
+    void AddToList(const std::string& lines) {
+        if (!WriteAll(listFd_, lines)) ListFailed(std::strerror(errno));
+        listDigest_.Update(lines);
     }
 
     // On the disk, whole and by its name, with every folder that gained a name, before the install
@@ -323,7 +317,7 @@ class Extraction {
         listFd_ = -1;
         const bool synced = fsync(fd) == 0;
         if (close(fd) != 0 || !synced) ListFailed(std::strerror(errno));
-        EndFile(*list_);
+        EndFile(*list_, listDigest_.Identity());
         SyncFolders();
     }
 
@@ -335,6 +329,7 @@ class Extraction {
     CodePageConverter codePage_;
     std::optional<Placing> list_;
     int listFd_ = -1;
+    ContentDigest listDigest_;
     std::set<std::string> ours_;  // the names this run wrote, as the journal writes them
 };
 

@@ -1,11 +1,48 @@
 #include "setup/install_list.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
+#include "platform/sha256.h"
 #include "platform/whole_file.h"
+
+namespace {
+
+const char* const kRunPrefix = ":run:";
+constexpr size_t kRunBytes = 16;
+
+}  // namespace
+
+std::string NewRunId() {
+    uint8_t bits[kRunBytes];
+    ssize_t got = getrandom(bits, sizeof bits, 0);
+    while (got < 0 && errno == EINTR) got = getrandom(bits, sizeof bits, 0);
+    if (got != static_cast<ssize_t>(sizeof bits)) {
+        // No random bytes from the system: the moment and the process, digested, differ from run to run.
+        Sha256 sha;
+        const std::string moment =
+            std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ":" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ":" +
+            std::to_string(getpid());
+        sha.Update(moment);
+        const Sha256::Digest digest = sha.Final();
+        std::copy(digest.begin(), digest.begin() + kRunBytes, bits);
+    }
+    return HexDigits(bits, sizeof bits);
+}
+
+bool IsRunId(std::string_view text) {
+    return IsHexDigits(text, 2 * kRunBytes);
+}
+
+std::string RunLine(const std::string& run) {
+    return kRunPrefix + run + "\n";
+}
 
 std::vector<std::string> InstallListLines(std::string_view content) {
     std::vector<std::string> lines;
@@ -21,7 +58,20 @@ std::vector<std::string> InstallListLines(std::string_view content) {
     return lines;
 }
 
-std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Reached* how) {
+InstallList ParseInstallList(std::string_view content) {
+    InstallList list;
+    const std::string_view prefix = kRunPrefix;
+    for (std::string& line : InstallListLines(content)) {
+        if (line.compare(0, prefix.size(), prefix) != 0) {
+            list.names.push_back(std::move(line));
+        } else if (list.run.empty() && IsRunId(std::string_view(line).substr(prefix.size()))) {
+            list.run = line.substr(prefix.size());
+        }
+    }
+    return list;
+}
+
+std::optional<InstallList> ReadInstallListOf(FolderHandle& folder, Reached* how) {
     Reached reached;
     const int fd = folder.Open({kListName}, O_RDONLY, 0, reached);
     std::optional<std::string> content;
@@ -31,7 +81,13 @@ std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Re
         close(fd);
     }
     if (how != nullptr) *how = reached;
-    if (reached.state == Reach::Missing) return std::vector<std::string>{};
+    if (reached.state == Reach::Missing) return InstallList{};
     if (!content) return std::nullopt;
-    return InstallListLines(*content);
+    return ParseInstallList(*content);
+}
+
+std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Reached* how) {
+    std::optional<InstallList> list = ReadInstallListOf(folder, how);
+    if (!list) return std::nullopt;
+    return std::move(list->names);
 }

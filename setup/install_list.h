@@ -1,5 +1,5 @@
-// Reading "uninst.lst", the list of installed files the installer appends to: one archive entry
-// name a line, "\n" after each.
+// Reading "uninst.lst", the list of installed files: one archive entry name a line, "\n" after
+// each, each name once, and a line that names the run of setup that wrote it.
 #pragma once
 
 #include <array>
@@ -20,11 +20,26 @@ inline constexpr size_t kMaxListBytes = 16 << 20;
 // of all the game's files.
 inline constexpr std::array<const char*, 3> kGamePrograms = {"Vondrel", "Tonvik", "uninstall"};
 
+// A new id for a run of setup: 32 hex digits of random bits, which no other run has.
+std::string NewRunId();
+bool IsRunId(std::string_view text);
+// The line of a list that names the run that wrote it, "\n" after it: no entry name takes its form
+// (EntryComponents refuses ':').
+std::string RunLine(const std::string& run);
+
 // The lines of a list, each whole, without its "\n" or one "\r" before it; an empty last line is
 // not one. Lines are not checked here: every use checks the name (EntryComponents).
 std::vector<std::string> InstallListLines(std::string_view content);
 
-// The lines of the folder's "uninst.lst"; none when it is missing. Nothing when it is there (or
-// cannot be looked at) and cannot be read whole as a list: it cannot be opened or read, is a link
-// or something other than a file, or is too large to be a list (EFBIG); how says which.
+struct InstallList {
+    std::string run;                 // the id of the run that wrote it; empty for an earlier release's
+    std::vector<std::string> names;  // every other line
+};
+InstallList ParseInstallList(std::string_view content);
+
+// The folder's "uninst.lst"; empty when it is missing. Nothing when it is there (or cannot be looked
+// at) and cannot be read whole as a list: it cannot be opened or read, is a link or something other
+// than a file, or is too large to be a list (EFBIG); how says which.
+std::optional<InstallList> ReadInstallListOf(FolderHandle& folder, Reached* how = nullptr);
+// Its names alone.
 std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Reached* how = nullptr);

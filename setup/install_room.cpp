@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/exceptions.h"
@@ -20,6 +19,7 @@
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
+#include "setup/run_files.h"
 #include "setup/setup_texts.h"
 
 namespace {
@@ -35,11 +35,6 @@ bool SameFile(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
-// The components of a name the journal gives below the install folder.
-FolderHandle::Name Below(const std::string& relative) {
-    return EntryComponents(relative, NameForm::OnDisk).value_or(FolderHandle::Name{});
-}
-
 // Whether the folder the journal names as made holds the file it names below the install folder.
 bool HoldsStep(const std::string& installFolder, const std::string& made, const std::string& relative) {
     const std::optional<MadeFolder> folder = MadeFolderOf(installFolder, made);
@@ -48,21 +43,12 @@ bool HoldsStep(const std::string& installFolder, const std::string& made, const 
            std::equal(folder->below.begin(), folder->below.end(), file.begin());
 }
 
-// What stands at the name the journal gives below the folder: the regular file's identity in
-// identity (empty when none stands there, as Status says).
-Reached IdentityAt(FolderHandle& held, const std::string& relative, std::string& identity) {
-    struct stat st;
-    const Reached reached = held.Status(Below(relative), st);
-    identity = reached.state == Reach::Found ? FileIdentity(st) : std::string();
-    return reached;
-}
-
-// Adds what is not there yet, keeping the order.
-void AddNew(std::vector<std::string>& to, std::unordered_set<std::string>& there, const std::string& value) {
-    if (there.insert(value).second) to.push_back(value);
-}
-void AddNew(std::vector<std::string>& to, const std::string& value) {
-    if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
+// Adds each of values that to does not hold yet, keeping the order.
+void AddNew(std::vector<std::string>& to, const std::vector<std::string>& values) {
+    std::unordered_set<std::string> there(to.begin(), to.end());
+    for (const std::string& value : values) {
+        if (there.insert(value).second) to.push_back(value);
+    }
 }
 
 }  // namespace
@@ -192,6 +178,14 @@ std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) 
         journal->Remove();
         return std::nullopt;
     }
+    if (HoldsALaterRun(*journal)) {
+        // What its run did was settled since, or is the install's there now, whose files it cannot
+        // tell from its own: it touches nothing.
+        std::string text = words_.Say(Text::JournalStale, {journal->Path(), folder});
+        const bool dropped = journal->Remove();
+        if (!dropped) text += " " + words_.Say(Text::NotRemoved, {journal->Path(), std::strerror(errno)});
+        return Report{text, !dropped};
+    }
     const bool committed = journal->Committed();
     leftAsTheyAre_ = false;
     const std::vector<std::string> failures =
@@ -263,20 +257,31 @@ bool InstallRoom::Forget() {
     return store_.Remove();
 }
 
+bool InstallRoom::HoldsALaterRun(const Journal& journal) const {
+    FolderHandle held(journal.Folder());
+    const std::optional<InstallList> list = ReadInstallListOf(held);
+    return list && !list->run.empty() && list->run != journal.RunId() && list->run != journal.FoundRunId();
+}
+
 Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook) {
     running_ = std::make_unique<Journal>(JournalPath(), words_, home_);
     try {
+        // The list there names the run that wrote it; a list that cannot be read names none.
+        FolderHandle there(folder);
+        const std::optional<InstallList> found = ReadInstallListOf(there);
+        const std::vector<std::string> values = {
+            folder, NewRunId(), found && !found->run.empty() ? found->run : std::string("none")};
         const std::optional<InstallRecord> record = store_.Read();
         const std::vector<std::string> recordValues =
             record ? std::vector<std::string>{"record", record->path, record->displayName,
                                               record->uninstallCommand}
                    : std::vector<std::string>{"record", "none"};
-        running_->Reserve(EncodeLine({"folder", folder}).size() + stepBytes +
+        running_->Reserve(EncodeLine({"folder", values[0], values[1], values[2]}).size() + stepBytes +
                           EncodeLine(recordValues).size() +
                           EncodeLine({"recorded", std::string(kMostIdentityBytes, '0')}).size() +
                           EncodeLine({"committed"}).size());
         running_->afterAppend = hook;
-        running_->Append(Step::Folder, {folder});
+        running_->Append(Step::Folder, values);
     } catch (...) {
         // A journal without a step is none: nothing is to wait on it.
         running_->Remove();
@@ -303,7 +308,7 @@ void InstallRoom::Commit(const InstallRecord& record) {
     }
     // A record the run cannot tell from another later is never put back by it.
     const std::string identity = store_.Identity();
-    if (IsFileIdentity(identity)) running_->Append(Step::Recorded, {identity});
+    if (IsContentIdentity(identity)) running_->Append(Step::Recorded, {identity});
     running_->Append(Step::Committed);
 }
 
@@ -336,28 +341,21 @@ void InstallRoom::LeftAsTheyAre(const std::string& folder, std::vector<std::stri
 std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool copyMayWait) {
     const std::string folder = journal.Folder();
     FolderHandle held(folder);
+    RunFiles files(journal, held);
     std::vector<std::string> failures;
-    const bool identities = journal.Version() >= 2;
     const std::vector<JournalEntry>& entries = journal.Entries();
-    // The install recorded is this run's while the record is the one it wrote; a journal of the
-    // earlier release cannot tell.
-    const auto record = std::find_if(entries.begin(), entries.end(),
-                                     [](const JournalEntry& e) { return e.step == Step::Record; });
-    const std::string recorded = record == entries.end()
-                                     ? std::string()
-                                     : journal.IdentityOf(static_cast<size_t>(record - entries.begin()));
-    const bool itsInstall = !identities || (!recorded.empty() && store_.Identity() == recorded);
     bool copyWaits = false;
-    if (itsInstall) {
+    // The install recorded is this run's while the record is the one it wrote; a journal without
+    // identities cannot tell.
+    if (files.Record(store_) != Holding::Other) {
         InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}});
-        std::unordered_set<std::string> made(copy.made.begin(), copy.made.end()),
-            files(copy.files.begin(), copy.files.end());
+        std::vector<std::string> made;
         for (const JournalEntry& entry : entries) {
-            if (entry.step == Step::Made) AddNew(copy.made, made, entry.values[0]);
+            if (entry.step == Step::Made) made.push_back(entry.values[0]);
         }
+        AddNew(copy.made, made);
         // A list that cannot be read adds nothing: the copy keeps what it knew.
-        for (const std::string& line : ReadInstallList(held).value_or(std::vector<std::string>{}))
-            AddNew(copy.files, files, line);
+        AddNew(copy.files, ReadInstallList(held).value_or(std::vector<std::string>{}));
         // A copy that says it already is not written again: a full disk may have no room for it.
         const std::string text = InstalledCopyText(copy);
         if (ReadWholeFile(CopyPath(), kMaxCopyBytes) == text) {
@@ -371,23 +369,18 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
             }
         }
     }
-    // The files the install replaced are no longer needed, nor what a killed write left: each goes
-    // while it holds the file the run kept or wrote. A journal of the earlier release knows a
-    // temporary only, which no one else makes.
+    // The files the install replaced are no longer needed, nor what a killed write left: the names
+    // only setup makes. A kept file goes while a file stands at its name (the one the run put there);
+    // with none there it is all that is left of that name, and stays.
     std::vector<std::string> left;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const JournalEntry& entry = entries[i];
-        if (entry.step != Step::Kept && (entry.step != Step::Wrote || entry.values.size() != 2)) continue;
-        const std::string& name = entry.values[1];
-        std::string identity;
-        const Reached now = IdentityAt(held, name, identity);
-        const bool runs = entry.step == Step::Wrote ? !identities || identity == journal.IdentityOf(i)
-                                                    : identities && identity == journal.IdentityOf(i);
-        if (now.state == Reach::Found && !runs) {
-            AddNew(left, name);
+    for (const JournalEntry& entry : entries) {
+        const std::vector<std::string>& v = entry.values;
+        if (entry.step != Step::Kept && (entry.step != Step::Wrote || v.size() != 2)) continue;
+        if (entry.step == Step::Kept && held.Find(Below(v[0])).state != Reach::Found) {
+            if (held.Find(Below(v[1])).state == Reach::Found) AddNew(left, {v[1]});
             continue;
         }
-        const Reached gone = now.state == Reach::Found ? held.Delete(Below(name)) : now;
+        const Reached gone = held.Delete(Below(v[1]));
         if (gone.state == Reach::CouldNot)
             failures.push_back(words_.Say(Text::NotRemoved, {gone.path, std::strerror(gone.error)}));
     }
@@ -399,117 +392,77 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
 }
 
 // Undoing goes over the steps left to undo once, the last first. Each step may be done again after
-// a kill without harm: a name is deleted, or a kept file put back, only while it holds the very
-// file the run wrote or kept there (its identity in the journal), so that a file put back is never
-// deleted, and the others find their work done. What stands at a name and is not the run's (a file
-// the user made there since, another install's, a backup put back) is left as it is and named. A
-// journal of the earlier release holds no identities: it acts on its temporaries and its kept
-// files, on a file it wrote while the one it replaced is still kept aside, and on the list and the
-// record only while a file it kept is aside (its run not settled since); the rest is left and
-// named. The journal is cut back only at the end, once the folders that changed are on the disk,
-// to the last step that could not be undone (what could not be undone stays for the next run), or
-// deleted. Neither needs room on the disk.
+// a kill without harm, and asks RunFiles what each name holds. A name the run found free is
+// deleted while it holds what the run wrote there; one it kept a file from, while that file is
+// aside to be put back (else the name holds the file put back, or one never moved). A kept file
+// goes back where nothing stands; where the name holds the same bytes (a second name a kill left)
+// it is deleted; over anything else it never goes: both are named. What stands at a name and is not
+// the run's (a file the user made there since, another install's) is left as it is and named. A
+// journal of an earlier release that cannot tell a file acts on its temporaries and kept files, on
+// a file it wrote while the one it replaced is still kept aside, and on the list and the record
+// only while a file it kept is aside (its run not settled since). The journal is cut back only at
+// the end, once the folders that changed are on the disk, to the last step that could not be undone
+// (what could not be undone stays for the next run), or deleted. Neither needs room on the disk.
 std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::string folder = journal.Folder();
     FolderHandle held(folder);
+    RunFiles files(journal, held);
     std::vector<std::string> failures;
     const auto fail = [&](Text text, std::initializer_list<std::string_view> values) {
         failures.push_back(words_.Say(text, values));
         return false;
     };
+    const auto couldNot = [&](const Reached& reached) {
+        return fail(Text::NotRemoved, {reached.path, std::strerror(reached.error)});
+    };
     const std::vector<JournalEntry>& entries = journal.Entries();
-    const bool identities = journal.Version() >= 2;
-    // By name: the files this run wrote there, and those it kept aside from there (their names and
-    // identities).
-    std::unordered_map<std::string, std::unordered_set<std::string>> wroteAt, keptFrom;
-    std::unordered_map<std::string, std::vector<std::string>> keptOf;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::vector<std::string>& v = entries[i].values;
-        if (entries[i].step == Step::Kept) {
-            keptOf[v[0]].push_back(v[1]);
-            keptFrom[v[0]].insert(journal.IdentityOf(i));
-        }
-        if (entries[i].step == Step::Wrote) wroteAt[v[0]].insert(journal.IdentityOf(i));
-    }
-    const auto standsThere = [&](const std::string& name) {
-        return held.Find(Below(name)).state == Reach::Found;
-    };
-    // Whether a file the run kept aside from relative is still there.
-    const auto keptAside = [&](const std::string& relative) {
-        const auto kept = keptOf.find(relative);
-        return kept != keptOf.end() && std::any_of(kept->second.begin(), kept->second.end(), standsThere);
-    };
-    const bool unsettled = !identities && std::any_of(keptOf.begin(), keptOf.end(), [&](const auto& kept) {
-        return keptAside(kept.first);
-    });
     std::vector<std::string> left;
     bool recordLeft = false;
     const auto deleted = [&](const std::string& relative) {
         const Reached file = held.Delete(Below(relative));
-        if (file.state != Reach::CouldNot) return true;
-        return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
-    };
-    // Deletes the file at relative while it is one of the run's (ours); anything else there is left
-    // and named, but the file the run kept from there, put back (original).
-    const auto deletedIfOurs = [&](const std::string& relative, const std::unordered_set<std::string>& ours,
-                                   const std::unordered_set<std::string>& original) {
-        std::string identity;
-        const Reached file = IdentityAt(held, relative, identity);
-        if (file.state == Reach::CouldNot)
-            return fail(Text::NotRemoved, {file.path, std::strerror(file.error)});
-        if (file.state != Reach::Found) return true;
-        if (ours.count(identity) != 0) return deleted(relative);
-        if (original.count(identity) == 0) AddNew(left, relative);
-        return true;
-    };
-    // The file at relative that a journal of the earlier release wrote: deleted while the file it
-    // replaced is aside; a new one is not known from a file that came there since.
-    const auto deletedIfReplaced = [&](const std::string& relative) {
-        if (keptAside(relative)) return deleted(relative);
-        if (keptOf.count(relative) == 0 && standsThere(relative)) AddNew(left, relative);
-        return true;
+        return file.state != Reach::CouldNot || couldNot(file);
     };
     // holdsLeft: whether a folder holds a file whose step stays to be undone.
     const auto undoStep = [&](size_t index,
                               const std::function<bool(const std::string& made)>& holdsLeft) -> bool {
-        const JournalEntry& entry = entries[index];
-        const std::vector<std::string>& v = entry.values;
-        const std::string& identity = journal.IdentityOf(index);
-        switch (entry.step) {
-            case Step::Wrote:
-                // The file first: that is the name the user knows. Its temporary, whose identity was
-                // never written, is the run's own: no one else makes such a name.
-                if (!(identities ? deletedIfOurs(v[0], wroteAt[v[0]], keptFrom[v[0]])
-                                 : deletedIfReplaced(v[0])))
-                    return false;
-                if (v.size() == 1) return true;
-                return identities && !identity.empty() ? deletedIfOurs(v[1], {identity}, {}) : deleted(v[1]);
+        const std::vector<std::string>& v = entries[index].values;
+        switch (entries[index].step) {
+            case Step::Wrote: {
+                // The file first: that is the name the user knows; then its temporary.
+                const Held file = files.At(v[0]);
+                if (file.holding == Holding::CouldNot) return couldNot(file.reached);
+                const bool replaced = files.KeptFrom(v[0]);
+                const bool goes = replaced ? file.holding != Holding::Other && files.KeptAside(v[0])
+                                           : file.holding == Holding::Runs;
+                if (file.holding != Holding::Nothing && !goes && !replaced) AddNew(left, {v[0]});
+                if (file.holding != Holding::Nothing && goes && !deleted(v[0])) return false;
+                return v.size() == 1 || deleted(v[1]);
+            }
             case Step::Kept: {
                 // The kept file and the name it goes back to share their folder.
-                std::string now;
-                const Reached kept = IdentityAt(held, v[1], now);
-                if (kept.state == Reach::Missing || kept.state == Reach::Refused)
-                    return true;  // never kept, or put back already
-                if (kept.state == Reach::Found && identities && now != identity) {
-                    AddNew(left, v[1]);
-                    return true;
+                const Reached kept = held.Find(Below(v[1]));
+                if (kept.state == Reach::CouldNot) return couldNot(kept);
+                if (kept.state != Reach::Found) return true;  // never kept, or put back already
+                const Held file = files.At(v[0]);
+                if (file.holding == Holding::CouldNot) return couldNot(file.reached);
+                if (file.holding == Holding::Runs) return false;  // its deletion failed, and is named
+                if (file.holding == Holding::Nothing) {
+                    const Reached back = held.Rename(Below(v[1]), Below(v[0]).back());
+                    if (back.state == Reach::Found) return true;
+                    return fail(Text::NotPutBack, {folder + v[0], std::strerror(back.error), kept.path});
                 }
-                // Killed between keeping it by a second name and putting the new file there: both
-                // names hold it, and the second one goes.
-                std::string atName;
-                if (identities && kept.state == Reach::Found &&
-                    IdentityAt(held, v[0], atName).state == Reach::Found && atName == identity)
-                    return deleted(v[1]);
-                const Reached back =
-                    kept.state == Reach::Found ? held.Rename(Below(v[1]), Below(v[0]).back()) : kept;
-                if (back.state == Reach::Found) return true;
-                return fail(Text::NotPutBack, {folder + v[0], std::strerror(back.error), kept.path});
+                Reached read;
+                const std::optional<bool> same = files.SameBytes(v[0], v[1], read);
+                if (!same) return couldNot(read);
+                if (*same) return deleted(v[1]);
+                notes_.push_back(words_.Say(Text::KeptBeside, {folder + v[0], kept.path}));
+                leftAsTheyAre_ = true;
+                return true;
             }
             case Step::Made: {
                 const Reached made = RemoveMadeFolder(held, v[0]);
                 if (made.state != Reach::CouldNot) return true;
-                if (made.error != ENOTEMPTY && made.error != EEXIST)
-                    return fail(Text::NotRemoved, {made.path, std::strerror(made.error)});
+                if (made.error != ENOTEMPTY) return couldNot(made);
                 // A file of the run still in it keeps it for the next run; only the user's own
                 // files keep it for good.
                 if (holdsLeft(v[0])) return false;
@@ -517,8 +470,8 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 return true;
             }
             case Step::List: {
-                if (!unsettled) {
-                    if (standsThere(kListName)) AddNew(left, kListName);
+                if (!files.AnyKeptAside()) {
+                    if (held.Find({kListName}).state == Reach::Found) AddNew(left, {kListName});
                     return true;
                 }
                 if (v[0] == "none") return deleted(kListName);
@@ -535,7 +488,9 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                                                           now->uninstallCommand == v[2];
                 if (asItWas) store_.RemoveLeftovers();
                 // Only the record the run wrote is put back as it was.
-                const bool runs = identities ? !identity.empty() && store_.Identity() == identity : unsettled;
+                const Holding record = files.Record(store_);
+                const bool runs =
+                    record == Holding::Runs || (record == Holding::Unknown && files.AnyKeptAside());
                 if (!asItWas && !runs) recordLeft = true;
                 if (asItWas || !runs || (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})))
                     return true;

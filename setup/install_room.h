@@ -124,6 +124,9 @@ class InstallRoom {
     // What the user is told when the record or the copy is there and cannot be read; nothing when
     // both can be, or are not there.
     std::optional<std::string> Unreadable() const;
+    // Whether the journal's folder holds the list of a later run: neither its run's nor the one its
+    // run found there. What the journal names was settled since, or is that install's.
+    bool HoldsALaterRun(const Journal& journal) const;
     std::vector<std::string> Undo(Journal& journal);
     std::vector<std::string> FinishCommitted(Journal& journal, bool copyMayWait = false);
     // Syncs what lost or gained a name in folder; false, with the failure added, when it could not.

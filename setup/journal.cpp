@@ -22,8 +22,9 @@
 namespace {
 
 // The header of each version, version 1 first; a new journal is of the last.
-const char* const kHeaders[] = {"Vondrel setup journal 1", "Vondrel setup journal 2"};
-constexpr int kVersion = 2;
+const char* const kHeaders[] = {"Vondrel setup journal 1", "Vondrel setup journal 2",
+                                "Vondrel setup journal 3"};
+constexpr int kVersion = 3;
 // A run of a few thousand files writes a few hundred kilobytes; anything far larger is not ours.
 constexpr size_t kMaxJournalBytes = 16 << 20;
 
@@ -36,20 +37,20 @@ constexpr Shape kNone = {1, 0};
 struct StepName {
     Step step;
     const char* name;
-    Shape shapes[2];  // in versions 1 and 2
+    Shape shapes[3];  // in versions 1, 2 and 3
 };
 
 const StepName kSteps[] = {
-    {Step::Folder, "folder", {{1, 1}, {1, 1}}},
-    {Step::Made, "made", {{1, 1}, {1, 1}}},
-    {Step::List, "list", {{1, 1}, kNone}},
-    {Step::Kept, "kept", {{2, 2}, {3, 3}}},
-    {Step::Wrote, "wrote", {{1, 2}, {2, 2}}},
-    {Step::Written, "written", {kNone, {2, 2}}},
-    {Step::Record, "record", {{1, 3}, {1, 3}}},
-    {Step::Recorded, "recorded", {kNone, {1, 1}}},
-    {Step::Committed, "committed", {{0, 0}, {0, 0}}},
-    {Step::Undone, "undone", {{1, 1}, kNone}},
+    {Step::Folder, "folder", {{1, 1}, {1, 1}, {3, 3}}},
+    {Step::Made, "made", {{1, 1}, {1, 1}, {1, 1}}},
+    {Step::List, "list", {{1, 1}, kNone, kNone}},
+    {Step::Kept, "kept", {{2, 2}, {3, 3}, {2, 2}}},
+    {Step::Wrote, "wrote", {{1, 2}, {2, 2}, {2, 2}}},
+    {Step::Written, "written", {kNone, {2, 2}, {2, 2}}},
+    {Step::Record, "record", {{1, 3}, {1, 3}, {1, 3}}},
+    {Step::Recorded, "recorded", {kNone, {1, 1}, {1, 1}}},
+    {Step::Committed, "committed", {{0, 0}, {0, 0}, {0, 0}}},
+    {Step::Undone, "undone", {{1, 1}, kNone, kNone}},
 };
 
 const StepName& NameOf(Step step) {
@@ -65,8 +66,12 @@ std::string LineOf(const JournalEntry& entry) {
 
 // A count or a size the journal holds: decimal digits, well below what an off_t or an index holds.
 bool IsCount(const std::string& value) {
-    return !value.empty() && value.size() <= 15 &&
-           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return IsDecimalNumber(value, 15);
+}
+
+// Whether identity is of the form the journal's version gives.
+bool IsIdentity(const std::string& identity, int version) {
+    return version == 2 ? IsNumberIdentity(identity) : IsContentIdentity(identity);
 }
 
 // The entry of one decoded line of a journal of version; nothing when it is not one.
@@ -85,7 +90,10 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields, int version
         // An identity is the last value of the lines that give one.
         const bool identifies =
             s.step == Step::Written || s.step == Step::Recorded || (s.step == Step::Kept && version == 2);
-        if (identifies && !IsFileIdentity(fields.back())) return std::nullopt;
+        if (identifies && !IsIdentity(fields.back(), version)) return std::nullopt;
+        if (s.step == Step::Folder && version == 3 &&
+            (!IsRunId(fields[1]) || (fields[2] != "none" && !IsRunId(fields[2]))))
+            return std::nullopt;
         return JournalEntry{s.step, std::move(fields)};
     }
     return std::nullopt;
@@ -302,6 +310,15 @@ std::string Journal::Folder() const {
     return entries_.empty() ? std::string() : entries_[0].values[0];
 }
 
+std::string Journal::RunId() const {
+    return entries_.empty() || entries_[0].values.size() < 3 ? std::string() : entries_[0].values[1];
+}
+
+std::string Journal::FoundRunId() const {
+    const bool found = !entries_.empty() && entries_[0].values.size() == 3 && entries_[0].values[2] != "none";
+    return found ? entries_[0].values[2] : std::string();
+}
+
 bool Journal::Committed() const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [](const JournalEntry& e) { return e.step == Step::Committed; });
@@ -378,11 +395,10 @@ bool Journal::Remove() {
 size_t StepBytesOfRun(const std::string& folder, const std::vector<std::string>& names) {
     // Escaped, a value takes at most twice its bytes; the step's name and tabs take the rest.
     const auto line = [](size_t valueBytes) { return 2 * valueBytes + 16; };
-    // A file kept, written and identified: its name in each line, a name beside it in two, an
-    // identity in two.
+    // A file kept, written and identified: its name in each line, a name beside it in two, its
+    // identity in one.
     const auto file = [&](size_t name) {
-        return line(2 * name + kMostAddedBytes + kMostIdentityBytes) + line(2 * name + kMostAddedBytes) +
-               line(name + kMostIdentityBytes);
+        return 2 * line(2 * name + kMostAddedBytes) + line(name + kMostIdentityBytes);
     };
     size_t bytes = file(std::strlen(kListName));
     const size_t depth = AbsoluteComponents(folder).value_or(std::vector<std::string>{}).size();

@@ -2,38 +2,41 @@
 // before the step is taken, so that a run that is killed can be undone exactly by the next one.
 // It is a text file the run only appends to:
 //
-//     Vondrel setup journal 2
-//     folder<TAB>/home/u/Games/Vondrel/      the install folder
+//     Vondrel setup journal 3
+//     folder<TAB>/home/u/Games/Vondrel/<TAB>RUN<TAB>FOUND   the install folder; the id of the run
+//                                            (NewRunId), which the list it writes names too, and the
+//                                            id the list there named when the run began ("none")
 //     made<TAB>/home/u/Games                 a folder is about to be made
-//     kept<TAB>ReadMe.txt<TAB>ReadMe.txt.setup-kept<TAB>IDENTITY   the file there, of that identity,
-//                                            is about to be kept aside under that name (a second
-//                                            name of it, or renamed)
+//     kept<TAB>ReadMe.txt<TAB>ReadMe.txt.setup-kept   the file there is about to be kept aside under
+//                                            that name (a second name of it, or renamed)
 //     wrote<TAB>ReadMe.txt<TAB>ReadMe.txt.setup-new    the file is about to be written whole under that
 //                                            temporary name
-//     written<TAB>ReadMe.txt<TAB>IDENTITY    it is written whole and on the disk, of that identity,
-//                                            and about to be put at its name
+//     written<TAB>ReadMe.txt<TAB>IDENTITY    it is written whole and on the disk, holding that
+//                                            (its content identity), and about to be put at its name
 //     record<TAB>none | record<TAB>path<TAB>name<TAB>command   the install record is about to be written: the
 //                                            one before
-//     recorded<TAB>IDENTITY                  the record is written, of that identity
+//     recorded<TAB>IDENTITY                  the record is written, holding that
 //     committed                              the install is recorded: from here on it stands
 //
-// An identity is FileIdentity's: what tells the very file the run wrote or kept from anything that
-// came to its name since (another install's file of the same bytes, a backup put back). Settling a
-// journal acts on a name only while it holds the file of the identity recorded for it; a step
-// whose identity line was never written acts only on its temporary, which no one else makes.
-// "uninst.lst" is written as every file is: the list it held, then a line before each file the run
-// writes, under its temporary, put at its name once whole.
+// A name holds what the run wrote while it holds the bytes of a content identity the run recorded
+// for it (file_identity.h); a drive that gives files new numbers or times changes nothing of that.
+// The kept and temporary names are setup's own whatever they hold: no one else makes them. A
+// journal whose folder holds the list of a later run (an id that is neither the run's nor the one
+// it found) is stale. "uninst.lst" is written as every file is: its run's line, the names of the
+// list it held, then a line before each file the run writes, under its temporary, put at its name
+// once whole.
 // Paths after "kept", "wrote" and "written" are below the install folder, '/'-separated, as they
 // are on disk. In every value a backslash, a tab and a line end are written as "\\", "\t", "\n" ("\r"
 // for a carriage return). A last line without its line end was never finished: its step never
 // began, and a journal without a whole step is none. The steps a run kept a file for come in the
 // order kept, wrote, written; so every step can be undone again after a kill. Undoing cuts the
 // journal back to the last step that could not be undone.
-// Journals of version 1, of earlier releases, hold no identities: "list<TAB>120 | list<TAB>none"
-// ("uninst.lst" is about to grow in place: the size it had, or none), "kept" without the identity,
-// "wrote<TAB>NAME" (a file written in place) besides "wrote" with its temporary, kept names
-// "NAME:setup-kept", and each step marked undone ("undone<TAB>5": the step of entry 5 has been
-// undone). They are read as they were written.
+// Journals of earlier releases are read as they were written. Version 2 has no ids in its folder
+// line, and its identities are numbers (NumberIdentity), also after "kept". Version 1 holds no
+// identities: "list<TAB>120 | list<TAB>none" ("uninst.lst" is about to grow in place: the size it
+// had, or none), "wrote<TAB>NAME" (a file written in place) besides "wrote" with its temporary,
+// kept names "NAME:setup-kept", and each step marked undone ("undone<TAB>5": the step of entry 5
+// has been undone).
 #pragma once
 
 #include <sys/types.h>
@@ -81,15 +84,19 @@ class Journal {
 
     const std::vector<JournalEntry>& Entries() const { return entries_; }
     const std::string& Path() const { return path_; }
-    // 2 for a journal of this release (a new one included), 1 for one of the earlier releases.
+    // 3 for a journal of this release (a new one included), 1 or 2 for one of the earlier releases.
     int Version() const { return version_; }
-    // The identity recorded for the file of entry index: a kept file's, a file written's (its
-    // "written" line), the record's (its "recorded" line); empty when none was.
+    // The identity recorded for the file of entry index: a file written's (its "written" line), the
+    // record's (its "recorded" line), in version 2 a kept file's; empty when none was.
     const std::string& IdentityOf(size_t index) const { return identities_.at(index); }
     // The entry whose identity the "written" or "recorded" line at index gives; index for another.
     size_t Identifies(size_t index) const { return identifies_.at(index); }
     // The install folder the first entry names ("" before it); ends with '/'.
     std::string Folder() const;
+    // The id of the run, and the one the list in its folder named when it began; empty when the
+    // journal holds none (an earlier release's), or the list named none.
+    std::string RunId() const;
+    std::string FoundRunId() const;
     bool Committed() const;
 
     // Holds room on the disk for bytes more of steps (beyond the header), so that appending them
@@ -123,7 +130,7 @@ class Journal {
     int fd_ = -1;
     off_t size_ = 0;      // of what is whole in the file: the header and whole lines
     off_t fileSize_ = 0;  // with what a killed run left of a line
-    int version_ = 2;
+    int version_ = 3;
     std::vector<JournalEntry> entries_;
     std::vector<off_t> ends_;              // where each entry's line ends
     std::vector<std::string> identities_;  // IdentityOf each entry
@@ -136,5 +143,5 @@ class Journal {
 // names (as the archive names them, each time it names them) and its list append between its
 // folder and its record: the folders made, the files kept and written with their identities.
 size_t StepBytesOfRun(const std::string& folder, const std::vector<std::string>& names);
-// The most bytes the identity of the record takes in its line (FileIdentity's).
+// The most bytes an identity takes in its line (a content identity's).
 inline constexpr size_t kMostIdentityBytes = 96;

@@ -228,6 +228,19 @@
     X(NotPutBack, "{1} could not be put back ({2}); that file is now {3}",                                      \
       "{1} konnte nicht zurückgelegt werden ({2}); diese Datei heißt jetzt {3}")                                \
     X(NotRemoved, "{1} could not be deleted ({2})", "{1} konnte nicht gelöscht werden ({2})")                   \
+    X(KeptBeside,                                                                                               \
+      "{1} holds what that setup did not write there, so the file it had replaced was not put back over "       \
+      "it: "                                                                                                    \
+      "that file is now {2}.",                                                                                  \
+      "{1} enthält, was jene Installation nicht dort geschrieben hat; die Datei, die sie ersetzt hatte, "      \
+      "wurde "                                                                                                  \
+      "daher nicht darübergelegt: Sie heißt jetzt {2}.")                                                        \
+    X(JournalStale,                                                                                             \
+      "The journal \"{1}\" of a setup of Vondrel into {2} that did not finish was dropped: a later setup "      \
+      "installed Vondrel there since, so nothing was changed.",                                                 \
+      "Das Protokoll „{1}“ einer nicht abgeschlossenen Installation von Vondrel in {2} wurde verworfen: "   \
+      "Eine "                                                                                                   \
+      "spätere Installation hat Vondrel seither dort installiert; es wurde daher nichts geändert.")             \
     X(ListNotCutBack, "{1} could not be cut back to what it held ({2})",                                        \
       "{1} konnte nicht auf seinen früheren Inhalt gekürzt werden ({2})")                                       \
     X(RecordNotRestored, "the install record \"{1}\" could not be put back as it was ({2})",                    \

@@ -434,19 +434,29 @@ void SetupJournalSeeds() {
     SeedPlain(t, "system folder", "Vondrel setup journal 1\nfolder\t/home/\nmade\t/home/u/Documents/Empty\n");
     SeedPlain(t, "made elsewhere", head + "made\t/home/u/Documents/Empty\n");
     SeedPlain(t, "kept through a link", head + "kept\tLink/new.txt\tReadMe.txt:setup-kept\n");
-    // This release's: every file written and kept with its identity ("@NAME": the world's file's,
-    // as the fuzz target gives it), "uninst.lst" written as a file, the record's identity.
-    const std::string now = "Vondrel setup journal 2\nfolder\t/home/u/Games/Vondrel/\n";
+    // The release before: every file written and kept with its identity of numbers ("#NAME": the
+    // world's file's, as the fuzz target gives it), "uninst.lst" written as a file, the record's.
+    const std::string before = "Vondrel setup journal 2\nfolder\t/home/u/Games/Vondrel/\n";
     const auto file = [](const std::string& name, const std::string& identity) {
         return "wrote\t" + name + "\t" + name + ".setup-new\nwritten\t" + name + "\t" + identity + "\n";
     };
-    const std::string wrote = now + "wrote\tuninst.lst\tuninst.lst.setup-new\n" + file("a.txt", "@a.txt") +
-                              "kept\tReadMe.txt\tReadMe.txt:setup-kept\t@ReadMe.txt:setup-kept\n" +
-                              file("ReadMe.txt", "1:2:3:4.000000005") + file("Misc/b.dat", "@Misc/b.dat") +
-                              "written\tuninst.lst\t@uninst.lst\n";
-    SeedPlain(t, "identities", wrote);
-    SeedPlain(t, "identities recorded", wrote + "record\tnone\nrecorded\t@install.ini\n");
-    SeedPlain(t, "identities committed", wrote + "record\tnone\nrecorded\t@install.ini\ncommitted\n");
+    const std::string wrote = before + "wrote\tuninst.lst\tuninst.lst.setup-new\n" + file("a.txt", "#a.txt") +
+                              "kept\tReadMe.txt\tReadMe.txt:setup-kept\t#ReadMe.txt:setup-kept\n" +
+                              file("ReadMe.txt", "1:2:3:4.000000005") + file("Misc/b.dat", "#Misc/b.dat") +
+                              "written\tuninst.lst\t#uninst.lst\n";
+    SeedPlain(t, "numbers", wrote);
+    SeedPlain(t, "numbers committed", wrote + "record\tnone\nrecorded\t#install.ini\ncommitted\n");
+    // This release's: the run's ids, every file written with what it holds ("@NAME": the world's
+    // file's), files kept by name alone, the record's content.
+    const std::string now =
+        "Vondrel setup journal 3\nfolder\t/home/u/Games/Vondrel/\t" + std::string(32, 'a') + "\tnone\n";
+    const std::string content = now + "wrote\tuninst.lst\tuninst.lst.setup-new\n" + file("a.txt", "@a.txt") +
+                                "kept\tReadMe.txt\tReadMe.txt.setup-kept\n" +
+                                file("ReadMe.txt", "4:" + std::string(64, 'e')) +
+                                file("Misc/b.dat", "@Misc/b.dat") + "written\tuninst.lst\t@uninst.lst\n";
+    SeedPlain(t, "identities", content);
+    SeedPlain(t, "identities recorded", content + "record\tnone\nrecorded\t@install.ini\n");
+    SeedPlain(t, "identities committed", content + "record\tnone\nrecorded\t@install.ini\ncommitted\n");
     SeedPlain(t, "identity without its file", now + "written\ta.txt\t@a.txt\n");
     SeedPlain(t, "identity elsewhere", now + file("Link/victim.txt", "@Link/victim.txt"));
     SeedPlain(t, "climbing",

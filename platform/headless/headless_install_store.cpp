@@ -1,6 +1,7 @@
 #include "platform/headless/headless_install_store.h"
 
 #include <cerrno>
+#include <string>
 
 #include "platform/file_identity.h"
 
@@ -15,9 +16,7 @@ bool HeadlessInstallStore::Write(const InstallRecord& value) {
 }
 
 std::string HeadlessInstallStore::Identity() {
-    struct stat st {};
-    st.st_mtim.tv_sec = writes_;
-    return record ? FileIdentity(st) : std::string();
+    return record ? ContentIdentity("write " + std::to_string(writes_)) : std::string();
 }
 
 bool HeadlessInstallStore::Remove() {

@@ -66,11 +66,9 @@ class Extraction : public ::testing::Test {
     ExtractionTexts texts{"cannot make ", "no list", Words()};
 };
 
-// What tells the file at path from any other, as the journal records it.
+// What the file at path holds, as the journal records it.
 std::string IdentityOf(const std::filesystem::path& path) {
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return FileIdentity(st);
+    return ContentIdentity(ReadFile(path));
 }
 
 // Written in directory order: Misc\Sub\c.dat, Misc\b.dat, d.txt, a.txt.
@@ -93,7 +91,7 @@ TEST_F(Extraction, PercentAndNamePerEntryFoldersAndList) {
     EXPECT_EQ(control.Percent(), 100);
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Misc/", "Misc/Sub/", "Misc/Sub/c.dat", "Misc/b.dat", "a.txt",
                                                 "d.txt", "uninst.lst"}));
-    EXPECT_EQ(ReadFile(folder / "uninst.lst"), "Misc\\Sub\\c.dat\nMisc\\b.dat\nd.txt\na.txt\n");
+    EXPECT_EQ(ListedNames(folder / "uninst.lst"), "Misc\\Sub\\c.dat\nMisc\\b.dat\nd.txt\na.txt\n");
     EXPECT_EQ(ReadFile(folder / "Misc/Sub/c.dat"), "3");
 }
 
@@ -241,12 +239,11 @@ TEST_F(Extraction, WhatIsNoFolderWhereAFolderGoesStopsTheInstall) {
 }
 
 // Each change is in the journal before it is made: a folder before it is made, a file kept aside
-// (with its identity) before it is, a file and its temporary before the temporary is made, and the
-// identity of the file written before it is put at its name. The list is written as every file is,
-// each line before the file it names.
+// before it is, a file and its temporary before the temporary is made, and the identity of the file
+// written before it is put at its name. The list is written as every file is, each line before the
+// file it names.
 TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
     temp.Write("game/a.txt", "there");
-    const std::string there = IdentityOf(folder / "a.txt");
     std::vector<std::string> seen;
     const JournalHook check = [&](size_t, const JournalEntry& entry) {
         const auto exists = [&](const std::string& name) { return std::filesystem::exists(folder / name); };
@@ -258,7 +255,6 @@ TEST_F(Extraction, EachStepIsJournaledBeforeItIsTaken) {
                 break;
             case Step::Kept:
                 EXPECT_TRUE(exists(entry.values[0]) && !exists(entry.values[1]));
-                EXPECT_EQ(entry.values[2], there);
                 seen.push_back("kept " + entry.values[0] + " as " + entry.values[1]);
                 break;
             case Step::Wrote: {

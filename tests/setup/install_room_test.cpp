@@ -7,7 +7,9 @@
 #include <fstream>
 #include <set>
 
+#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
+#include "setup/install_list.h"
 #include "setup/journal.h"
 #include "setup/language_choice.h"
 #include "setup/language_selector.h"
@@ -49,15 +51,15 @@ TEST(JournalLines, ValuesOfAnyBytesComeBackWhole) {
 }
 
 // A journal read back: an unfinished last line is a step that never began and is cut off; anything
-// that is not a journal of this setup (or of the earlier release, without identities) is refused,
-// naming the file.
+// that is not a journal of this setup (or of an earlier release, with its identities of numbers or
+// none) is refused, naming the file.
 TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     TempDir dir;
     const std::string path = (dir.Absolute() / "setup.journal").string();
-    const std::string id = "2049:12:5:1700000000.000000001";
+    const std::string id = ContentIdentity("a b"), run = NewRunId(), found = NewRunId();
     {
         Journal journal(path, Words(), "");
-        journal.Append(Step::Folder, {"/g/"});
+        journal.Append(Step::Folder, {"/g/", run, found});
         journal.Append(Step::Wrote, {"a b", "a b.setup-new"});
         journal.Append(Step::Written, {"a b", id});
     }
@@ -65,8 +67,10 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     {
         Journal journal(path, Words(), "");
         ASSERT_EQ(journal.Entries().size(), 3u);
-        EXPECT_EQ(journal.Version(), 2);
+        EXPECT_EQ(journal.Version(), 3);
         EXPECT_EQ(journal.Folder(), "/g/");
+        EXPECT_EQ(journal.RunId(), run);
+        EXPECT_EQ(journal.FoundRunId(), found);
         EXPECT_EQ(journal.Entries()[1].values, (std::vector<std::string>{"a b", "a b.setup-new"}));
         EXPECT_EQ(journal.IdentityOf(1), id);
         EXPECT_EQ(journal.Identifies(2), 1u);
@@ -76,29 +80,43 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
         EXPECT_TRUE(journal.Committed());
         EXPECT_EQ(journal.IdentityOf(3), id);
     }
-    EXPECT_EQ(dir.Read("setup.journal"),
-              "Vondrel setup journal 2\nfolder\t/g/\nwrote\ta b\ta b.setup-new\n"
-              "written\ta b\t" +
-                  id + "\nrecord\tnone\nrecorded\t" + id + "\ncommitted\n");
+    EXPECT_EQ(dir.Read("setup.journal"), "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\t" + found +
+                                             "\nwrote\ta b\ta b.setup-new\nwritten\ta b\t" + id +
+                                             "\nrecord\tnone\nrecorded\t" + id + "\ncommitted\n");
+    const std::string numbers = "2049:12:5:1700000000.000000001";
     const std::string v1 = "Vondrel setup journal 1\nfolder\t/g/\n",
-                      v2 = "Vondrel setup journal 2\nfolder\t/g/\n";
+                      v2 = "Vondrel setup journal 2\nfolder\t/g/\n",
+                      v3 = "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\tnone\n";
+    dir.Write("setup.journal", v2 + "kept\ta\ta.setup-kept\t" + numbers + "\n");
+    {
+        Journal earlier(path, Words(), "");
+        EXPECT_EQ(earlier.Version(), 2);
+        EXPECT_EQ(earlier.IdentityOf(1), numbers);
+        EXPECT_EQ(earlier.RunId(), "");
+    }
     // Why each is refused, and the journals refused for it (after the folder, the line or lines of
-    // a journal of version 1 or 2).
+    // a journal of version 1, 2 or 3).
     const std::pair<const char*, std::vector<std::string>> damaged[] = {
-        {"not a journal of this setup", {"not a journal\n", "Vondrel setup journal 3\nfolder\t/g/\n"}},
+        {"not a journal of this setup", {"not a journal\n", "Vondrel setup journal 4\nfolder\t/g/\n"}},
         {"its first step is not the folder", {"Vondrel setup journal 1\nwrote\tx\n"}},
         // Sizes and entry numbers are whole numbers, or the undo would act on what they make of it.
-        // Identities are of one form, and only this release's journals give them; its list is a file.
+        // Identities and ids are of their version's form; its list is a file.
         {"a line is not a step",
          {v1 + "erased\tx\n", v1 + "kept\tonly one\n", v1 + "list\t-5\n", v1 + "list\t9999999999999999\n",
-          v1 + "undone\tfirst\n", v1 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\n",
-          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t2049:12:5:1700000000\n", v2 + "kept\ta\ta.setup-kept\n",
-          v2 + "wrote\ta\n", v2 + "list\tnone\n", v2 + "undone\t1\n"}},
+          v1 + "undone\tfirst\n", v1 + "wrote\ta\ta.setup-new\nwritten\ta\t" + numbers + "\n",
+          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t2049:12:5:1700000000\n",
+          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\n", v2 + "kept\ta\ta.setup-kept\n",
+          v2 + "wrote\ta\n", v2 + "list\tnone\n", v2 + "undone\t1\n",
+          "Vondrel setup journal 3\nfolder\t/g/\n",
+          "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\t" + run.substr(1) + "\n",
+          v3 + "kept\ta\ta.setup-kept\t" + numbers + "\n",
+          v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + numbers + "\n",
+          v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id.substr(0, id.size() - 1) + "\n"}},
         // An identity follows what it identifies, once.
         {"its steps are not in the order setup writes them",
-         {v2 + "written\ta\t" + id + "\n",
-          v2 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
-          v2 + "recorded\t" + id + "\n", v2 + "record\tnone\ncommitted\nrecorded\t" + id + "\n"}},
+         {v3 + "written\ta\t" + id + "\n",
+          v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
+          v3 + "recorded\t" + id + "\n", v3 + "record\tnone\ncommitted\nrecorded\t" + id + "\n"}},
     };
     for (const auto& [why, texts] : damaged) {
         for (const std::string& text : texts) {

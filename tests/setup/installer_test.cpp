@@ -78,7 +78,7 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
     EXPECT_EQ(ui.licenseText, "Licence text\nline 2\n");
     EXPECT_EQ(ui.offeredFolder, installed.string());
     EXPECT_EQ(Tree(installed), kInstalledTree);
-    EXPECT_EQ(ReadFile(installed / "uninst.lst"), ListOf(SetupArchiveEntries()));
+    EXPECT_EQ(ListedNames(installed / "uninst.lst"), ListOf(SetupArchiveEntries()));
     EXPECT_EQ(ReadFile(installed / "Misc/Sub/File.dat"), std::string(3000, 'x'));  // stored packed
     EXPECT_EQ(ReadFile(installed / "Language.LCFG"),
               std::string("\x53\x45\x4C\x43\x46\x47\x0E\x00\x00\x00\x00\x00\x02\x00\x00\x00", 16));
@@ -176,12 +176,16 @@ TEST_F(Installer, MenuEntriesCarryTheirDescriptions) {
               std::string::npos);
 }
 
-TEST_F(Installer, SecondInstallAppendsToTheList) {
+// A reinstall's list names each file once, the names of the list it found that it does not write
+// (an earlier edition's) kept, under the line of its own run.
+TEST_F(Installer, AReinstallListsEachNameOnce) {
     ScriptedSetupUi first, second;
     ASSERT_EQ(Install(first), 0);
+    const std::string firstList = ReadFile(installed / "uninst.lst");
+    temp.Write("home/.local/share/Vondrel/uninst.lst", firstList + "Misc\\Old.dat\nReadMe.txt\n");
     ASSERT_EQ(Install(second), 0);
-    const std::string once = ListOf(SetupArchiveEntries());
-    EXPECT_EQ(ReadFile(installed / "uninst.lst"), once + once);
+    EXPECT_EQ(ListedNames(installed / "uninst.lst"), "Misc\\Old.dat\n" + ListOf(SetupArchiveEntries()));
+    EXPECT_NE(ReadFile(installed / "uninst.lst").substr(0, 40), firstList.substr(0, 40));
 }
 
 TEST_F(Installer, RefusalsAndCancelsWriteNothing) {

@@ -277,11 +277,11 @@ void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to
     std::filesystem::copy_file(journal, copied);
 }
 
-// What tells the file at path from any other, as the journal records it.
+// What tells the file at path from any other, as the journal of the earlier release records it.
 std::string IdentityOf(const std::filesystem::path& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return FileIdentity(st);
+    return NumberIdentity(st);
 }
 
 // A journal as large as the tools take, of a first install into folder that wrote two files and
@@ -443,6 +443,95 @@ TEST_F(Rollback, AReinstallKilledAtAnyCallLeavesEveryNameWhole) {
     }
 }
 
+namespace {
+
+// What a drive changes under every file below folder: its number (a copy put in its place, as a
+// remount, another device or exFAT's FUSE driver gives), its time (as fusefat gives a file renamed),
+// or both.
+enum DriveChange { kRenumbered = 1, kRetimed = 2, kRenumberedAndRetimed = 3 };
+
+void ChangeAsADrive(const std::filesystem::path& folder, int change) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) files.push_back(entry.path());
+    }
+    for (const std::filesystem::path& file : files) {
+        const auto time = std::filesystem::last_write_time(file);
+        if ((change & kRenumbered) != 0) {
+            const std::filesystem::path copy = file.string() + "~";
+            std::filesystem::copy_file(file, copy);
+            std::filesystem::rename(copy, file);
+        }
+        std::filesystem::last_write_time(file,
+                                         (change & kRetimed) != 0 ? time + std::chrono::hours(1) : time);
+    }
+}
+
+}  // namespace
+
+// A drive that gives every file a new number or time after a kill (and a remount), or before the run
+// finishes, changes nothing of how the run is settled: whether the run was a reinstall or a first
+// install, killed at a quarter, a half or three quarters of its renames or not at all, the next
+// setup --yes leaves the game byte for byte with no name of setup's own and the user's files, and
+// its uninstall leaves only the user's files.
+TEST_F(Rollback, WhatADriveRenumbersOrRetimesIsStillTheRuns) {
+    const std::filesystem::path saved = temp.Absolute() / "saved";
+    for (const bool reinstall : {true, false}) {
+        SCOPED_TRACE(reinstall ? "reinstall" : "first install");
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(dataHome);
+        std::filesystem::create_directories(configHome);
+        std::vector<std::string> users;
+        if (reinstall) {
+            ScriptedSetupUi first;
+            ASSERT_EQ(Install(first), 0);
+            temp.Write("home/.local/share/Vondrel/Saves/00000001.gsf", "a save");
+            temp.Write("home/.local/share/Vondrel/Notes.txt", "mine");
+            users = {"Language.LCFG", "Notes.txt", "Saves/", "Saves/00000001.gsf"};
+        }
+        CopyTree(home, saved);
+        StartDiskLog();
+        ScriptedSetupUi whole;
+        ASSERT_EQ(Install(whole), 0);
+        const std::vector<SeenCall> calls = TakeDiskLog();
+        const auto game = Snapshot(installed);
+        std::vector<size_t> renames;  // the calls that put a file at its name in the install
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].call == DiskCall::Rename && calls[i].path.rfind(installed.string() + "/", 0) == 0)
+                renames.push_back(i + 1);
+        }
+        for (const int change : {kRenumbered, kRetimed, kRenumberedAndRetimed}) {
+            for (const size_t quarter : {1, 2, 3, 0}) {
+                SCOPED_TRACE(std::to_string(change) + " at " + std::to_string(quarter) + "/4");
+                ScriptedSetupUi yes;
+                yes.unattended = true;
+                if (quarter != 0) {
+                    ASSERT_EQ(KilledAtCall(renames[renames.size() * quarter / 4], saved, home,
+                                           [&] {
+                                               ScriptedSetupUi killed;
+                                               Install(killed);
+                                           }),
+                              128 + SIGKILL);
+                    ChangeAsADrive(installed, change);
+                    EXPECT_EQ(Install(yes), 0) << (yes.errors.empty() ? "" : yes.errors[0]);
+                } else {
+                    CopyTree(saved, home);
+                    EXPECT_EQ(Install(yes, {},
+                                      [&](size_t, const JournalEntry& entry) {
+                                          if (entry.step == Step::Committed)
+                                              ChangeAsADrive(installed, change);
+                                      }),
+                              0);
+                }
+                EXPECT_EQ(Snapshot(installed), game);
+                ScriptedSetupUi remove;
+                EXPECT_EQ(Uninstall(remove), 0) << (remove.errors.empty() ? "" : remove.errors[0]);
+                EXPECT_EQ(Tree(installed), users);
+            }
+        }
+    }
+}
+
 // Journals as the earlier release left them (kept names "NAME:setup-kept", a file written in place
 // once its old one was kept, steps marked undone) are settled as they were meant: the file kept is
 // back at its name, the list cut back, and nothing else left.
@@ -499,45 +588,31 @@ JournalHook KillAt(Step step, const std::string& name = {}) {
 }  // namespace
 
 // A settings folder restored from a backup taken while a killed setup's journal was there, after a
-// good install of the same folder: the journal acts on nothing of the install there now, which
-// stays byte for byte with its list and its record, and the ending names what it left as it is.
-// So too a committed journal put back over a later run's: that run's kept files stay. The install
-// there is then removed by its uninstaller as ever.
-TEST_F(Rollback, ARestoredJournalActsOnlyOnWhatItsRunWrote) {
+// later run installed into the same folder (a journal of an earlier release, or one put back over a
+// later run's): the folder holds the list of that later run, so the journal is stale. It is dropped
+// and named, and touches nothing: the install there now stays byte for byte with its list and its
+// record, and nothing is said to stay or to be left. That install is then removed as ever.
+TEST_F(Rollback, AStaleJournalIsDroppedAndTouchesNothing) {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::filesystem::path backup = temp.Absolute() / "backup";
+    const std::filesystem::path journal = configHome / "Dorn/Vondrel/setup.journal";
     struct Case {
         const char* what;
         bool reinstall;      // the killed run was a reinstall
-        JournalHook killed;  // where the run whose journal is backed up was killed
+        JournalHook killed;  // where the run whose journal is backed up was killed; none: an earlier
+                             // release's journal of a first install
         JournalHook later;   // a later run killed over the good install, whose journal the backup replaces
-        const char* told;    // what settling the backed up journal says
-        std::vector<std::string> left;  // names it says it left as they are
     } cases[] = {
-        {"a first install killed as it wrote the game's program",
+        {"a first install killed as it wrote the game's program", false, KillAt(Step::Wrote, "Vondrel"), {}},
+        {"a first install killed once it made its folders",
          false,
-         KillAt(Step::Wrote, "Vondrel"),
-         {},
-         "did not finish was undone",
-         {"WhatsNew.txt", "Vondrel"}},
-        {"a first install killed as it wrote the game archive",
-         false,
-         KillAt(Step::Wrote, "main.fd"),
-         {},
-         "did not finish was undone",
-         {"WhatsNew.txt", "Vondrel", "uninstall", "Tonvik", "ReadMe.txt"}},
-        {"a first install killed as it recorded the install",
-         false,
-         KillAt(Step::Record),
-         {},
-         "did not finish was undone",
-         {"uninst.lst", "Docs/License.txt"}},
-        {"a reinstall killed once it had recorded the install, put back over a later reinstall killed",
-         true,
-         KillAt(Step::Committed),
-         KillAt(Step::Wrote, "Docs/License.txt"),
-         "installed Vondrel in",
-         {"ReadMe.txt.setup-kept"}},
+         KillAt(Step::Written, "Misc/Sub/File.dat"),
+         {}},
+        {"a first install killed as it recorded the install", false, KillAt(Step::Record), {}},
+        {"a reinstall killed as it wrote the game archive", true, KillAt(Step::Written, "main.fd"), {}},
+        {"a reinstall killed once it had recorded the install, put back over a later reinstall killed", true,
+         KillAt(Step::Committed), KillAt(Step::Wrote, "Docs/License.txt")},
+        {"an earlier release's first install", false, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,12 +624,19 @@ TEST_F(Rollback, ARestoredJournalActsOnlyOnWhatItsRunWrote) {
             ScriptedSetupUi first;
             ASSERT_EQ(Install(first), 0);
         }
-        EXPECT_EXIT(
-            {
-                ScriptedSetupUi killed;
-                Install(killed, {}, c.killed);
-            },
-            testing::KilledBySignal(SIGKILL), "");
+        if (c.killed) {
+            EXPECT_EXIT(
+                {
+                    ScriptedSetupUi killed;
+                    Install(killed, {}, c.killed);
+                },
+                testing::KilledBySignal(SIGKILL), "");
+        } else {
+            const std::string folder = installed.string() + "/";
+            temp.Write("home/.config/Dorn/Vondrel/setup.journal",
+                       "Vondrel setup journal 1\nfolder\t" + folder + "\nmade\t" + installed.string() +
+                           "\nlist\tnone\nwrote\tWhatsNew.txt\tWhatsNew.txt.setup-new\n");
+        }
         std::filesystem::copy(configHome, backup, std::filesystem::copy_options::recursive);
         Settle();
         ScriptedSetupUi good;
@@ -567,26 +649,26 @@ TEST_F(Rollback, ARestoredJournalActsOnlyOnWhatItsRunWrote) {
                 },
                 testing::KilledBySignal(SIGKILL), "");
         }
-        const auto before = Snapshot(installed);
-        const std::optional<InstallRecord> recorded = store.Read();
-        ASSERT_TRUE(recorded);
+        auto before = Snapshot(home);
+        before.erase(".config/Dorn/Vondrel/setup.journal");
         PutBack(backup, configHome);
 
         const std::vector<std::string> told = Settle();
         ASSERT_FALSE(told.empty());
-        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
-        EXPECT_EQ(told[0].find("is again as that setup found it"), std::string::npos) << told[0];
-        for (const std::string& name : c.left)
-            EXPECT_NE(told[0].find(name), std::string::npos) << name << ": " << told[0];
-        EXPECT_NE(told[0].find("so they were left as they are"), std::string::npos) << told[0];
-        EXPECT_EQ(Snapshot(installed), before);
-        ASSERT_TRUE(store.Read());
-        EXPECT_EQ(store.Read()->path, recorded->path);
-        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
+        EXPECT_NE(told[0].find("The journal \"" + journal.string() + "\" of a setup of Vondrel into " +
+                               installed.string() + "/ that did not finish was dropped"),
+                  std::string::npos)
+            << told[0];
+        for (const char* untrue : {"stays", "left as", "undone", "tidy"})
+            EXPECT_EQ(told[0].find(untrue), std::string::npos) << told[0];
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        auto after = Snapshot(home);
+        after.erase(".config/Dorn/Vondrel/setup.journal");
+        EXPECT_EQ(after, before);
         if (c.later) continue;
         ScriptedSetupUi remove;
         EXPECT_EQ(Uninstall(remove), 0);
-        EXPECT_FALSE(std::filesystem::exists(installed / "Vondrel"));
+        EXPECT_FALSE(std::filesystem::exists(installed));
         EXPECT_FALSE(store.Read());
     }
 }
@@ -626,11 +708,13 @@ TEST_F(Rollback, AFileMadeAtANameSinceIsNeverDeleted) {
 
 // A journal of the earlier release holds no identities: with no file it kept still aside, nothing
 // says its run was not settled since, so it deletes its temporaries alone, which no one else makes.
-// Over an install there now, that install stays byte for byte with its record, and the ending names
-// what was left.
+// Over an install of that release there now, that install stays byte for byte with its record, and
+// the ending names what was left.
 TEST_F(Rollback, AnEarlierReleasesJournalWithNothingKeptAsideDeletesItsTemporariesAlone) {
     ScriptedSetupUi good;
     ASSERT_EQ(Install(good), 0);
+    // The earlier release's list names no run.
+    temp.Write("home/.local/share/Vondrel/uninst.lst", ListedNames(installed / "uninst.lst"));
     const auto before = Snapshot(installed);
     temp.Write("home/.local/share/Vondrel/Vondrel.setup-new", "half");
     const std::string folder = installed.string() + "/";
@@ -699,13 +783,16 @@ TEST_F(Rollback, TidyingUpThatFailsInTheRunThatRecordedTheInstallEndsAsAnInstall
     FinishedByTheNextRun(copy);
 }
 
-// What the undoing cannot put back is named, with where the file is now, and the journal stays for
-// the next run, which puts it back once it can.
-TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
+// A kept file is never put back over what stands at its name and is not the run's (here a folder
+// made there since): both are named, and the journal goes, so that no later run is blocked by it.
+TEST_F(Rollback, AKeptFileIsNeverPutBackOverWhatIsNotTheRuns) {
     ScriptedSetupUi first;
     first.choice = 1;
     ASSERT_EQ(Install(first), 0);
-    const auto before = Snapshot(installed);
+    auto expected = Snapshot(installed);
+    expected["ReadMe.txt.setup-kept"] = expected["ReadMe.txt"];
+    expected.erase("ReadMe.txt");
+    expected["ReadMe.txt/"] = expected["ReadMe.txt/in the way/"] = expected["Misc/"];
     RebuildSetupFolder(SecondEdition(false));
     ScriptedSetupUi again;
     again.choice = 1;
@@ -713,7 +800,6 @@ TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
     EXPECT_EQ(Install(again,
                       [&](uint32_t index, const InstallControl& control) {
                           if (index == kAfterReadMe) {
-                              // Something not the setup's stands where the read-me goes back.
                               std::filesystem::remove(installed / "ReadMe.txt");
                               std::filesystem::create_directories(installed / "ReadMe.txt/in the way");
                           }
@@ -722,23 +808,15 @@ TEST_F(Rollback, WhatCannotBePutBackIsNamedAndRetriedByTheNextRun) {
               1);
     ASSERT_EQ(again.errors.size(), 1u);
     const std::string readMe = installed.string() + "/ReadMe.txt";
-    EXPECT_NE(again.errors[0].find(readMe + " could not be put back (File exists); that file is now " +
-                                   readMe + ".setup-kept"),
+    const std::string& told = again.errors[0];
+    EXPECT_NE(told.find(readMe +
+                        " holds what that setup did not write there, so the file it had replaced was "
+                        "not put back over it: that file is now " +
+                        readMe + ".setup-kept."),
               std::string::npos)
-        << again.errors[0];
-    EXPECT_EQ(ReadFile(installed / "ReadMe.txt.setup-kept"), "read me");
-    // The next run tries again, and says so while it cannot.
-    ScriptedSetupUi blocked;
-    blocked.choice = 1;
-    EXPECT_EQ(Install(blocked), 1);
-    ASSERT_EQ(blocked.errors.size(), 1u);
-    EXPECT_NE(blocked.errors[0].find("that file is now " + readMe + ".setup-kept"), std::string::npos);
-    // Neither run leaves the install as it was, and neither says it does.
-    EXPECT_EQ(again.told.back(), "setup 4 en|setup 2 en");
-    EXPECT_EQ(blocked.told.back(), "setup 4 en|setup 2 en");
-    std::filesystem::remove_all(installed / "ReadMe.txt");
-    Settle();
-    EXPECT_EQ(Snapshot(installed), before);
+        << told;
+    EXPECT_EQ(Snapshot(installed), expected);
+    EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
 }
 
 // An install record that cannot be put back as it was is named too, with the reason.

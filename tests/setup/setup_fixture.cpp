@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "setup/install_list.h"
 #include "tests/setup/child_run.h"
 #include "tests/support/child_exit.h"
 #include "tests/support/working_folder.h"
@@ -135,6 +136,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::string ListedNames(const std::filesystem::path& list) {
+    const InstallList parsed = ParseInstallList(ReadFile(list));
+    EXPECT_TRUE(IsRunId(parsed.run)) << list;
+    std::string names;
+    for (const std::string& name : parsed.names) names += name + "\n";
+    return names;
+}
+
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
     std::map<std::string, std::string> files;
     for (const std::string& name : Tree(root)) {
@@ -144,8 +153,14 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
         std::string& seen = files[name];
         seen = std::to_string(st.st_mode & 07777);
         if (!S_ISREG(st.st_mode)) continue;
-        // Short texts as they are, so that a difference reads; longer files by size and hash.
-        const std::string content = ReadFile(path);
+        // Short texts as they are, so that a difference reads; longer files by size and hash. A
+        // list's run, which is random, by its place alone.
+        std::string content = ReadFile(path);
+        const std::string run = ":run:";
+        for (size_t at = content.find(run); at != std::string::npos; at = content.find(run, at + 1)) {
+            const size_t id = at + run.size();
+            content.replace(id, std::min<size_t>(32, content.size() - id), 32, '-');
+        }
         seen += " " + (content.size() <= 64 ? content
                                             : std::to_string(content.size()) + " bytes, hash " +
                                                   std::to_string(std::hash<std::string>{}(content)));

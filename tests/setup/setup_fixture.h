@@ -21,8 +21,11 @@
 // Every file and folder below root, relative, sorted ("Misc/" for a folder; links not followed).
 std::vector<std::string> Tree(const std::filesystem::path& root);
 std::string ReadFile(const std::filesystem::path& path);
-// Every file and folder below root with its mode, and each file's content: what a rollback must
-// leave as it found it.
+// The names a list holds, each with its line end, without the line of the run that wrote it (which
+// must be there).
+std::string ListedNames(const std::filesystem::path& list);
+// Every file and folder below root with its mode, and each file's content (the random id of a
+// list's run left out): what a rollback must leave as it found it.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
 
 // A message file's text without the lines of the number omitted.

@@ -150,8 +150,7 @@ TEST_F(TerminalSetup, SetupPrintsALineForEveryEntry) {
             const std::string shown = line.substr(line.rfind('\r') + 1);  // what stays on the screen
             if (shown.rfind(word, 0) == 0) printed += shown.substr(word.size()) + "\n";
         }
-        const std::string list = ReadFile(installed / "uninst.lst");
-        EXPECT_EQ(printed, ShownPath(list.substr(language[0] == '1' ? 0 : list.size() / 2)));
+        EXPECT_EQ(printed, ShownPath(ListedNames(installed / "uninst.lst")));
         EXPECT_NE(printed.find("Misc/Sub/File.dat\n"), std::string::npos);
         // The bar is whole once the install is recorded.
         EXPECT_NE(run.output.find(ProgressLine(100)), std::string::npos);
