@@ -73,19 +73,21 @@ attach_drive() {
     esac
 }
 detach_drive() {
-    umount "$DRIVE" 2>/dev/null || true
+    umount "$DRIVE" || return 1
     [ "$DRIVE_KIND" != fat ] || wait "$FUSEFAT" 2>/dev/null || true
 }
 unmount_drive() {
-    detach_drive
+    local unmounted=yes
+    detach_drive || unmounted=no
     [ -z "$LOOP" ] || losetup -d "$LOOP" 2>/dev/null || true
     trap - EXIT
+    [ "$unmounted" = yes ] || { echo "the $DRIVE_KIND drive could not be unmounted"; exit 1; }
 }
 # remount_drive [--other-device]: DRIVE unmounted and mounted again, as after a power cut or a stick
 # pulled out and plugged in again; with --other-device its image comes on another loop device, so
 # that its files have another device number.
 remount_drive() {
-    detach_drive
+    detach_drive || { echo "the $DRIVE_KIND drive could not be unmounted"; exit 1; }
     if [ "${1:-}" = --other-device ]; then
         local old=$LOOP
         LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
@@ -979,8 +981,8 @@ echo "== a settings folder put back from a backup holding a killed setup's journ
 # Drives that number their files anew, for (21) to (23): the tools must know the files of a run by
 # what they hold. On the drive mounted at DRIVE (mount_drive's), as root, with the game's folder
 # GAME_DIR on it:
-# counted_runs: a first install and a reinstall over the player's files (a save and a players file),
-# each run whole with the library preloaded noting its renames (rename, renameat, renameat2) into
+# counted_runs: a first install and a reinstall over the player's files (players_files'), each run
+# whole with the library preloaded noting its renames (rename, renameat, renameat2) into
 # RENAMES_first and RENAMES_reinstall; after each the folder holds the game byte for byte as setup
 # installs it on this disk (with the player's files), and no other name; the menu's uninstall
 # (menu_uninstall, of (18)) then leaves only the player's files and Language.LCFG.
@@ -990,14 +992,20 @@ echo "== a settings folder put back from a backup holding a killed setup's journ
 # the killed run and install (0), leaving the game as above, and the menu's uninstall the player's
 # files and Language.LCFG. The rename each run is killed at is printed, so that a failure can be
 # run again.
-players_files() { mkdir -p "$1/Saves" && echo "a save" >"$1/Saves/00000001.gsf" && echo "the players" >"$1/Players.PCFG"; }
-PLAYERS_LEFT="./Language.LCFG ./Players.PCFG ./Saves ./Saves/00000001.gsf "
-# installed_game: SETUP_HOME's "whole", the game as "setup --yes" installs it, and "played", that
-# with the player's files, from an install into the default folder, which is removed again.
+# players_files FOLDER: the player's own files in an install folder: a save, a players file and a
+# scenario of the player's among the game's in "Add".
+players_files() {
+    mkdir -p "$1/Saves" "$1/Add" && echo "a save" >"$1/Saves/00000001.gsf" && echo "the players" >"$1/Players.PCFG" &&
+        echo "a scenario" >"$1/Add/Mine.scn"
+}
+# installed_game: SETUP_HOME's "whole", the game as "setup --yes" installs it, "played", that with the
+# player's files, and "left", those with its Language.LCFG, from an install into the default
+# folder, which is removed again.
 installed_game() {
     install_game
     cp -r "$GAME_DIR" "$SETUP_HOME/whole"
     cp -r "$GAME_DIR" "$SETUP_HOME/played" && players_files "$SETUP_HOME/played"
+    players_files "$SETUP_HOME/left" && cp "$GAME_DIR/Language.LCFG" "$SETUP_HOME/left/"
     (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
     rm -rf "$GAME_DIR"
 }
@@ -1011,16 +1019,18 @@ setup_into() {
     [ "$status" = "$expected" ] ||
         { cat "$SETUP_HOME/setup.out"; echo "$WHAT: setup into $GAME_DIR ended with $status, not $expected"; exit 1; }
 }
-# expect_game whole|played: GAME_DIR holds that, and nothing else; its uninst.lst the same names.
+# expect_game whole|played: GAME_DIR holds that, and nothing else; its uninst.lst the same but for
+# the line of the run that wrote it.
 expect_game() {
     { diff -r --exclude=uninst.lst "$SETUP_HOME/$1" "$GAME_DIR" &&
-        diff <(sort -u "$SETUP_HOME/$1/uninst.lst") <(sort -u "$GAME_DIR/uninst.lst"); } >"$SETUP_HOME/diff" 2>&1 ||
+        diff <(grep -v '^:' "$SETUP_HOME/$1/uninst.lst") <(grep -v '^:' "$GAME_DIR/uninst.lst"); } >"$SETUP_HOME/diff" 2>&1 ||
         { cat "$SETUP_HOME/setup.out" "$SETUP_HOME/diff"; echo "$WHAT: $GAME_DIR does not hold the game as installed"; exit 1; }
 }
-# uninstalled: the menu's uninstall leaves the player's files and Language.LCFG; the folder is removed.
+# uninstalled: the menu's uninstall leaves the player's files and Language.LCFG, byte for byte; the
+# folder is removed then.
 uninstalled() {
     menu_uninstall
-    [ "$(left_in "$GAME_DIR")" = "$PLAYERS_LEFT" ] ||
+    diff -r "$SETUP_HOME/left" "$GAME_DIR" >/dev/null ||
         { cat "$SETUP_HOME/uninstall.out"; echo "$WHAT: the menu's uninstall left $(left_in "$GAME_DIR")"; exit 1; }
     rm -rf "$GAME_DIR"
 }
