@@ -35,11 +35,12 @@ using CommitStep = std::function<void(const PlaceStep& place)>;
 // the journal and for messages. Every entry name is checked before anything is written: an entry
 // that would land outside the folder (absolute, drive part, "..", empty components) fails the
 // install naming the archive and the entry. Links in the folder are never written through. Every
-// file, "uninst.lst" too (what it held, then a line before each file), is written whole under a
-// temporary name beside it and then put at its name, a file that is there kept aside as the undo's
-// copy (kept_files.h). Before each change the journal records it: a folder made, a file kept aside
-// with its identity, a file about to be written with its temporary, and the file's identity once
-// it is written whole, before it is put at its name. The control is told of each entry as its
+// file, "uninst.lst" too (the journal's run, the names it held that the archive does not give,
+// then a line before each file, each name once), is written whole under a temporary name beside it
+// and then put at its name, a file that is there kept aside as the undo's copy (kept_files.h).
+// Before each change the journal records it: a folder made, a file kept aside, a file about to be
+// written with its temporary, and what the file holds (its size and digest, taken as it is
+// written) once it is whole, before it is put at its name. The control is told of each entry as its
 // extraction begins; the percent after entry i is i * 100 / count, and 100 once the commit step has
 // recorded the install. Returns false after an abort request, and throws the error of a failure (a
 // file that cannot be written is named, with the system's reason); either way the folder is left

@@ -62,8 +62,10 @@ class InstallRoom {
 
     // The text for the user after settling a journal an earlier run left; nothing when there was
     // none, or only one that run could not write a whole step of (it is removed). A journal acts
-    // only on what holds the very file its run wrote or kept (journal.h); what it left as it is, is
-    // named. failed: it could not be settled wholly, and the journal stays for the next run.
+    // only on what holds what its run wrote, and on the names only setup makes (journal.h); what it
+    // left as it is, is named. A stale one (its folder holds a later run's list) is dropped, named,
+    // and touches nothing. failed: it could not be settled wholly, and the journal stays for the
+    // next run.
     // Settling needs no room on the disk but where a run changed the record or finished: the room's
     // copy of the list it installed is then written. removing: the run that settles is an uninstall, which
     // removes what that copy would describe; a copy that cannot be written for want of room then waits in the
@@ -101,7 +103,8 @@ class InstallRoom {
     std::vector<std::string> RollBack();
     // What undoing left for good and the user is told besides (UTF-8): a folder the run made that
     // holds the user's own files stays; names that do not hold what the run wrote or kept (a file
-    // made there since, another install's) stay as they are. Emptied as it is taken.
+    // made there since, another install's) stay as they are, and a kept file stays beside what
+    // stands at its name. Emptied as it is taken.
     std::vector<std::string> TakeNotes() { return std::move(notes_); }
 
     // What a run into folder could not settle, as the user is told it: text is UndoFailed or

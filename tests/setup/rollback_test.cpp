@@ -532,34 +532,51 @@ TEST_F(Rollback, WhatADriveRenumbersOrRetimesIsStillTheRuns) {
     }
 }
 
-// Journals as the earlier release left them (kept names "NAME:setup-kept", a file written in place
-// once its old one was kept, steps marked undone) are settled as they were meant: the file kept is
-// back at its name, the list cut back, and nothing else left.
+// Journals as the earlier releases left them (kept names "NAME:setup-kept", a file written in place
+// once its old one was kept, steps marked undone; identities of numbers a drive changed since) are
+// settled as they were meant: the file kept is back at its name, the list as it was, and nothing
+// else left.
 TEST_F(Rollback, JournalsOfTheEarlierReleaseAreSettledAsTheyWereMeant) {
     const std::string kept = "kept\tReadMe.txt\tReadMe.txt:setup-kept\n";
+    const std::string numbers = "1:2:3:4.000000005";
     const struct Case {
         const char* what;
+        int version;
         std::string steps;  // after the folder
         std::map<std::string, std::string> files;
     } cases[] = {
         {"killed while the file was written in place",
+         1,
          "list\t11\n" + kept + "wrote\tReadMe.txt\n",
          {{"uninst.lst", "ReadMe.txt\nReadMe.txt\n"},
           {"ReadMe.txt", "half"},
           {"ReadMe.txt:setup-kept", "read me"}}},
         {"killed once the file written was deleted and the journal written anew",
+         1,
          "list\t11\n" + kept,
          {{"uninst.lst", "ReadMe.txt\nReadMe.txt\n"}, {"ReadMe.txt:setup-kept", "read me"}}},
         {"killed while undoing, steps marked undone",
+         1,
          "list\t11\n" + kept + "wrote\tReadMe.txt\nundone\t3\n",
          {{"uninst.lst", "ReadMe.txt\nReadMe.txt\n"}, {"ReadMe.txt:setup-kept", "read me"}}},
+        {"of the release before, its files given other numbers since",
+         2,
+         "kept\tuninst.lst\tuninst.lst.setup-kept\t" + numbers +
+             "\nwrote\tuninst.lst\tuninst.lst.setup-new\n" + "kept\tReadMe.txt\tReadMe.txt.setup-kept\t" +
+             numbers + "\nwrote\tReadMe.txt\tReadMe.txt.setup-new\n" + "written\tReadMe.txt\t" + numbers +
+             "\n",
+         {{"uninst.lst", "ReadMe.txt\n"},
+          {"uninst.lst.setup-new", "ReadMe.txt\nReadMe.txt\n"},
+          {"ReadMe.txt", "second edition"},
+          {"ReadMe.txt.setup-kept", "read me"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home);
         for (const auto& [name, bytes] : c.files) temp.Write("home/.local/share/Vondrel/" + name, bytes);
-        temp.Write("home/.config/Dorn/Vondrel/setup.journal",
-                   "Vondrel setup journal 1\nfolder\t" + installed.string() + "/\n" + c.steps);
+        temp.Write("home/.config/Dorn/Vondrel/setup.journal", "Vondrel setup journal " +
+                                                                  std::to_string(c.version) + "\nfolder\t" +
+                                                                  installed.string() + "/\n" + c.steps);
         EXPECT_NE(Settle().at(0).find("did not finish was undone"), std::string::npos);
         EXPECT_EQ(Tree(installed), (std::vector<std::string>{"ReadMe.txt", "uninst.lst"}));
         EXPECT_EQ(ReadFile(installed / "ReadMe.txt"), "read me");
