@@ -1026,10 +1026,12 @@ expect_game() {
         diff <(grep -v '^:' "$SETUP_HOME/$1/uninst.lst") <(grep -v '^:' "$GAME_DIR/uninst.lst"); } >"$SETUP_HOME/diff" 2>&1 ||
         { cat "$SETUP_HOME/setup.out" "$SETUP_HOME/diff"; echo "$WHAT: $GAME_DIR does not hold the game as installed"; exit 1; }
 }
-# uninstalled: the menu's uninstall leaves the player's files and Language.LCFG, byte for byte; the
-# folder is removed then.
+# uninstalled: the menu's uninstall leaves the player's files and Language.LCFG, byte for byte, once
+# a FUSE drive has let go of the running uninstaller's own file (a hidden .fuse_hidden one, as in
+# (13)); the folder is removed then.
 uninstalled() {
     menu_uninstall
+    for _ in $(seq 50); do [ -z "$(find "$GAME_DIR" -name '.fuse_hidden*')" ] && break; sleep 0.1; done
     diff -r "$SETUP_HOME/left" "$GAME_DIR" >/dev/null ||
         { cat "$SETUP_HOME/uninstall.out"; echo "$WHAT: the menu's uninstall left $(left_in "$GAME_DIR")"; exit 1; }
     rm -rf "$GAME_DIR"
