@@ -7,8 +7,9 @@
 # the game in $DISPLAY and the screenshot folder in $SHOTS:
 #     .ci/install_check.sh build
 # As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
-# folders; the user is made when missing. The full disk and the exFAT and NTFS drives, (12), (13)
-# and (17), and the mounts of (14), (16), (24) and (26), are mounted, and so are checked as root only.
+# folders; the user is made when missing. The full disk and the drives (exFAT, NTFS, ext4, FAT),
+# (12), (13), (17), (21) to (23) and (26), and the mounts of (14), (16) and (24), are mounted, and so
+# are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
@@ -41,6 +42,59 @@ in_setup_home() { env "${SETUP_ENV[@]}" "$@" </dev/null; }
 install_game() { (cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1 "$@") >/dev/null; }
 # The library preloaded to kill a tool at a chosen moment (tests/setup/race_shim).
 SHIM="$PWD/$BUILD/tests/setup/race_shim/librace_shim.so"
+# mount_drive KIND: a 256 MB image in SETUP_HOME (fresh_home's) made a drive of KIND (exfat, ntfs or
+# ext4 through a loop device LOOP; fat through fusefat, which reads the image itself) and mounted,
+# as a desktop mounts it, on DRIVE, a folder of the check's own; unmount_drive unmounts it and
+# detaches LOOP, on every way out of the check.
+mount_drive() {
+    DRIVE="$SETUP_HOME/drive" DRIVE_KIND=$1 LOOP=""
+    mkdir -p "$DRIVE"
+    truncate -s 256M "$SETUP_HOME/drive.img"
+    trap unmount_drive EXIT
+    [ "$1" = fat ] || LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
+    case $1 in
+        exfat) mkfs.exfat "$LOOP" >/dev/null ;;
+        ntfs) mkntfs -F -Q -q "$LOOP" 2>/dev/null ;;
+        ext4) mkfs.ext4 -q "$LOOP" ;;
+        fat) mkfs.vfat "$SETUP_HOME/drive.img" >/dev/null ;;
+    esac && attach_drive || { echo "no $1 drive could be made and mounted"; exit 1; }
+}
+attach_drive() {
+    case $DRIVE_KIND in
+        exfat) mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ;;
+        ntfs) ntfs-3g -o windows_names "$LOOP" "$DRIVE" ;;
+        ext4) mount "$LOOP" "$DRIVE" ;;
+        fat)
+            # In the foreground, so that an unmount can wait for it to have written the image.
+            fusefat -f -o rw+ "$SETUP_HOME/drive.img" "$DRIVE" >/dev/null 2>&1 &
+            FUSEFAT=$!
+            for _ in $(seq 50); do mountpoint -q "$DRIVE" && break; sleep 0.1; done
+            mountpoint -q "$DRIVE" ;;
+    esac
+}
+detach_drive() {
+    umount "$DRIVE" || return 1
+    [ "$DRIVE_KIND" != fat ] || wait "$FUSEFAT" 2>/dev/null || true
+}
+unmount_drive() {
+    local unmounted=yes
+    detach_drive || unmounted=no
+    [ -z "$LOOP" ] || losetup -d "$LOOP" 2>/dev/null || true
+    trap - EXIT
+    [ "$unmounted" = yes ] || { echo "the $DRIVE_KIND drive could not be unmounted"; exit 1; }
+}
+# remount_drive [--other-device]: DRIVE unmounted and mounted again, as after a power cut or a stick
+# pulled out and plugged in again; with --other-device its image comes on another loop device, so
+# that its files have another device number.
+remount_drive() {
+    detach_drive || { echo "the $DRIVE_KIND drive could not be unmounted"; exit 1; }
+    if [ "${1:-}" = --other-device ]; then
+        local old=$LOOP
+        LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
+        losetup -d "$old"
+    fi
+    attach_drive || { echo "the $DRIVE_KIND drive could not be mounted again"; exit 1; }
+}
 
 # (1) "setup --yes" installs the real programs and the demo game; the game's menu entry starts it
 # into its main screen. "setup --yes" takes the first language listed (Deutsch, 2) and
@@ -609,16 +663,8 @@ if [ "$(id -u)" = 0 ]; then
     for drive in exfat ntfs; do
         START=$SECONDS
         fresh_home
-        DRIVE="$SETUP_HOME/drive"
+        mount_drive $drive
         GAME_DIR="$DRIVE/Vondrel"
-        mkdir -p "$DRIVE"
-        truncate -s 256M "$SETUP_HOME/drive.img"
-        LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
-        trap 'umount "$DRIVE" 2>/dev/null || true; losetup -d "$LOOP" 2>/dev/null || true' EXIT
-        case $drive in
-            exfat) mkfs.exfat "$LOOP" >/dev/null && mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ;;
-            ntfs) mkntfs -F -Q -q "$LOOP" 2>/dev/null && ntfs-3g -o windows_names "$LOOP" "$DRIVE" ;;
-        esac || { echo "no $drive drive could be made and mounted"; exit 1; }
         for run in install reinstall; do
             install_game --dir "$GAME_DIR"
         done
@@ -640,9 +686,7 @@ if [ "$(id -u)" = 0 ]; then
         grep -qF "$DRIVE/Spiele?: its drive does not take such a name" "$SETUP_HOME/setup.err" ||
             { cat "$SETUP_HOME/setup.err"; echo "a name the $drive drive refuses was not named with why"; exit 1; }
         expect_left "$DRIVE" ""
-        umount "$DRIVE"
-        losetup -d "$LOOP"
-        trap - EXIT
+        unmount_drive
         rm -rf "$SETUP_HOME"
         echo "== on an $drive drive the game installed, installed again, took its language and was removed ($((SECONDS - START)) s)"
     done
@@ -725,7 +769,8 @@ RELEASE=$1 REFUSE=$2 CALLS=$3 ROOT=$4 WHOLE=$5 MOUNT=$6
 HOME_DIR=$ROOT/home OUT=$ROOT/out
 ENV=(HOME="$HOME_DIR" XDG_DATA_HOME="$HOME_DIR/.local/share" XDG_CONFIG_HOME="$HOME_DIR/.config")
 GAME_DIR="$HOME_DIR/.local/share/Vondrel" APPLICATIONS="$HOME_DIR/.local/share/applications"
-files_in() { (cd "$1" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort); }
+# The list's bytes differ from run to run (its first line names the run).
+files_in() { (cd "$1" && find . -printf '%p %m\n' | sort && find . -type f ! -name uninst.lst -exec md5sum {} + | sort); }
 run() {  # run STATUS FOLDER COMMAND...: under the filter, in FOLDER, its output into $OUT; it must end with STATUS
     local expected=$1 folder=$2 status=0
     shift 2
@@ -753,8 +798,8 @@ LEFT=$(cd "$HOME_DIR" && find . -mindepth 1 ! -path ./.local ! -path ./.local/sh
 CHECK
 # The game as setup installs it without a filter.
 install_game
-(cd "$SETUP_HOME/home/.local/share/Vondrel" && find . -printf '%p %m\n' | sort && find . -type f -exec md5sum {} + | sort) \
-    >"$SETUP_HOME/whole"
+(cd "$SETUP_HOME/home/.local/share/Vondrel" && find . -printf '%p %m\n' | sort &&
+    find . -type f ! -name uninst.lst -exec md5sum {} + | sort) >"$SETUP_HOME/whole"
 for calls in openat2 openat2,statx; do
     mkdir "$SETUP_HOME/$calls"
     CHECK_ARGS=("$RELEASE" "$PWD/$BUILD/tests/setup/call_filter/refuse_calls" "$calls" "$SETUP_HOME/$calls"
@@ -777,13 +822,8 @@ echo "== under filters refusing openat2, and statx too, setup installed the game
 if [ "$(id -u)" = 0 ]; then
     START=$SECONDS
     fresh_home
-    DRIVE="$SETUP_HOME/drive" GAME_DIR="$SETUP_HOME/drive/Vondrel" ROOM="$SETUP_HOME/home/.config/Dorn/Vondrel"
-    mkdir "$DRIVE"
-    truncate -s 256M "$SETUP_HOME/drive.img"
-    LOOP=$(losetup -f --show "$SETUP_HOME/drive.img")
-    trap 'umount "$DRIVE" 2>/dev/null || true; losetup -d "$LOOP" 2>/dev/null || true' EXIT
-    mkfs.exfat "$LOOP" >/dev/null && mount.exfat-fuse "$LOOP" "$DRIVE" >/dev/null ||
-        { echo "no exfat drive could be made and mounted"; exit 1; }
+    mount_drive exfat
+    GAME_DIR="$DRIVE/Vondrel" ROOM="$SETUP_HOME/home/.config/Dorn/Vondrel"
     mkfifo "$SETUP_HOME/input.fifo"
     exec 4<>"$SETUP_HOME/input.fifo"
     printf '\n' >&4
@@ -818,9 +858,7 @@ if [ "$(id -u)" = 0 ]; then
     (cd "$SETUP_HOME" && in_setup_home "$UNINSTALL" --yes) >"$SETUP_HOME/uninstall.out" 2>&1 || status=$?
     [ "$status" = 0 ] || { cat "$SETUP_HOME/uninstall.out"; echo "uninstall on the exfat drive ended with $status"; exit 1; }
     expect_left "$DRIVE" ""
-    umount "$DRIVE"
-    losetup -d "$LOOP"
-    trap - EXIT
+    unmount_drive
     rm -rf "$SETUP_HOME"
     echo "== on an exfat drive a first install ended by SIGTERM left nothing and said so, one killed was settled by the next setup, and uninstall removed the folder ($((SECONDS - START)) s)"
 fi
@@ -941,6 +979,160 @@ expect_left "$GAME_DIR" ""
 rm -rf "$SETUP_HOME"
 echo "== a settings folder put back from a backup holding a killed setup's journal: the menu's Uninstall settled it leaving the install there byte for byte, naming what it left; with the backup in place of the whole folder it removed the game and its entries ($((SECONDS - START)) s)"
 
+# Drives that number their files anew, for (21) to (23): the tools must know the files of a run by
+# what they hold. On the drive mounted at DRIVE (mount_drive's), as root, with the game's folder
+# GAME_DIR on it:
+# counted_runs: a first install and a reinstall over the player's files (players_files'), each run
+# whole with the library preloaded noting its renames (rename, renameat, renameat2) into
+# RENAMES_first and RENAMES_reinstall; after each the folder holds the game byte for byte as setup
+# installs it on this disk (with the player's files), and no other name; the menu's uninstall
+# (menu_uninstall, of (18)) then leaves only the player's files and Language.LCFG.
+# killed_and_settled QUARTERS RUNS AFTER...: each run of RUNS (first: into no folder; reinstall: over
+# an install and the player's files) killed (SIGKILL, by the library) as its rename at each of
+# QUARTERS quarters of its count begins, then AFTER run (a remount); "setup --yes" must then settle
+# the killed run and install (0), leaving the game as above, and the menu's uninstall the player's
+# files and Language.LCFG. The rename each run is killed at is printed, so that a failure can be
+# run again.
+# players_files FOLDER: the player's own files in an install folder: a save, a players file and a
+# scenario of the player's among the game's in "Add".
+players_files() {
+    mkdir -p "$1/Saves" "$1/Add" && echo "a save" >"$1/Saves/00000001.gsf" && echo "the players" >"$1/Players.PCFG" &&
+        echo "a scenario" >"$1/Add/Mine.scn"
+}
+# installed_game: SETUP_HOME's "whole", the game as "setup --yes" installs it, "played", that with the
+# player's files, and "left", those with its Language.LCFG, from an install into the default
+# folder, which is removed again.
+installed_game() {
+    install_game
+    cp -r "$GAME_DIR" "$SETUP_HOME/whole"
+    cp -r "$GAME_DIR" "$SETUP_HOME/played" && players_files "$SETUP_HOME/played"
+    players_files "$SETUP_HOME/left" && cp "$GAME_DIR/Language.LCFG" "$SETUP_HOME/left/"
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+    rm -rf "$GAME_DIR"
+}
+# setup_into STATUS [VARIABLE=VALUE...]: "setup --yes" into GAME_DIR, with the variables given, which
+# must end with STATUS; what it says is in $SETUP_HOME/setup.out. WHAT names the case on failure.
+setup_into() {
+    local expected=$1 status=0
+    shift
+    (cd "$RELEASE" && in_setup_home "$@" ./setup --yes --lang 1 --dir "$GAME_DIR") >"$SETUP_HOME/setup.out" 2>&1 ||
+        status=$?
+    [ "$status" = "$expected" ] ||
+        { cat "$SETUP_HOME/setup.out"; echo "$WHAT: setup into $GAME_DIR ended with $status, not $expected"; exit 1; }
+}
+# expect_game whole|played: GAME_DIR holds that, and nothing else; its uninst.lst the same but for
+# the line of the run that wrote it.
+expect_game() {
+    { diff -r --exclude=uninst.lst "$SETUP_HOME/$1" "$GAME_DIR" &&
+        diff <(grep -v '^:' "$SETUP_HOME/$1/uninst.lst") <(grep -v '^:' "$GAME_DIR/uninst.lst"); } >"$SETUP_HOME/diff" 2>&1 ||
+        { cat "$SETUP_HOME/setup.out" "$SETUP_HOME/diff"; echo "$WHAT: $GAME_DIR does not hold the game as installed"; exit 1; }
+}
+# uninstalled: the menu's uninstall leaves the player's files and Language.LCFG, byte for byte, once
+# a FUSE drive has let go of the running uninstaller's own file (a hidden .fuse_hidden one, as in
+# (13)); the folder is removed then.
+uninstalled() {
+    menu_uninstall
+    for _ in $(seq 50); do [ -z "$(find "$GAME_DIR" -name '.fuse_hidden*')" ] && break; sleep 0.1; done
+    diff -r "$SETUP_HOME/left" "$GAME_DIR" >/dev/null ||
+        { cat "$SETUP_HOME/uninstall.out"; echo "$WHAT: the menu's uninstall left $(left_in "$GAME_DIR")"; exit 1; }
+    rm -rf "$GAME_DIR"
+}
+# noting_renames RUN: setup_into with the library noting the renames into RENAMES_RUN.
+noting_renames() {
+    rm -f "$SETUP_HOME/renames"
+    setup_into 0 LD_PRELOAD="$SHIM" VONDREL_RENAMES="$SETUP_HOME/renames"
+    mapfile -t "RENAMES_$1" <"$SETUP_HOME/renames"
+}
+counted_runs() {
+    WHAT="a first install" && noting_renames first
+    expect_game whole
+    players_files "$GAME_DIR"
+    WHAT="a reinstall" && noting_renames reinstall
+    expect_game played
+    uninstalled
+}
+killed_and_settled() {
+    local quarters=$1 runs=$2 quarter run kill renames
+    shift 2
+    for quarter in $quarters; do
+        for run in $runs; do
+            if [ "$run" = first ]; then renames=("${RENAMES_first[@]}"); else renames=("${RENAMES_reinstall[@]}"); fi
+            kill=$((${#renames[@]} * quarter / 4))
+            WHAT="$run killed at rename $kill of ${#renames[@]} (${renames[kill - 1]//"$SETUP_HOME/"/}), then $*"
+            echo "  $WHAT"
+            if [ "$run" = reinstall ]; then
+                setup_into 0
+                players_files "$GAME_DIR"
+            fi
+            setup_into 137 LD_PRELOAD="$SHIM" VONDREL_KILL_AT_RENAME="$kill"
+            "$@"
+            setup_into 0
+            [ "$run" = reinstall ] || players_files "$GAME_DIR"
+            expect_game played
+            uninstalled
+        done
+    done
+}
+# drop_inode_cache: the kernel forgets the inodes no file holds open, as it does when memory runs short.
+drop_inode_cache() { sync && echo 2 >/proc/sys/vm/drop_caches; }
+
+# (21) An exFAT drive (a loop image through FUSE, as in (13)), whose FUSE driver numbers files as
+# they are looked up: counted_runs, then a first install and a reinstall killed at a quarter, a half
+# and three quarters of their renames, the drive unmounted and mounted again after each kill (its
+# files come back with other inode numbers); and a reinstall killed at half its renames with the
+# drive left mounted and the kernel made to drop its cache of inodes (the same renumbering).
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    installed_game
+    mount_drive exfat
+    GAME_DIR="$DRIVE/Vondrel"
+    counted_runs
+    killed_and_settled "1 2 3" "first reinstall" remount_drive
+    killed_and_settled 2 reinstall drop_inode_cache
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an exfat drive first installs and reinstalls killed at a quarter, a half and three quarters of their renames, the drive mounted again or its inodes dropped, were settled by the next setup, which installed the game whole, and the menu's uninstall left the player's files ($((SECONDS - START)) s)"
+fi
+
+# (22) An ext4 drive: counted_runs, then a first install and a reinstall killed at a quarter, a half
+# and three quarters of their renames, the drive unmounted after each kill and its image put on
+# another loop device (as a stick plugged in again: its files have another device number).
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    installed_game
+    mount_drive ext4
+    GAME_DIR="$DRIVE/Vondrel"
+    other_device() {
+        local device
+        device=$(stat -c %d "$DRIVE")
+        remount_drive --other-device
+        [ "$(stat -c %d "$DRIVE")" != "$device" ] || { echo "the ext4 drive came back with its device number"; exit 1; }
+    }
+    counted_runs
+    killed_and_settled "1 2 3" "first reinstall" other_device
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an ext4 drive that came back on another loop device, first installs and reinstalls killed at a quarter, a half and three quarters of their renames were settled by the next setup, which installed the game whole, and the menu's uninstall left the player's files ($((SECONDS - START)) s)"
+fi
+
+# (23) A FAT drive through fusefat (a FUSE driver for where the kernel's vfat cannot be loaded), which
+# gives a renamed file a new time and answers EPERM where a folder to be removed is not empty:
+# counted_runs (a plain reinstall, then the menu's uninstall), and a first install killed at half
+# its renames, the drive unmounted and mounted again.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    installed_game
+    mount_drive fat
+    GAME_DIR="$DRIVE/Vondrel"
+    counted_runs
+    killed_and_settled 2 first remount_drive
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on a FAT drive through fusefat a reinstall left the game whole, a first install killed at half its renames and the drive mounted again was settled by the next setup, and the menu's uninstall left the player's files ($((SECONDS - START)) s)"
+fi
 # (24) On a kernel before 5.8, whose statx gives no mount id (made here by a filter answering
 # openat2 and statx with ENOSYS, as a kernel without them does: the C library's stand-in for statx
 # gives no mount id either), as root in a mount namespace of the check's own: the user's "mods"

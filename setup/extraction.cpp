@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr uint32_t kCopyBlock = 1024;
+// The piece an entry is copied in: a FUSE drive (exFAT, FAT, NTFS) pays for every write call.
+constexpr uint32_t kCopyBlock = 64 * 1024;
 
 using Name = FolderHandle::Name;
 
@@ -119,6 +120,7 @@ class Extraction {
         const auto entries = CheckedEntries(archive, reader.Name().Text());
         OpenList(entries);
         const auto count = static_cast<uint32_t>(entries.size());
+        std::vector<uint8_t> block(kCopyBlock);
         for (uint32_t i = 0; i < count; ++i) {
             const char* name = archive.EntryAt(i).name;
             control_.BeginEntry(name);
@@ -128,9 +130,9 @@ class Extraction {
             EntryBlockReader entry(&archive);
             entry.Open(name);
             PutFile(entries[i], there, IsProgram(entries[i]) ? 0755 : 0644, [&](OutFile& out) {
-                uint8_t block[kCopyBlock];
-                for (uint32_t n = entry.Read(block, kCopyBlock); n != 0; n = entry.Read(block, kCopyBlock))
-                    out.Write({reinterpret_cast<const char*>(block), n});
+                for (uint32_t n = entry.Read(block.data(), kCopyBlock); n != 0;
+                     n = entry.Read(block.data(), kCopyBlock))
+                    out.Write({reinterpret_cast<const char*>(block.data()), n});
             });
             control_.SetPercent(static_cast<int32_t>(uint64_t{i} * 100 / count));
             if (afterEntry) afterEntry(i);

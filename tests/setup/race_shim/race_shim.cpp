@@ -4,8 +4,10 @@
 // process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
 // "/$VONDREL_KILL_AT", or once it has written $VONDREL_KILL_AFTER_BYTES bytes into files (the
 // last write cut there, as a kill in the middle of it would), or as its removal (unlink, unlinkat,
-// rmdir) number $VONDREL_KILL_AT_REMOVAL begins. With $VONDREL_REMOVALS naming a file, the path of
-// each removal is appended to it as a line, so that a run counts them.
+// rmdir) number $VONDREL_KILL_AT_REMOVAL begins, or as its rename (rename, renameat, renameat2)
+// number $VONDREL_KILL_AT_RENAME begins. With $VONDREL_REMOVALS or $VONDREL_RENAMES naming a file,
+// the path of each removal, or "FROM -> TO" of each rename, is appended to it as a line, so that a
+// run counts them.
 // Opens through openat2, which the tools call through syscall, are caught too.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,6 +27,7 @@ namespace {
 bool g_swapped = false;
 uint64_t g_written = 0;
 uint64_t g_removals = 0;
+uint64_t g_renames = 0;
 
 // The number of a variable's value; 0 when it is not set.
 uint64_t NumberOf(const char* variable) {
@@ -55,16 +58,25 @@ bool Names(const std::string& path, const char* variable) {
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Counts a removal as it begins, notes it, and kills the tool when it is the one chosen.
-void Removing(const std::string& path) {
-    ++g_removals;
-    if (const char* log = std::getenv("VONDREL_REMOVALS")) {
-        if (FILE* file = fopen(log, "a")) {
-            fprintf(file, "%s\n", path.c_str());
+// Counts a call as it begins in count, appends line to the file the variable log names, and kills
+// the tool when the count is the number the variable killAt holds.
+void Counting(uint64_t& count, const char* log, const std::string& line, const char* killAt) {
+    ++count;
+    if (const char* name = std::getenv(log)) {
+        if (FILE* file = fopen(name, "a")) {
+            fprintf(file, "%s\n", line.c_str());
             fclose(file);
         }
     }
-    if (g_removals == NumberOf("VONDREL_KILL_AT_REMOVAL")) raise(SIGKILL);
+    if (count == NumberOf(killAt)) raise(SIGKILL);
+}
+
+void Removing(const std::string& path) {
+    Counting(g_removals, "VONDREL_REMOVALS", path, "VONDREL_KILL_AT_REMOVAL");
+}
+
+void Renaming(const std::string& from, const std::string& to) {
+    Counting(g_renames, "VONDREL_RENAMES", from + " -> " + to, "VONDREL_KILL_AT_RENAME");
 }
 
 void SwapBefore(const std::string& path) {
@@ -97,6 +109,26 @@ int rmdir(const char* path) {
     Removing(path);
     static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "rmdir"));
     return real(path);
+}
+
+int rename(const char* from, const char* to) {
+    Renaming(PathAt(AT_FDCWD, from), PathAt(AT_FDCWD, to));
+    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    return real(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    Renaming(PathAt(fromDir, from), PathAt(toDir, to));
+    static const auto real =
+        reinterpret_cast<int (*)(int, const char*, int, const char*)>(dlsym(RTLD_NEXT, "renameat"));
+    return real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    Renaming(PathAt(fromDir, from), PathAt(toDir, to));
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned int)>(
+        dlsym(RTLD_NEXT, "renameat2"));
+    return real(fromDir, from, toDir, to, flags);
 }
 
 int openat(int dirFd, const char* path, int flags, ...) {
