@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,19 +26,14 @@ std::mutex& MarkedMutex() {
     return m;
 }
 
-// The files marked damaged, each by the file it was when found (one replaced since is another),
-// and whether it could not be read at all.
+// The files marked damaged, each by the file it was when found (one replaced since is another).
 struct FileId {
     dev_t device;
     ino_t inode;
     bool operator==(const FileId&) const = default;
 };
-struct Mark {
-    FileId id;
-    bool unreadable;
-};
-std::map<std::string, Mark>& Marked() {
-    static std::map<std::string, Mark> files;
+std::map<std::string, FileId>& Marked() {
+    static std::map<std::string, FileId> files;
     return files;
 }
 
@@ -113,7 +107,7 @@ std::optional<std::string> MarkedPath(const char* name) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
         const auto found = Marked().find(name);
         if (found == Marked().end()) return std::nullopt;
-        marked = found->second.id;
+        marked = found->second;
     }
     const std::string path = KeptPath(name);
     if (IdOf(path) != marked) return std::nullopt;
@@ -133,7 +127,7 @@ void Report(const char* name, bool unreadable, const std::string& instead, const
     const std::optional<FileId> id = IdOf(path);
     if (id) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
-        Marked().insert_or_assign(name, Mark{*id, unreadable});
+        Marked().insert_or_assign(name, *id);
     }
     const std::optional<std::string> copyName = id ? FreeCopyName(path) : std::nullopt;
     const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when : "";
@@ -181,19 +175,5 @@ void KeepDamagedFile(const char* name) {
 }
 
 void ForgetDamagedFile(const char* name) {
-    const std::optional<std::string> path = MarkedPath(name);
-    bool unreadable = false;
-    {
-        std::lock_guard<std::mutex> lock(MarkedMutex());
-        const auto found = Marked().find(name);
-        unreadable = path && found != Marked().end() && found->second.unreadable;
-    }
-    // A reader that could not open the file has read another copy (the archive's, which a file
-    // that cannot be opened gives way to): the file stays marked while it cannot be opened.
-    if (unreadable) {
-        const int fd = OpenRegularFile(*path);
-        if (fd < 0) return;
-        close(fd);
-    }
     Unmark(name);
 }

@@ -26,6 +26,5 @@ bool ReportedDamaged(const char* name);
 // system has none, a copy of its bytes is written into a name made only where none is. A file that
 // cannot be kept is logged and the write goes on; the next write tries again while it is there.
 void KeepDamagedFile(const char* name);
-// name was read whole: it is no longer marked. A file reported as one that cannot be read stays
-// marked while it still cannot be opened: what was read was another copy.
+// name was read whole, or is to be read anew: it is no longer marked.
 void ForgetDamagedFile(const char* name);
