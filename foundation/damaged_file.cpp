@@ -18,8 +18,6 @@ namespace {
 
 // No file of the game's comes near this; a larger one is not copied where it cannot be renamed.
 constexpr size_t kMostKept = 64 * 1024 * 1024;
-// Copies of one file kept at most: "<name>.bad" and "<name>.bad2" to "<name>.bad<this>".
-constexpr int kMostCopies = 99;
 
 std::mutex& MarkedMutex() {
     static std::mutex m;
@@ -50,10 +48,6 @@ std::string KeptPath(const char* name) {
     return path.empty() ? path : LinkTarget(path);
 }
 
-std::string CopyName(const std::string& path, int number) {
-    return path + ".bad" + (number > 1 ? std::to_string(number) : "");
-}
-
 bool Taken(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -62,42 +56,13 @@ bool Taken(const std::string& path) {
 // The name the next copy of path is kept as, as far as a look tells; nothing when every one is
 // taken.
 std::optional<std::string> FreeCopyName(const std::string& path) {
-    for (int number = 1; number <= kMostCopies; ++number)
-        if (!Taken(CopyName(path, number))) return CopyName(path, number);
+    for (int number = 1; number <= kMostDamagedCopies; ++number)
+        if (!Taken(DamagedCopyName(path, number))) return DamagedCopyName(path, number);
     return std::nullopt;
 }
 
 std::string FailedAs(const std::string& copyName, int error) {
     return " as \"" + copyName + "\": " + std::strerror(error);
-}
-
-// Puts the file at path at the first copy name that is not there, and sets kept to it; what went
-// wrong, or nothing. A rename that refuses a name that is there takes it, so a copy another game in the same
-// folder keeps meanwhile is passed, never written over. Where the system has no such rename, the
-// file's bytes are written straight into a name made only where none is, so that no copy name ever
-// holds less; that copy needs the file to be readable.
-std::string KeepAside(const std::string& path, std::string& kept) {
-    std::optional<std::string> bytes;
-    for (int number = 1; number <= kMostCopies; ++number) {
-        const std::string copy = CopyName(path, number);
-        bool done = false;
-        if (!bytes) {
-            const NoReplace renamed = RenameNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str());
-            done = renamed == NoReplace::Done;
-            if (renamed == NoReplace::NotAvailable) {
-                bytes = ReadWholeFile(path, kMostKept);
-                if (!bytes) return FailedAs(copy, errno);
-            }
-        }
-        if (bytes) done = WriteNewFile(copy, *bytes, 0644);
-        // The write that follows syncs the folder, which holds both names.
-        if (done) {
-            kept = copy;
-            return "";
-        }
-        if (errno != EEXIST) return FailedAs(copy, errno);
-    }
-    return ": \"" + CopyName(path, 1) + "\" to \"" + CopyName(path, kMostCopies) + "\" are all there";
 }
 
 // The path of name when it is marked damaged and is still the file that was found so.
@@ -138,6 +103,40 @@ void Report(const char* name, bool unreadable, const std::string& instead, const
 }
 
 }  // namespace
+
+std::string DamagedCopyName(const std::string& path, int number) {
+    return path + ".bad" + (number > 1 ? std::to_string(number) : "");
+}
+
+// A rename that refuses a name that is there takes the copy's name, so a copy another program keeps
+// meanwhile is passed, never written over. Where the system has no such rename, the file's bytes are
+// written straight into a name made only where none is, so that no copy name ever holds less; that
+// copy needs the file to be readable.
+std::string KeepAside(const std::string& path, std::string& kept) {
+    std::optional<std::string> bytes;
+    for (int number = 1; number <= kMostDamagedCopies; ++number) {
+        const std::string copy = DamagedCopyName(path, number);
+        bool done = false;
+        if (!bytes) {
+            const NoReplace renamed = RenameNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str());
+            done = renamed == NoReplace::Done;
+            if (renamed == NoReplace::NotAvailable) {
+                bytes = ReadWholeFile(path, kMostKept);
+                if (!bytes) return FailedAs(copy, errno);
+            }
+        }
+        if (bytes) done = WriteNewFile(copy, *bytes, 0644);
+        // The write that follows syncs the folder, which holds both names.
+        if (done) {
+            kept = copy;
+            return "";
+        }
+        if (errno != EEXIST) return FailedAs(copy, errno);
+    }
+    errno = EEXIST;
+    return ": \"" + DamagedCopyName(path, 1) + "\" to \"" + DamagedCopyName(path, kMostDamagedCopies) +
+           "\" are all there";
+}
 
 void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason) {
     Report(name, false, instead, when, reason);

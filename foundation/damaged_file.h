@@ -28,3 +28,13 @@ bool ReportedDamaged(const char* name);
 void KeepDamagedFile(const char* name);
 // name was read whole, or is to be read anew: it is no longer marked.
 void ForgetDamagedFile(const char* name);
+
+// Copies of one file kept at most: "<path>.bad", then "<path>.bad2" to "<path>.bad<this>".
+inline constexpr int kMostDamagedCopies = 99;
+// The name of a file's copy of number 1 to kMostDamagedCopies: "<path>.bad", "<path>.bad2" ...
+std::string DamagedCopyName(const std::string& path, int number);
+// Puts what stands at path (not following a link there) at the first copy name that is not there,
+// never over one (as KeepDamagedFile does), and sets kept to that name. Empty when it is kept; else
+// what went wrong for a log line (" as \"<copy>\": <reason>", or that every copy name is there),
+// with errno saying why (EEXIST for the latter).
+std::string KeepAside(const std::string& path, std::string& kept);
