@@ -196,15 +196,13 @@ TEST_F(LanguageWrite, WhatIsNotALanguageFileIsKeptAsBadFirst) {
     };
     ScriptedSetupUi first;
     ASSERT_EQ(Install(first), 0);
-    const std::filesystem::path dotfiles = temp.Absolute() / "dotfiles";
-    std::filesystem::create_directory(dotfiles);
     for (const bool tonvik : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (tonvik ? ", Tonvik" : ", setup"));
             if (c.link && !tonvik) continue;
-            const TempDir gameFolder;
+            const TempDir gameFolder, dotfiles;
             const std::filesystem::path folder = tonvik ? gameFolder.Absolute() : installed;
-            const std::filesystem::path file = (c.link ? dotfiles : folder) / "Language.LCFG";
+            const std::filesystem::path file = (c.link ? dotfiles.Absolute() : folder) / "Language.LCFG";
             std::filesystem::remove(folder / "Language.LCFG.bad");
             std::filesystem::remove(folder / "Language.LCFG.bad2");
             std::ofstream(file, std::ios::binary) << c.bytes;
@@ -228,7 +226,6 @@ TEST_F(LanguageWrite, WhatIsNotALanguageFileIsKeptAsBadFirst) {
             if (c.earlier) {
                 EXPECT_EQ(ReadFile(folder / "Language.LCFG.bad"), "earlier");
             }
-            std::filesystem::remove(dotfiles / "Language.LCFG.bad");
         }
     }
     // The copies are the player's, as the language file is: the uninstaller leaves them.
