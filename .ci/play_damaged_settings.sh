@@ -29,7 +29,9 @@
 #   files are the player's to read and write;
 # - a "Screen.SCRS", "Sound.SNDS" and "Language.LCFG" each holding a whole block and 4 bytes more:
 #   the log warns of each ("4 bytes after its block"), the options window's OK keeps the first two as
-#   "<name>.bad", and "Language.LCFG", which the game never writes, stays as it is.
+#   "<name>.bad", and "Language.LCFG", which the game never writes, stays as it is; then "Tonvik
+#   --lang 2", put in the game folder as an install puts it and run there as the player, keeps it
+#   byte for byte as "Language.LCFG.bad" and writes language 2 as one block.
 # Screenshots are checked by colour and place and stay in $SHOTS (default
 # build/ci-shots/damaged-settings). Every wait is bounded. The display is 1024x768.
 #     .ci/play_damaged_settings.sh [BUILD_DIR]
@@ -320,5 +322,13 @@ for file in Screen.SCRS Sound.SNDS; do kept_as_bad "$file" 13-more-written; done
 cmp -s "$GAME/Language.LCFG" "$SHOTS/Language.LCFG" || fail "13-more-written: Language.LCFG changed"
 stop_game
 no_engine_error
-echo "== blocks with more after them were warned of, and kept as .bad by the options' OK," \
-    "in $(($(date +%s) - START)) s"
+# Tonvik, installed beside the game with the install's language list, run as the player.
+cp "$BUILD/programs/Tonvik" "$GAME/Tonvik"
+printf '1 English\n2 Deutsch\n' >"$GAME/Language.lng"
+(cd "$GAME" && "${AS[@]}" ./Tonvik --text --lang 2 </dev/null >/dev/null) || fail "Tonvik --lang 2 ended with $?"
+cmp -s "$GAME/Language.LCFG.bad" "$SHOTS/Language.LCFG" ||
+    fail "Tonvik did not keep the old Language.LCFG as Language.LCFG.bad"
+[ "$(od -An -tx1 "$GAME/Language.LCFG" | tr -d ' \n')" = 53454c4346470e000000000002000000 ] ||
+    fail "Tonvik did not write language 2 as one block"
+echo "== blocks with more after them were warned of, kept as .bad by the options' OK, and the" \
+    "language by Tonvik, in $(($(date +%s) - START)) s"

@@ -72,16 +72,6 @@ void ReadSettingsFile(FD::File& archive, const char* name, const char* tag, Bloc
     report(name, "the default settings are used", when, reason);
 }
 
-// "Keys.INPD" is read by the input code through the archive, where one that stands but cannot be
-// opened gives way to the archive's entry without a word: it is warned of here, and kept when the
-// keys are next written.
-void WarnOfUnreadableKeys() {
-    const PlayersFile keys = ReadPlayersFile(kKeysFileName);
-    if (keys.state == PlayersFile::State::kUnreadable)
-        ReportUnreadableFile(kKeysFileName, "the default keys stand in for what cannot be used",
-                             "the keys are next written", keys.reason);
-}
-
 }  // namespace
 
 ScreenSettingsBlock::ScreenSettingsBlock() : DataBlock(18, false) {
@@ -240,7 +230,6 @@ void ReadConfiguration(FD::File& archive, const std::function<void(FD::File&)>& 
     ReadConfigBlock(archive, String("Misc\\Default.col"), DefaultColours());
     // A damaged mapping file found at an earlier start is told again.
     ForgetDamagedFile(kKeysFileName);
-    WarnOfUnreadableKeys();
     readKeys(archive);
     ReadSettingsFile(archive, ScreenSettingsBlock::kFileName, "SCRC", ScreenSettings(), kWhenWritten);
     // The game never writes the language: the installer and the language selector do.

@@ -115,8 +115,8 @@ void ReadConfigBlock(FD::File& archive, const String& name, DataBlock& block);
 // wins; the language-1 block serves when the language has none.
 void ReadHotKeys(FD::File& archive, LanguageBlock& hotKeys, uint32_t language);
 
-// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn, and one
-// that stands but cannot be read is warned of first. A "Screen.SCRS", "Language.LCFG" or
+// Reads every settings file in start-up order; readKeys reads "Keys.INPD" in its turn, as a file
+// not yet warned of. A "Screen.SCRS", "Language.LCFG" or
 // "Sound.SNDS" of the player's (in the game folder, ReadPlayersFile) that cannot be read, is not
 // one block and nothing after it, is a block of another kind or holds values the game cannot use
 // (WhyUnusable) gives its block the archive's copy, else the built-in defaults, with a warning in

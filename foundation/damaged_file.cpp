@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,27 +18,20 @@ namespace {
 
 // No file of the game's comes near this; a larger one is not copied where it cannot be renamed.
 constexpr size_t kMostKept = 64 * 1024 * 1024;
-// Copies of one file kept at most: "<name>.bad" and "<name>.bad2" to "<name>.bad<this>".
-constexpr int kMostCopies = 99;
 
 std::mutex& MarkedMutex() {
     static std::mutex m;
     return m;
 }
 
-// The files marked damaged, each by the file it was when found (one replaced since is another),
-// and whether it could not be read at all.
+// The files marked damaged, each by the file it was when found (one replaced since is another).
 struct FileId {
     dev_t device;
     ino_t inode;
     bool operator==(const FileId&) const = default;
 };
-struct Mark {
-    FileId id;
-    bool unreadable;
-};
-std::map<std::string, Mark>& Marked() {
-    static std::map<std::string, Mark> files;
+std::map<std::string, FileId>& Marked() {
+    static std::map<std::string, FileId> files;
     return files;
 }
 
@@ -56,10 +48,6 @@ std::string KeptPath(const char* name) {
     return path.empty() ? path : LinkTarget(path);
 }
 
-std::string CopyName(const std::string& path, int number) {
-    return path + ".bad" + (number > 1 ? std::to_string(number) : "");
-}
-
 bool Taken(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -68,42 +56,13 @@ bool Taken(const std::string& path) {
 // The name the next copy of path is kept as, as far as a look tells; nothing when every one is
 // taken.
 std::optional<std::string> FreeCopyName(const std::string& path) {
-    for (int number = 1; number <= kMostCopies; ++number)
-        if (!Taken(CopyName(path, number))) return CopyName(path, number);
+    for (int number = 1; number <= kMostDamagedCopies; ++number)
+        if (!Taken(DamagedCopyName(path, number))) return DamagedCopyName(path, number);
     return std::nullopt;
 }
 
 std::string FailedAs(const std::string& copyName, int error) {
     return " as \"" + copyName + "\": " + std::strerror(error);
-}
-
-// Puts the file at path at the first copy name that is not there, and sets kept to it; what went
-// wrong, or nothing. A rename that refuses a name that is there takes it, so a copy another game in the same
-// folder keeps meanwhile is passed, never written over. Where the system has no such rename, the
-// file's bytes are written straight into a name made only where none is, so that no copy name ever
-// holds less; that copy needs the file to be readable.
-std::string KeepAside(const std::string& path, std::string& kept) {
-    std::optional<std::string> bytes;
-    for (int number = 1; number <= kMostCopies; ++number) {
-        const std::string copy = CopyName(path, number);
-        bool done = false;
-        if (!bytes) {
-            const NoReplace renamed = RenameNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str());
-            done = renamed == NoReplace::Done;
-            if (renamed == NoReplace::NotAvailable) {
-                bytes = ReadWholeFile(path, kMostKept);
-                if (!bytes) return FailedAs(copy, errno);
-            }
-        }
-        if (bytes) done = WriteNewFile(copy, *bytes, 0644);
-        // The write that follows syncs the folder, which holds both names.
-        if (done) {
-            kept = copy;
-            return "";
-        }
-        if (errno != EEXIST) return FailedAs(copy, errno);
-    }
-    return ": \"" + CopyName(path, 1) + "\" to \"" + CopyName(path, kMostCopies) + "\" are all there";
 }
 
 // The path of name when it is marked damaged and is still the file that was found so.
@@ -113,7 +72,7 @@ std::optional<std::string> MarkedPath(const char* name) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
         const auto found = Marked().find(name);
         if (found == Marked().end()) return std::nullopt;
-        marked = found->second.id;
+        marked = found->second;
     }
     const std::string path = KeptPath(name);
     if (IdOf(path) != marked) return std::nullopt;
@@ -133,7 +92,7 @@ void Report(const char* name, bool unreadable, const std::string& instead, const
     const std::optional<FileId> id = IdOf(path);
     if (id) {
         std::lock_guard<std::mutex> lock(MarkedMutex());
-        Marked().insert_or_assign(name, Mark{*id, unreadable});
+        Marked().insert_or_assign(name, *id);
     }
     const std::optional<std::string> copyName = id ? FreeCopyName(path) : std::nullopt;
     const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when : "";
@@ -144,6 +103,40 @@ void Report(const char* name, bool unreadable, const std::string& instead, const
 }
 
 }  // namespace
+
+std::string DamagedCopyName(const std::string& path, int number) {
+    return path + ".bad" + (number > 1 ? std::to_string(number) : "");
+}
+
+// A rename that refuses a name that is there takes the copy's name, so a copy another program keeps
+// meanwhile is passed, never written over. Where the system has no such rename, the file's bytes are
+// written straight into a name made only where none is, so that no copy name ever holds less; that
+// copy needs the file to be readable.
+std::string KeepAside(const std::string& path, std::string& kept) {
+    std::optional<std::string> bytes;
+    for (int number = 1; number <= kMostDamagedCopies; ++number) {
+        const std::string copy = DamagedCopyName(path, number);
+        bool done = false;
+        if (!bytes) {
+            const NoReplace renamed = RenameNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str());
+            done = renamed == NoReplace::Done;
+            if (renamed == NoReplace::NotAvailable) {
+                bytes = ReadWholeFile(path, kMostKept);
+                if (!bytes) return FailedAs(copy, errno);
+            }
+        }
+        if (bytes) done = WriteNewFile(copy, *bytes, 0644);
+        // The write that follows syncs the folder, which holds both names.
+        if (done) {
+            kept = copy;
+            return "";
+        }
+        if (errno != EEXIST) return FailedAs(copy, errno);
+    }
+    errno = EEXIST;
+    return ": \"" + DamagedCopyName(path, 1) + "\" to \"" + DamagedCopyName(path, kMostDamagedCopies) +
+           "\" are all there";
+}
 
 void ReportDamagedFile(const char* name, const std::string& instead, const char* when, const String& reason) {
     Report(name, false, instead, when, reason);
@@ -181,19 +174,5 @@ void KeepDamagedFile(const char* name) {
 }
 
 void ForgetDamagedFile(const char* name) {
-    const std::optional<std::string> path = MarkedPath(name);
-    bool unreadable = false;
-    {
-        std::lock_guard<std::mutex> lock(MarkedMutex());
-        const auto found = Marked().find(name);
-        unreadable = path && found != Marked().end() && found->second.unreadable;
-    }
-    // A reader that could not open the file has read another copy (the archive's, which a file
-    // that cannot be opened gives way to): the file stays marked while it cannot be opened.
-    if (unreadable) {
-        const int fd = OpenRegularFile(*path);
-        if (fd < 0) return;
-        close(fd);
-    }
     Unmark(name);
 }

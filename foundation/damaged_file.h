@@ -26,6 +26,15 @@ bool ReportedDamaged(const char* name);
 // system has none, a copy of its bytes is written into a name made only where none is. A file that
 // cannot be kept is logged and the write goes on; the next write tries again while it is there.
 void KeepDamagedFile(const char* name);
-// name was read whole: it is no longer marked. A file reported as one that cannot be read stays
-// marked while it still cannot be opened: what was read was another copy.
+// name was read whole, or is to be read anew: it is no longer marked.
 void ForgetDamagedFile(const char* name);
+
+// Copies of one file kept at most: "<path>.bad", then "<path>.bad2" to "<path>.bad<this>".
+inline constexpr int kMostDamagedCopies = 99;
+// The name of a file's copy of number 1 to kMostDamagedCopies: "<path>.bad", "<path>.bad2" ...
+std::string DamagedCopyName(const std::string& path, int number);
+// Puts what stands at path (not following a link there) at the first copy name that is not there,
+// never over one (as KeepDamagedFile does), and sets kept to that name. Empty when it is kept; else
+// what went wrong for a log line (" as \"<copy>\": <reason>", or that every copy name is there),
+// with errno saying why (EEXIST for the latter).
+std::string KeepAside(const std::string& path, std::string& kept);

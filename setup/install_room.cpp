@@ -19,6 +19,7 @@
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
+#include "setup/language_file.h"
 #include "setup/mount_point.h"
 #include "setup/run_files.h"
 #include "setup/setup_texts.h"
@@ -403,7 +404,8 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
     }
     // The files the install replaced are no longer needed, nor what a killed write left: the names
     // only setup makes. A kept file goes while a file stands at its name (the one the run put there);
-    // with none there it is all that is left of that name, and stays.
+    // with none there it is all that is left of that name, and stays. The player's language file
+    // that is not one the tools write stays the player's, as a copy.
     std::vector<std::string> left;
     for (const JournalEntry& entry : entries) {
         const std::vector<std::string>& v = entry.values;
@@ -412,7 +414,9 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
             if (held.Find(Below(v[1])).state == Reach::Found) AddNew(left, {v[1]});
             continue;
         }
-        const Reached gone = held.Delete(Below(v[1]));
+        const bool language = entry.step == Step::Kept && v[0] == kLanguageFileName;
+        const Reached gone = language ? SettleKeptLanguageFile(held, Below(v[1])) : held.Delete(Below(v[1]));
+        if (language && gone.state == Reach::Refused) AddNew(left, {v[1]});
         if (gone.state == Reach::CouldNot)
             failures.push_back(words_.Say(Text::NotRemoved, {gone.path, std::strerror(gone.error)}));
     }

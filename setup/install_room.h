@@ -102,7 +102,8 @@ class InstallRoom {
     // Records the install: the record written and the run committed. Throws the engine error that
     // stopped it; the run is then still to be rolled back.
     void Commit(const InstallRecord& record);
-    // After Commit: writes the copy, deletes the files the run kept aside and the journal. What
+    // After Commit: writes the copy, deletes the files the run kept aside (but a player's language
+    // file that is not one the tools write: SettleKeptLanguageFile keeps it) and the journal. What
     // could not be done (UTF-8); the journal then stays for the next run to finish.
     std::vector<std::string> Finish();
     // Undoes the run: the install folder as it found it, the record as it was. What could not be

@@ -6,9 +6,9 @@
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
-#include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "foundation/players_file.h"
 #include "platform/key_table.h"
 #include "shell/input_device.h"
 
@@ -23,10 +23,9 @@ struct FileMappings {
     String failure;
 };
 
-FileMappings ReadMappingFile(FD::File& archive) {
+// The mappings a file holds: "INPD" blocks, one after another, from the reader's start.
+FileMappings ReadMappings(BlockReader& reader) {
     FileMappings read;
-    EntryBlockReader reader(&archive, 1024, 1024, 128);
-    reader.Open(String(kKeysFileName));
     while (!reader.AtEnd()) {
         auto mapping = std::make_unique<InputDevice>();
         try {
@@ -40,14 +39,34 @@ FileMappings ReadMappingFile(FD::File& archive) {
     return read;
 }
 
+// The archive's own mapping file, past a loose file of its name; the archive's engine error when
+// it has none.
+FileMappings ArchiveMappingFile(FD::File& archive) {
+    const ArchiveEntriesOnly entriesOnly(archive);
+    EntryBlockReader reader(&archive, 1024, 1024, 128);
+    reader.Open(String(kKeysFileName));
+    return ReadMappings(reader);
+}
+
 // The archive's own mappings, which the player's file hides; none when it has none to give.
 Mappings ArchiveMappings(FD::File& archive) {
     if (archive.FindEntry(String(kKeysFileName)) == nullptr) return {};
-    const ArchiveEntriesOnly entriesOnly(archive);
     try {
-        return ReadMappingFile(archive).mappings;
+        return ArchiveMappingFile(archive).mappings;
     } catch (const DExep&) {
         return {};
+    }
+}
+
+// The mappings of the player's file as it was read; one that could not be read gives none, and why.
+FileMappings PlayersMappings(const PlayersFile& file) {
+    if (file.state != PlayersFile::State::kRead) return {{}, file.reason};
+    try {
+        BytesBlockReader reader(file.bytes);
+        reader.Open(String(kKeysFileName));
+        return ReadMappings(reader);
+    } catch (const DExep& error) {
+        return {{}, error.message};
     }
 }
 
@@ -82,21 +101,16 @@ std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player) {
 }
 
 Mappings ReadKeyMappings(FD::File& archive) {
-    if (!FindDiskFile(kKeysFileName)) {
-        FileMappings own = ReadMappingFile(archive);
+    const PlayersFile file = ReadPlayersFile(kKeysFileName);
+    if (file.state == PlayersFile::State::kMissing) {
+        FileMappings own = ArchiveMappingFile(archive);
         if (own.mappings.empty()) {
             if (!own.failure.Empty()) throw FatalExep(own.failure);
             ThrowFatal("No key mapping in \"%s\"", kKeysFileName);
         }
         return std::move(own.mappings);
     }
-    FileMappings players;
-    // A file that is there but cannot be opened (a pipe, no permission) is as damaged as a torn one.
-    try {
-        players = ReadMappingFile(archive);
-    } catch (const DExep& error) {
-        players.failure = error.message;
-    }
+    FileMappings players = PlayersMappings(file);
     String reason = players.failure;
     Mappings archived;
     const size_t wanted = std::max<size_t>(players.mappings.size(), kPlayersWithKeys);
@@ -120,8 +134,10 @@ Mappings ReadKeyMappings(FD::File& archive) {
     if (reason.Empty()) {
         ForgetDamagedFile(kKeysFileName);
     } else if (!ReportedDamaged(kKeysFileName)) {
-        ReportDamagedFile(kKeysFileName, "the default keys stand in for what cannot be used",
-                          "the keys are next written", reason);
+        const auto report =
+            file.state == PlayersFile::State::kUnreadable ? ReportUnreadableFile : ReportDamagedFile;
+        report(kKeysFileName, "the default keys stand in for what cannot be used",
+               "the keys are next written", reason);
     }
     return mappings;
 }

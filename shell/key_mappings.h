@@ -28,12 +28,13 @@ String WhyUnusable(const InputDevice& mapping);
 // later one.
 std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player);
 
-// The mappings the game runs on, in player order. The player's file (loose in the game folder) is
-// read up to its end or its first damaged block; each mapping the game cannot use, and each one
-// missing up to kPlayersWithKeys, is the archive's mapping of that player, else the built-in one,
-// so that every usable mapping keeps its place.
-// Such a file is reported in the log (once, until it is read whole again) and kept before it is
-// next written (ReportDamagedFile). Without a loose file the archive's own entry is read as it is,
-// up to its end or its first damaged block. The reader's engine error when there is no mapping at
-// all to give; never an empty list.
+// The mappings the game runs on, in player order. The player's file (in the game folder,
+// ReadPlayersFile) is read up to its end or its first damaged block (bytes after its blocks are
+// one); each mapping the game cannot use, and each one missing up to kPlayersWithKeys, is the
+// archive's mapping of that player, else the built-in one, so that every usable mapping keeps its
+// place. One that cannot be read (no permission, a folder or a pipe at its name) gives none of its
+// own. Such a file is reported in the log (once, until it is read whole again) and kept before it
+// is next written (ReportDamagedFile, ReportUnreadableFile). Without a file of the player's the
+// archive's own entry is read as it is, up to its end or its first damaged block. The archive's
+// engine error when there is no mapping at all to give; never an empty list.
 std::vector<std::unique_ptr<InputDevice>> ReadKeyMappings(FD::File& archive);

@@ -127,9 +127,9 @@ ino_t Inode(const std::string& path) {
 
 // Whatever stands at the name of a file of the player's, the game starts: what cannot be read is
 // warned of with the reason, what is damaged too, and the game takes its own copy (the tables, the
-// mappings before damage); the file is kept whole as "<name>.bad" by the write that comes (the log
-// names the copy) and the new file is one the player can read and write. A link into another folder
-// is read silently and stays a link, its target written.
+// mappings before damage), else its built-in keys; the file is kept whole as "<name>.bad" by the
+// write that comes (the log names the copy) and the new file is one the player can read and write.
+// A link into another folder is read silently and stays a link, its target written.
 TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
     // Every file with every kind of thing at its name, but where the game did right before: the
     // language, never written, behind a link, and empty files of the settings and the keys.
@@ -137,7 +137,8 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
     const struct {
         Stands stands;
         std::vector<const PlayersFileCase*> files;
-        const char* why;  // the warning's end; "" for none
+        const char* why;       // the warning's end; "" for none
+        bool archived = true;  // whether the archive holds "Keys.INPD", which then stands in
     } kinds[] = {
         {Stands::kNoReading, all, "Permission denied"},
         {Stands::kRootsOwn, all, "Permission denied"},
@@ -147,9 +148,14 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
         {Stands::kMoreAfter, {&kScreen, &kSound, &kLanguage}, "5 bytes after its block"},
         {Stands::kMoreAfter, {&kKeys, &kScores}, "Signature not found"},
         {Stands::kEmpty, {&kScores}, "it holds no table"},
+        // With no mappings in the archive the built-in ones stand in.
+        {Stands::kFolder, {&kKeys}, "it is a folder", false},
+        {Stands::kPipe, {&kKeys}, "it is a pipe", false},
     };
-    StartupArchiveOptions archive{.omit = {"Keys.INPD"}};
-    archive.extra = {{"Keys.INPD", InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'))}};
+    const StartupArchiveOptions bare{.omit = {"Keys.INPD"}};
+    StartupArchiveOptions archived = bare;
+    archived.extra = {{"Keys.INPD", InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'))}};
+    const uint32_t builtIn = BuiltInKeyMapping(0)->Actions().Code(0);
     for (const auto& kind : kinds) {
         for (const PlayersFileCase* file : kind.files) {
             const std::string name = file->name;
@@ -157,7 +163,7 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
             if (kind.stands == Stands::kRootsOwn && geteuid() != 0) continue;
             const TempDir dotfiles;
             const WorkingFolder game;
-            game.Dir().Write("main.FD", StartupArchive(archive));
+            game.Dir().Write("main.FD", StartupArchive(kind.archived ? archived : bare));
             const bool unread = kind.stands == Stands::kNoReading || kind.stands == Stands::kRootsOwn;
             const std::string target =
                 kind.stands == Stands::kLink ? (dotfiles.Absolute() / name).string() : name;
@@ -175,8 +181,9 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
             const bool written = file != &kLanguage;
             const bool takesPlayers = kind.stands == Stands::kLink || (kind.stands == Stands::kMoreAfter &&
                                                                        (file == &kKeys || file == &kScores));
+            const uint32_t games = kind.archived ? file->games : builtIn;
             EXPECT_TRUE(AsPlayer(
-                unread, [&] { return ReadAndWrite(*file); }, takesPlayers ? file->players : file->games,
+                unread, [&] { return ReadAndWrite(*file); }, takesPlayers ? file->players : games,
                 kind.stands == Stands::kRootsOwn ? file->name : nullptr));
             const std::string log = game.Log();
             const bool cannotRead = unread || kind.stands == Stands::kFolder || kind.stands == Stands::kPipe;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "foundation/exceptions.h"
 #include "setup/language_choice.h"
 #include "setup/language_file.h"
@@ -164,4 +167,70 @@ TEST(LanguageSelector, ErrorsLeaveTheOldFile) {
               (std::vector<std::string>{"Error|Cannot open file for writting. \"" +
                                         (dir.Absolute() / "Language.LCFG").string() + "\": Is a directory"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Absolute() / "Language.LCFG"));
+}
+
+namespace {
+
+using LanguageWrite = SetupHome;
+
+}  // namespace
+
+// Tonvik and setup write "Language.LCFG" straight over one that is a language file as they write
+// it; anything else there is the player's and is kept as "Language.LCFG.bad" first (".bad2" beside
+// an earlier copy, which stays). A link in Tonvik's folder stays: its target is written, and kept
+// beside itself. The uninstaller leaves the copies.
+TEST_F(LanguageWrite, WhatIsNotALanguageFileIsKeptAsBadFirst) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool kept;
+        bool earlier = false;  // "Language.LCFG.bad" is there already
+        bool link = false;     // a link into another folder (Tonvik's folder only)
+    } cases[] = {
+        {"a language file", kLanguageOne, false},
+        {"bytes after its block", kLanguageOne + "more", true},
+        {"a block of another kind", std::string("SEHCFG\x0E\x00\x00\x00\x00\x00\x01\x00\x00\x00", 16), true},
+        {"no block", "no block here", true},
+        {"no block, an earlier copy there", "no block here", true, true},
+        {"a link to bytes after its block", kLanguageOne + "more", true, false, true},
+    };
+    ScriptedSetupUi first;
+    ASSERT_EQ(Install(first), 0);
+    for (const bool tonvik : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tonvik ? ", Tonvik" : ", setup"));
+            if (c.link && !tonvik) continue;
+            const TempDir gameFolder, dotfiles;
+            const std::filesystem::path folder = tonvik ? gameFolder.Absolute() : installed;
+            const std::filesystem::path file = (c.link ? dotfiles.Absolute() : folder) / "Language.LCFG";
+            std::filesystem::remove(folder / "Language.LCFG.bad");
+            std::filesystem::remove(folder / "Language.LCFG.bad2");
+            std::ofstream(file, std::ios::binary) << c.bytes;
+            if (c.link) std::filesystem::create_symlink(file, folder / "Language.LCFG");
+            if (c.earlier) std::ofstream(folder / "Language.LCFG.bad") << "earlier";
+            ScriptedSetupUi ui;
+            if (tonvik) {
+                std::ofstream(folder / "Language.lng") << "1 English\n2 Deutsch\n";
+                const WorkingFolder here(folder);
+                EXPECT_EQ(RunLanguageSelector(ui), 0);
+            } else {
+                EXPECT_EQ(Install(ui), 0);
+            }
+            EXPECT_EQ(ReadFile(file), kLanguageTwo);
+            EXPECT_EQ(std::filesystem::is_symlink(folder / "Language.LCFG"), c.link);
+            const std::filesystem::path copy = file.string() + (c.earlier ? ".bad2" : ".bad");
+            EXPECT_EQ(std::filesystem::exists(copy), c.kept);
+            if (c.kept) {
+                EXPECT_EQ(ReadFile(copy), c.bytes);
+            }
+            if (c.earlier) {
+                EXPECT_EQ(ReadFile(folder / "Language.LCFG.bad"), "earlier");
+            }
+        }
+    }
+    // The copies are the player's, as the language file is: the uninstaller leaves them.
+    ScriptedSetupUi remove;
+    EXPECT_EQ(Uninstall(remove), 0);
+    EXPECT_EQ(Tree(installed),
+              (std::vector<std::string>{"Language.LCFG", "Language.LCFG.bad", "Language.LCFG.bad2"}));
 }
