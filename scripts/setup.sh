@@ -12,7 +12,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libsdl2-dev libsdl2-mixer-dev libopenmpt-dev libcdio-dev \
     libvorbis-dev libogg-dev libmp3lame-dev libflac-dev \
     libgtk-3-dev \
-    clang libclang-rt-14-dev clang-format xvfb x11-xserver-utils desktop-file-utils \
+    clang libclang-rt-14-dev clang-format xvfb x11-xserver-utils libxrandr-dev desktop-file-utils \
     xdotool x11-utils imagemagick xfonts-base openbox libc-l10n strace \
     exfat-fuse exfatprogs ntfs-3g fusefat dosfstools dex
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo

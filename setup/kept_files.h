@@ -1,7 +1,9 @@
 // The names setup makes beside a file it writes. Every file is written whole under a temporary name
 // in its folder first, and only then put at its name; while setup replaces a file that is there
 // (an earlier install's, or the user's after a yes), the old file is kept beside it until the
-// install is recorded: a setup that does not finish puts it back, and one that finishes deletes it.
+// install is recorded: a setup that does not finish puts it back, and one that finishes deletes it
+// (but a "Language.LCFG" of the player's that is not one the tools write, kept as the game keeps a
+// damaged settings file: "Language.LCFG.bad").
 // The run's journal names each such name before it is made, and only a name a journal gives is
 // ever put back or deleted as the tools' own: a file of the same name that the user made is never
 // touched. The names are ones every drive the game may go to takes: exFAT, FAT and NTFS refuse
