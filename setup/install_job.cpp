@@ -41,10 +41,12 @@ void InstallJob::Work(std::string folder, BlockReader* archive, ExtractionTexts 
     // Once the install is recorded it stands, whatever came after.
     completed_ = room_.Committed();
     const std::vector<std::string> failures = completed_ ? room_.Finish() : room_.RollBack();
-    undone_ = !completed_ && failures.empty();
+    std::vector<std::string> notes = room_.TakeNotes();
+    // Undone whole: nothing failed, and nothing was left that the run did not find its own.
+    undone_ = !completed_ && failures.empty() && notes.empty();
     if (!failures.empty())
         errors_.push_back(
             room_.Unsettled(completed_ ? Text::TidyFailed : Text::UndoFailed, folder, failures));
-    for (std::string& note : room_.TakeNotes()) errors_.push_back(std::move(note));
+    for (std::string& note : notes) errors_.push_back(std::move(note));
     control_.Finish();
 }

@@ -42,7 +42,8 @@ class InstallJob {
     // worker and what its undoing could not put back; or, after a completed install, what could
     // not be tidied up.
     const std::vector<std::string>& Errors() const { return errors_; }
-    // Valid once the state is Finished without an install: everything the run changed was undone.
+    // Valid once the state is Finished without an install: everything the run changed was undone,
+    // and nothing was left there that it did not find its own.
     bool Undone() const { return undone_; }
 
     WorkerHook afterEntry;

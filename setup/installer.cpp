@@ -227,13 +227,15 @@ class Installer {
         return 0;
     }
 
-    // Whether the run was undone whole.
+    // Whether the run was undone whole: nothing failed, and nothing was left as the run found it
+    // that was not its own (named in the notes).
     bool ShowRollBackFailures(const std::string& folder, const std::vector<std::string>& failures) {
         std::string text =
             failures.empty() ? std::string() : room_.Unsettled(Text::UndoFailed, folder, failures);
-        for (const std::string& note : room_.TakeNotes()) text += (text.empty() ? "" : " ") + note;
+        const std::vector<std::string> notes = room_.TakeNotes();
+        for (const std::string& note : notes) text += (text.empty() ? "" : " ") + note;
         if (!text.empty()) ui_.ShowError(errorCaption_, text);
-        return failures.empty();
+        return failures.empty() && notes.empty();
     }
 
     // Shows the percent and names every entry begun while the worker runs; a cancel request pauses

@@ -832,6 +832,8 @@ TEST_F(Rollback, AKeptFileIsNeverPutBackOverWhatIsNotTheRuns) {
                         readMe + ".setup-kept."),
               std::string::npos)
         << told;
+    // Not as it was, so the ending does not say the earlier install stands as it was.
+    EXPECT_EQ(again.told.back(), "setup 4 en|setup 2 en");
     EXPECT_EQ(Snapshot(installed), expected);
     EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal"));
 }
