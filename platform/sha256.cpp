@@ -1,7 +1,13 @@
 #include "platform/sha256.h"
 
+#include <sys/random.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,4 +112,27 @@ bool IsHexDigits(std::string_view text, size_t count) {
     return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
+}
+
+std::string RandomHexDigits(size_t count) {
+    std::vector<uint8_t> bits(count);
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = getrandom(bits.data() + got, count - got, GRND_NONBLOCK);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    for (size_t at = 0; got < count; at += sizeof(Sha256::Digest)) {
+        Sha256 sha;
+        sha.Update(std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ":" +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ":" +
+                   std::to_string(getpid()) + ":" + std::to_string(at));
+        const Sha256::Digest digest = sha.Final();
+        const size_t take = std::min(count - got, digest.size());
+        std::copy(digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(take),
+                  bits.begin() + static_cast<std::ptrdiff_t>(got));
+        got += take;
+    }
+    return HexDigits(bits.data(), count);
 }

@@ -29,3 +29,6 @@ class Sha256 {
 // The bytes as lowercase hex digits, two a byte; and whether text is count such digits.
 std::string HexDigits(const uint8_t* bytes, size_t count);
 bool IsHexDigits(std::string_view text, size_t count);
+// count random bytes as hex digits, which no other caller is likely to be given: the system's random
+// bytes, never waiting for them; where it gives none, a digest of the moment and the process.
+std::string RandomHexDigits(size_t count);

@@ -3,15 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
+
+#include "platform/sha256.h"
 
 namespace {
 
@@ -36,18 +36,6 @@ pid_t WriterOf(const std::string& name, const std::string& target) {
         if (std::string_view("0123456789abcdef").find(name[i]) == std::string_view::npos) return 0;
     }
     return pid;
-}
-
-// Hex digits no other writer of the same target is likely to pick; the clock serves where the
-// system gives no random bytes.
-std::string RandomDigits() {
-    uint64_t value = 0;
-    if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
-        value = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) *
-                6364136223846793005u;
-    std::string digits(kRandomDigits, '0');
-    for (size_t i = 0; i < kRandomDigits; ++i, value >>= 4) digits[i] = "0123456789abcdef"[value & 15];
-    return digits;
 }
 
 // Closes a descriptor it was handed on every way out.
@@ -239,7 +227,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
     bool written = false;
     // A name taken already (by chance, or by a writer that still runs) is passed for another.
     for (int attempt = 0; attempt < 8 && !written; ++attempt) {
-        temporary = path + kTemporary + std::to_string(getpid()) + "-" + RandomDigits();
+        temporary = path + kTemporary + std::to_string(getpid()) + "-" + RandomHexDigits(kRandomDigits / 2);
         written = WriteNewFile(temporary, bytes, mode);
         if (!written && errno != EEXIST) return false;
     }

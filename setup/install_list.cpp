@@ -1,12 +1,10 @@
 #include "setup/install_list.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "platform/sha256.h"
 #include "platform/whole_file.h"
@@ -20,21 +18,7 @@ constexpr size_t kRunBytes = 16;
 }  // namespace
 
 std::string NewRunId() {
-    uint8_t bits[kRunBytes];
-    ssize_t got = getrandom(bits, sizeof bits, 0);
-    while (got < 0 && errno == EINTR) got = getrandom(bits, sizeof bits, 0);
-    if (got != static_cast<ssize_t>(sizeof bits)) {
-        // No random bytes from the system: the moment and the process, digested, differ from run to run.
-        Sha256 sha;
-        const std::string moment =
-            std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ":" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ":" +
-            std::to_string(getpid());
-        sha.Update(moment);
-        const Sha256::Digest digest = sha.Final();
-        std::copy(digest.begin(), digest.begin() + kRunBytes, bits);
-    }
-    return HexDigits(bits, sizeof bits);
+    return RandomHexDigits(kRunBytes);
 }
 
 bool IsRunId(std::string_view text) {

@@ -66,3 +66,12 @@ TEST(ContentIdentity, OfBytesAsWrittenAndAsRead) {
           "3:" + std::string(64, 'A'), std::string("2049:12:5:1700000000.000000001")})
         EXPECT_FALSE(IsContentIdentity(bad)) << bad;
 }
+
+// Random digits come as many as asked, past one digest's worth too, and differ from call to call.
+TEST(RandomHexDigits, AsManyAsAskedAndNeverTheSame) {
+    for (const size_t count : {size_t{1}, size_t{8}, size_t{16}, size_t{33}}) {
+        const std::string one = RandomHexDigits(count), other = RandomHexDigits(count);
+        EXPECT_TRUE(IsHexDigits(one, 2 * count)) << one;
+        if (count >= 8) EXPECT_NE(one, other);
+    }
+}
