@@ -72,6 +72,8 @@ TEST(RandomHexDigits, AsManyAsAskedAndNeverTheSame) {
     for (const size_t count : {size_t{1}, size_t{8}, size_t{16}, size_t{33}}) {
         const std::string one = RandomHexDigits(count), other = RandomHexDigits(count);
         EXPECT_TRUE(IsHexDigits(one, 2 * count)) << one;
-        if (count >= 8) EXPECT_NE(one, other);
+        if (count >= 8) {
+            EXPECT_NE(one, other);
+        }
     }
 }
