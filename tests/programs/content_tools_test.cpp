@@ -1,5 +1,5 @@
 // The project's file-writing tools (the demo game folder, the release folder, the test archive) as
-// the README has a user start them: an option is never taken for the folder to write.
+// the docs have a user start them: an option is never taken for the folder to write.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
