@@ -26,10 +26,12 @@ LIST_OK=(607 461)
 MINUS=(283 326)
 PLUS=(482 326)
 OPTIONS_OK=(478 386)
-# The colours the plays look for: the demo's white and yellow texts and its panels' blue.
+# The colours the plays look for: the demo's white and yellow texts, its panels' blue and the blue
+# of the pilots' ships' hulls.
 WHITE="rgb(255,255,255)"
 YELLOW="rgb(255,230,57)"
 PANEL_BLUE="#003078"
+BLUE="rgb(65,139,255)"
 
 # Sets BUILD (from the folder given), SHOTS (default $BUILD/<shots>, emptied), PROGRAM and MAKE_DEMO;
 # ends the play when a tool or a program is missing.
@@ -263,6 +265,9 @@ threshold_count() {
 }
 # How many pixels of a rectangle (x, y, width, height) of a screenshot are lit.
 lit_count() { threshold_count "$1" "$2" "$3" "$4" "$5" 30% -colorspace Gray; }
+# A pilot's ship (24 px) near a place (x, y) of the screenshot: its blue hull in the 48x48 square
+# round it.
+ship_at() { [ "$(colour_count "$1" $(($2 - 24 < 0 ? 0 : $2 - 24)) $(($3 - 24)) 48 48 "$BLUE")" -ge 40 ]; }
 
 # SIGTERM ends the game in order: it must be gone within 10 s, with status 0.
 stop_game() {

@@ -25,7 +25,6 @@ play_prepare "${1:-build}" ci-shots/play
 
 # --- what the script expects of the screens (640x480 window, the demo archive's screen setting) ---
 # Colours of the demo content as the window shows them; a pixel matches within 12 percent.
-BLUE="rgb(65,139,255)"
 GREEN="rgb(57,222,90)"
 GREY="rgb(148,148,164)"
 ORANGE="rgb(255,148,33)"
@@ -74,8 +73,6 @@ planets_at() {
         [ "$(colour_count "$1" "${shop[@]}" "$GREEN")" -ge 200 ] &&
         [ "$(colour_count "$1" "${other[@]}" "$GREY")" -ge 200 ]
 }
-# The pilot's ship near a place: its blue hull in the 48x48 square round it.
-ship_at() { [ "$(colour_count "$1" $(($2 - 24 < 0 ? 0 : $2 - 24)) $(($3 - 24)) 48 48 "$BLUE")" -ge 40 ]; }
 # Shots of the pilot's (2x8, yellow) in the column above a place: at least one whole shot.
 shots_above() { [ "$(colour_count "$1" $(($2 - 6)) 30 12 $(($3 - 50)) "$YELLOW")" -ge 16 ]; }
 # The score has a second digit: more than 0.

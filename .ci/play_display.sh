@@ -11,7 +11,11 @@
 #   800x600 while the game runs gives an 800x600 window at 0,0, laid out for it, whose menu answers;
 #   grown back, the window is 1024x768 at 448,156 again, still showing the column it showed;
 # - full screen of the DirectDraw kind on the 1920x1080 display (the picture 4:3 between bars):
-#   shrunk to 800x600, the picture covers the new display and its menu answers.
+#   shrunk to 800x600, the picture covers the new display and its menu answers;
+# - a one-player arcade flight in a 1024x768 window on the 1920x1080 display, the ship following the
+#   pointer: the display shrunk to 800x600 while it flies gives an 800x600 window at 0,0 within a
+#   second, the flight's picture scaled into it, and the ship follows the pointer to the right of
+#   the field, which lay off the display before.
 # Screenshots are checked by colour and place and stay in $SHOTS (default build/ci-shots/display);
 # the log may hold nothing but the fitted windows. Every wait is bounded.
 #     .ci/play_display.sh [BUILD_DIR]
@@ -57,11 +61,11 @@ resize_display() {
     fail "the X screen did not become $1"
 }
 
-# The game's window stands at X,Y with the size WIDTHxHEIGHT within 5 s.
-#     window_at X Y WIDTH HEIGHT WHAT
+# The game's window stands at X,Y with the size WIDTHxHEIGHT within SECONDS (5 unless given).
+#     window_at X Y WIDTH HEIGHT WHAT [SECONDS]
 window_at() {
     local tries
-    for tries in $(seq 50); do
+    for tries in $(seq $((${6:-5} * 10))); do
         find_window
         eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
         [ "$X,$Y ${WIDTH}x$HEIGHT" = "$1,$2 $3x$4" ] && return 0
@@ -184,3 +188,39 @@ stop_game
 [ -s "$GAME/vondrel.log" ] && fail "full screen: vondrel.log holds errors"
 echo "== full screen followed its display from 1920x1080 to 800x600 and answered there, in" \
     "$(($(date +%s) - START)) s"
+
+# --- a flight whose display shrinks ---
+# The flight fills the 1024x768 picture; the pilot's ship starts at the middle of its lower part and
+# flies to the pointer.
+START=$(date +%s)
+new_game 0
+resize_display 1920x1080
+launch_game
+window_at 448 156 1024 768 "the flight's window"
+MENU_RIGHT=1024
+wait_for 9-main 5 main_column
+# The new game's column (campaign, arcade, scenario, back; new_game is this play's own), the player
+# count's, none.
+game_kinds() { [ "$(menu_entries "$1")" = 4 ]; }
+no_menu() { [ "$(menu_entries "$1")" = 0 ]; }
+click_until 9-new-game $((1024 - 40)) "$(menu_y 0)" game_kinds
+click_until 9-arcade $((1024 - 40)) "$(menu_y 1)" players
+click $((1024 - 40)) "$(menu_y 0)"
+wait_for 9-flight 10 no_menu
+find_window
+xdotool mousemove --window "$WINDOW" 200 600
+ship_left() { ship_at "$1" 200 600; }
+wait_for 9-ship-left 5 ship_left
+resize_display 800x600
+SHRUNK=$(date +%s%N)
+window_at 0 0 800 600 "the display shrunk under the flight" 1
+echo "== the flight's window lay on the shrunk display $((($(date +%s%N) - SHRUNK) / 1000000)) ms after" \
+    "the X screen had the size"
+xdotool mousemove --window "$WINDOW" $(in_window 900 600)
+ship_right() { picture_of "$1" && ship_at "$1-picture" 900 600; }
+wait_for 10-ship-right 8 ship_right
+fitted_logged 10-ship-right
+nothing_damaged 10-ship-right
+stop_game
+echo "== a flight's 1024x768 window followed its display to 800x600 and the ship answered the pointer" \
+    "at the right of the field, in $(($(date +%s) - START)) s"

@@ -8,7 +8,8 @@
 #   the box names the save and the reason, the save stays byte for byte, and the star system goes
 #   on; the space freed, the same save is written, and it loads;
 # - as an ordinary user, the game folder read-only: the save still loads, and saving says it cannot
-#   create the file, and why; the star system goes on;
+#   create the file, and why; the star system goes on; a save of root's that the user may not read
+#   stands in the load list, and chosen, a box names it and why, and the list shows again;
 # - the same folder, the game's standard error a pipe whose reader has gone (a closed terminal):
 #   the line the load must tell (the list position not written) goes nowhere, the save loads and
 #   the game plays on, and SIGTERM ends it in order.
@@ -73,6 +74,7 @@ start() {
 }
 AS=()
 OWNER=""
+UNREADABLE=""
 fill_disk() {
     dd if=/dev/zero of="$DISK/filler" bs=64k status=none 2>/dev/null || true
     [ "$(df --output=avail "$DISK" | tail -n1)" -eq 0 ] || fail "the disk was not filled"
@@ -213,6 +215,10 @@ if [ -z "${FULL_DISK_NAMESPACE:-}" ]; then
     AS=(setpriv --reuid=vondrel-ci --regid="$(id -g vondrel-ci)" --clear-groups env HOME="$WORK/user")
     OWNER=vondrel-ci:
     DENIED="Permission denied"
+    UNREADABLE="$USER_GAME/Saves/00000009.gsf"
+    cp "$USER_GAME/Saves/00000001.gsf" "$UNREADABLE"
+    chown root: "$UNREADABLE"
+    chmod 600 "$UNREADABLE"
 else
     mount --bind "$USER_GAME" "$USER_GAME"
     mount -o remount,bind,ro "$USER_GAME"
@@ -220,7 +226,22 @@ else
 fi
 start
 wait_for user-1-main 10 main_menu
-load user-2
+if [ -n "$UNREADABLE" ]; then
+    # The rows: the autosave, the save, then the save of root's, named as one that cannot be read.
+    press user-2-load "$MENU_X" "$(menu_y 1)" save_screen
+    row_at user-2-load 2 || fail "user-2-load: the save the user may not read is not listed"
+    click 590 156
+    shot user-2-unreadable-chosen
+    click "${LIST_OK[@]}"
+    close_box user-2-unreadable-told
+    said 'FR::File "Saves\00000009.gsf" cannot be read (Permission denied)'
+    wait_for user-2-list-again 5 save_screen
+    click 590 126
+    click "${LIST_OK[@]}"
+    wait_for user-2-loaded 10 planets
+else
+    load user-2
+fi
 said "\"Saves\\SavePos.SVP\": $DENIED"
 open_save_screen user-3
 # The rows: the autosave, the save, then "New".

@@ -56,9 +56,9 @@ void ReadHeaderFrom(BlockReader& reader, SaveHeader& header) {
 SaveFileContent ReadSaveFile(Processor& processor, const String& name) {
     SaveFileContent content;
     content.source = name;
+    FileBlockReader reader;
+    reader.Open(name);
     try {
-        FileBlockReader reader;
-        reader.Open(name);
         ReadHeaderFrom(reader, content.header);
         while (!reader.AtEnd()) {
             uint8_t tag[4];

@@ -22,7 +22,7 @@ struct SaveFileContent {
 
 // The whole of a save, checked: the "SAVE" header first (sane sizes, eight texts), then at least
 // one "PCFG", and a scenario class that inherits from "Scenario". FatalExep "Wrong save game file"
-// naming the file otherwise.
+// naming the file otherwise; a file that cannot be opened gives the reader's error, which says why.
 SaveFileContent ReadSaveFile(Processor& processor, const String& name);
 
 // The next block's tag, without consuming; false when no block mark follows.

@@ -90,6 +90,7 @@ int32_t HeaderValue(const SaveHeader& header, uint32_t offset) {
 }
 
 std::string InfoText(Processor& processor, Screen screen, const SaveHeader& entry) {
+    if (const auto* unreadable = dynamic_cast<const UnreadableSave*>(&entry)) return unreadable->Reason();
     auto text = [&](uint32_t n) { return std::string(entry.Text(n)); };
     std::string info = Message(processor, 311) + ":\n    $h" + text(3) + "$n\n";
     if (screen == Screen::kScenario)
@@ -359,7 +360,7 @@ std::unique_ptr<SaveFileContent> RunLoadGameDialog(Processor& processor, InputDe
         const uint32_t selected = SelectedSlot();
         const uint32_t firstVisible = FirstVisibleSlot();
         auto window = MakeListScreen(processor, LoadScreenEvent);
-        SaveSlotList();
+        SaveSlotList(UnreadableSaves::kListed);
         if (again) {
             SelectedSlot() = std::min(selected, RowCount());
             FirstVisibleSlot() = std::min(firstVisible, RowCount());

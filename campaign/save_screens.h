@@ -31,10 +31,10 @@ struct SaveChoice {
 // name; an empty name when the player cancelled.
 SaveChoice RunSaveGameDialog(Processor& processor, InputDevice& input);
 // The chosen save ("Saves\" + stem + ".gsf"), read whole and checked: what SaveGameFile::Load
-// loads, whatever the file holds by then; null when the player cancelled. A save that cannot be
-// read whole (the running game would be given up for it) is refused in a message box naming it,
-// and the list shows again. A list position that cannot be written (in either dialog) is only
-// logged.
+// loads, whatever the file holds by then; null when the player cancelled. The list shows the saves
+// the player may not read too (UnreadableSave). A save that cannot be read whole (the running game
+// would be given up for it) is refused in a message box naming it, and the list shows again. A list
+// position that cannot be written (in either dialog) is only logged.
 std::unique_ptr<SaveFileContent> RunLoadGameDialog(Processor& processor, InputDevice& input);
 // The chosen scenario's file ("Add\" + name), or empty.
 String RunScenarioDialog(Processor& processor, InputDevice& input);

@@ -91,11 +91,19 @@ std::vector<std::string> FilesIn(std::string_view folder, std::string_view ext) 
 }
 
 // The row of a save file; null when its first block is no readable "SAVE" header, which keeps the
-// file out of the list.
-std::unique_ptr<SaveHeader> SaveRow(const std::string& name) {
+// file out of the list, and for a file that cannot be opened unless such rows are listed.
+std::unique_ptr<SaveHeader> SaveRow(const std::string& name, UnreadableSaves unreadable) {
     const std::string stem = name.substr(0, name.size() - std::string_view(kSaveExtension).size());
+    FileBlockReader reader(1024, 1024, 128);
     try {
-        std::unique_ptr<SaveHeader> row = ReadSaveHeader(kSavesFolder + name);
+        reader.Open(String((kSavesFolder + name).c_str()));
+    } catch (const DExep& error) {
+        if (unreadable == UnreadableSaves::kLeftOut) return nullptr;
+        return std::make_unique<UnreadableSave>(name, std::string(error.message.View()));
+    }
+    try {
+        auto row = std::make_unique<SaveHeader>();
+        ReadHeaderFrom(reader, *row);
         // What a file says its stem is counts for nothing: it is the file's own name that is
         // loaded and overwritten.
         if (row->Text(1) != stem) {
@@ -182,10 +190,17 @@ std::unique_ptr<SaveHeader> ReadSaveHeader(const std::string& name) {
     return header;
 }
 
-void SaveSlotList() {
+UnreadableSave::UnreadableSave(std::string_view fileName, std::string reason) : reason_(std::move(reason)) {
+    SaveTexts texts;
+    texts[0] = fileName.substr(0, fileName.size() - std::string_view(kSaveExtension).size());
+    texts[5] = std::string(fileName) + " cannot be read";
+    Fill(texts);
+}
+
+void SaveSlotList(UnreadableSaves unreadable) {
     SaveSlots().Clear();
     for (const std::string& name : FilesIn(kSavesFolder, kSaveExtension)) {
-        if (std::unique_ptr<SaveHeader> row = SaveRow(name)) InsertSorted(std::move(row), 1);
+        if (std::unique_ptr<SaveHeader> row = SaveRow(name, unreadable)) InsertSorted(std::move(row), 1);
     }
     FirstVisibleSlot() = 0;
 }

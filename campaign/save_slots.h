@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "campaign/save_game.h"
 #include "campaign/slot_array.h"
 #include "foundation/engine_string.h"
 class Processor;
-class SaveHeader;
 
 constexpr uint32_t kSavePosHeaderSize = 18;
 constexpr const char* kSavePosName = "Saves\\SavePos.SVP";
@@ -21,10 +21,27 @@ uint32_t& FirstVisibleSlot();
 // Row i's header, or null.
 SaveHeader* SlotHeader(uint32_t i);
 
+// The row of a save file the system does not let the player read (its permissions, a failing
+// disk): its stem as text 1 and, as its title, the file's name marked as unreadable, so that the
+// list shows it; the reader's error, naming the file and the reason, is its info.
+class UnreadableSave : public SaveHeader {
+  public:
+    UnreadableSave(std::string_view fileName, std::string reason);
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    std::string reason_;
+};
+
+// Whether SaveSlotList lists the saves that cannot be read: the load list shows them, so that the
+// player learns of them; the save list has no use for them.
+enum class UnreadableSaves { kLeftOut, kListed };
+
 // Rebuilds the rows from the ".gsf" files of "Saves\", sorted without case on text 1, which is
 // the file's own stem whatever the file says. A file whose first block is no readable "SAVE" header
-// is left out (and stays on disk as it is). FirstVisibleSlot becomes 0.
-void SaveSlotList();
+// is left out (and stays on disk as it is); so is one that cannot be opened, unless listed as an
+// UnreadableSave. FirstVisibleSlot becomes 0.
+void SaveSlotList(UnreadableSaves unreadable = UnreadableSaves::kLeftOut);
 // Rebuilds the rows from the ".scn" files of "Add\", sorted without case on the display name; a
 // scenario that cannot be read or made is left out. FirstVisibleSlot becomes 0.
 void ScenarioList(Processor& processor);

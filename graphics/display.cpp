@@ -53,13 +53,18 @@ void Display::Wire(std::unique_ptr<ScreenSurface> surface, std::unique_ptr<Scree
     surface_ = std::move(surface);
     presenter_ = std::move(presenter);
     buffer_ = std::move(buffer);
-    if (presenter_) presenter_->SetSurface(surface_.get());
+    if (presenter_) {
+        presenter_->SetSurface(surface_.get());
+        presenter_->WatchFramesShown([this] { FollowDisplay(); });
+    }
     if (buffer_) buffer_->SetSurface(surface_.get());
 }
 
 void Display::Clear() {
     if (!surface_ && !presenter_ && !buffer_) return;
     if (surface_) surface_->Unlock();
+    // Frames the old parts may still show are not this display's to follow.
+    if (presenter_) presenter_->WatchFramesShown({});
     // A frame below may still draw through the old parts: a script it called rebuilt the display.
     // Unlocked, they draw nothing, and they go when no frame can hold them any more.
     struct Parts {
@@ -74,7 +79,6 @@ void Display::Clear() {
 
 void Display::LockSurface() {
     if (!surface_) return;
-    FollowDisplay();
     while (!surface_->Lock()) services_.Pause(kLockPauseMs);
 }
 

@@ -2,7 +2,9 @@
 // and the screen buffer that draws into the surface. Two kinds, chosen from the screen settings:
 // DirectDraw (a device's lockable back surface) and DrawDib (own memory shown as a bitmap).
 //
-// A frame: LockSurface, draw through the buffer, Presenter()->ShowFrame() (which unlocks).
+// A frame: LockSurface, draw through the buffer, Presenter()->ShowFrame() (which unlocks). After
+// each frame shown, a window whose display changed since it was last fitted is fitted to it again
+// and placed in its room, whichever screen shows the frame and however it locked its surface.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +42,7 @@ class Display {
     const DisplayServices& Services() const { return services_; }
 
     // Locks the surface for drawing, trying again after a brief pause while the screen is busy;
-    // throws StopRequested when the program is being stopped meanwhile. A window whose display
-    // changed since it was last fitted is first fitted to it again and placed in its room.
+    // throws StopRequested when the program is being stopped meanwhile.
     void LockSurface();
 
     // BuildDisplay's first step, before anything is sized by the settings: a window is fitted to the
@@ -59,6 +60,7 @@ class Display {
 
   private:
     WindowSize FitAsked(const WindowPlacement& room, bool fresh);
+    // After each frame shown: only a look at the display's change count, unless it moved on.
     void FollowDisplay();
 
     DisplayServices services_;

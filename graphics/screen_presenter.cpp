@@ -29,7 +29,12 @@ ScreenSurface& ScreenPresenter::WiredSurface() const {
     return *surface_;
 }
 
-void DibPresenter::ShowFrame() {
+void ScreenPresenter::ShowFrame() {
+    ShowSurface();
+    if (watch_) watch_();
+}
+
+void DibPresenter::ShowSurface() {
     ScreenSurface& surface = WiredSurface();
     surface.Unlock();
     if (surface.Pixels() == nullptr || surface.Height() <= 0) ShowError();
@@ -47,7 +52,7 @@ void DibPresenter::InitPalette() {
     video_.SetPalette(PaletteColours(*surface.Palette()));
 }
 
-void DirectDrawPresenter::ShowFrame() {
+void DirectDrawPresenter::ShowSurface() {
     ScreenSurface& surface = WiredSurface();
     surface.Unlock();
     const DisplayServices& services = device_.Services();

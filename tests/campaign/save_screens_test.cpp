@@ -21,6 +21,7 @@
 #include "shell/input_device.h"
 #include "tests/campaign/menu_screens_fixture.h"
 #include "tests/support/error_message.h"
+#include "tests/support/modes_for_root.h"
 #include "tests/support/save_fixture.h"
 #include "tests/support/write_faults/write_faults.h"
 #include "ui/dialog_window.h"
@@ -253,6 +254,46 @@ TEST_F(SaveScreensTest, AnUnreadableSaveIsNotListedAndStaysAsItWas) {
     EXPECT_EQ(SaveSlots().Used(), 1u);
     EXPECT_EQ(Title(0), kNewSaveTitle);
     EXPECT_EQ(ReadGameFile("Saves/00000004.gsf"), "not a save");
+}
+
+// A save the player may not read is in the load list under its file's name, marked so; chosen, it
+// is refused in a box naming it and why (logged too), and the list shows again, where another save
+// loads. One the player may read is listed and loads as any other. The file stays as it was.
+TEST_F(SaveScreensTest, ASaveThePlayerMayNotReadIsListedAndNamedWhenChosen) {
+    const struct {
+        const char* what;
+        std::filesystem::perms mode;
+        std::string title;  // of row 1
+    } cases[] = {
+        {"readable", std::filesystem::perms::owner_read, kNewSaveTitle},
+        {"not readable", std::filesystem::perms::owner_write, "00000002.gsf cannot be read"},
+    };
+    TypeAt(game.Now() + 100, "\r");
+    const std::string readable = Save();
+    const std::string bytes = ReadGameFile(readable);
+    const std::string second = "Saves\\00000002.gsf";
+    const ModesHoldForRoot modes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGameFile(second, bytes);
+        std::filesystem::permissions(OnDisk(second), c.mode);
+        const size_t logged = game.Log().size();
+        uint32_t t = game.Now();
+        ClickAt(t += 200, RowX(), RowY(1));
+        TypeAt(t += 400, "\r");
+        const bool refused = c.mode == std::filesystem::perms::owner_write;
+        if (refused) {
+            TypeAt(t += 600, "\x1b");
+            ClickAt(t += 600, RowX(), RowY(0));
+            TypeAt(t += 400, "\r");
+        }
+        EXPECT_EQ(Load(), refused ? readable : second);
+        EXPECT_EQ(Title(1), c.title);
+        const std::string why = "FR::File \"" + second + "\" cannot be read (Permission denied)";
+        EXPECT_EQ(game.Log().find(why, logged) != std::string::npos, refused) << game.Log();
+        std::filesystem::permissions(OnDisk(second), std::filesystem::perms::owner_all);
+        EXPECT_EQ(ReadGameFile(second), bytes);
+    }
 }
 
 // Whatever holds the next save's name, in any case of letters, is passed over: the "New" row saves

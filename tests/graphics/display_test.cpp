@@ -429,6 +429,54 @@ TEST_F(DisplayTest, AWindowTooLargeOrTooSmallForTheDisplayIsFittedToIt) {
     }
 }
 
+// A loop that locks its surface itself and only shows frames, as the flight does: a display that
+// changes under the window has the window fitted to it within two frames shown, of either kind, the
+// picture kept in its size; grown back, the window has the size asked for again, centred. A
+// full-screen picture is left to follow its display by itself.
+TEST_F(DisplayTest, TheWindowFollowsItsDisplayWhereverFramesAreShown) {
+    const WorkingFolder game;
+    const DesktopMode large{1920, 1080, 32};
+    const DesktopMode small{800, 600, 32};
+    const struct {
+        const char* what;
+        uint16_t flags;
+        std::vector<DesktopMode> displays;  // one after another
+        WindowPlacement window;
+    } cases[] = {
+        {"nothing changes", 0, {}, {448, 156, 1024, 768}},
+        {"shrunk", 0, {small}, {0, 0, 800, 600}},
+        {"shrunk, DirectDraw", ScreenSettingsBlock::kDirectDraw, {small}, {0, 0, 800, 600}},
+        {"shrunk and grown back", 0, {small, large}, {448, 156, 1024, 768}},
+        {"shrunk, still with room", 0, {{1280, 1024, 32}}, {128, 128, 1024, 768}},
+        {"full screen", ScreenSettingsBlock::kFullScreen, {small}, {0, 0, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        video.SetDesktop(large);
+        Mode(16, 1024, 768, c.flags);
+        auto display = Build();
+        ScreenSurface& surface = *display->Surface();
+        const auto frame = [&] {
+            ASSERT_TRUE(surface.Lock());
+            display->Presenter()->ShowFrame();
+        };
+        frame();
+        for (const DesktopMode& changed : c.displays) {
+            video.ChangeDisplay(changed);
+            frame();
+            frame();
+        }
+        const WindowPlacement placed = video.Placement();
+        EXPECT_EQ(placed.x, c.window.x);
+        EXPECT_EQ(placed.y, c.window.y);
+        EXPECT_EQ(placed.width, c.window.width);
+        EXPECT_EQ(placed.height, c.window.height);
+        EXPECT_EQ(display->Surface(), &surface);
+        EXPECT_EQ(surface.Width(), 1024);
+        EXPECT_EQ(display->BehindWindow(), placed.width != 1024);
+    }
+}
+
 }  // namespace
 
 namespace {
