@@ -458,7 +458,11 @@ int32_t Flight::Run() {
 }
 
 void Flight::WaitWhileInactive() const {
-    while (!display_.Services().Active()) display_.Services().Pause(kInactiveSleep);
+    while (!display_.Services().Active()) {
+        // No frame is shown meanwhile: the window follows its display from here.
+        display_.FollowDisplay();
+        display_.Services().Pause(kInactiveSleep);
+    }
 }
 
 void Flight::Pace() const {
@@ -572,7 +576,10 @@ Flight::Pass Flight::Keys(bool& draw) {
         return Pass::Go;
     }
     if (paused_) {
-        while (keys.Empty()) display_.Services().Pause(kPauseSleep);
+        while (keys.Empty()) {
+            display_.FollowDisplay();
+            display_.Services().Pause(kPauseSleep);
+        }
         // Nor were they polled while the pause waited for a key.
         HearPressesSoFar();
     }

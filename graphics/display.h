@@ -58,10 +58,13 @@ class Display {
     // the display was built. The picture is scaled to the window until it is built again.
     bool BehindWindow() const;
 
+    // Fits a window whose display changed since it was last fitted, and places it in its room: after
+    // each frame shown, and in waits that show none (a paused flight). Only a look at the display's
+    // change count, unless it moved on.
+    void FollowDisplay();
+
   private:
     WindowSize FitAsked(const WindowPlacement& room, bool fresh);
-    // After each frame shown: only a look at the display's change count, unless it moved on.
-    void FollowDisplay();
 
     DisplayServices services_;
     std::unique_ptr<ScreenSurface> surface_;

@@ -496,6 +496,12 @@ TEST(FlightStopTest, WaitsSleepAndEndWhenTheProgramStops) {
         } else {
             game.At(start + 5 * kFrame, [&] { game.SetActive(false); });
         }
+        // The display shrinks to the window's size while the wait shows no frame: the window is placed
+        // on it all the same.
+        const WindowPlacement before = game.Host().Video().Placement();
+        const DesktopMode shrunk{before.width, before.height, 32};
+        ASSERT_NE(before.x + before.y, 0);
+        game.At(start + 20 * kFrame, [&] { game.Host().Video().ChangeDisplay(shrunk); });
         game.At(start + 200 * kFrame, [&] { game.Host().App().InjectClose(); });
         bool stopped = false;
         try {
@@ -509,6 +515,10 @@ TEST(FlightStopTest, WaitsSleepAndEndWhenTheProgramStops) {
         int waits = 0;
         for (uint32_t ms : game.Sleeps()) waits += ms == c.sleep ? 1 : 0;
         EXPECT_GT(waits, 5);
+        const WindowPlacement placed = game.Host().Video().Placement();
+        EXPECT_EQ(placed.x, 0);
+        EXPECT_EQ(placed.y, 0);
+        EXPECT_EQ(placed.width, before.width);
     }
 }
 
