@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/sha256.h"
+#include "platform/random_digits.h"
 
 namespace {
 
