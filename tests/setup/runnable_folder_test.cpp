@@ -13,12 +13,12 @@ namespace {
 
 using RunnableFolder = SetupHome;
 
-void MountedNoexec(int, const char*, unsigned long& flags) {
+void MountedNoexec(int, unsigned long& flags) {
     flags |= ST_NOEXEC;
 }
 
-void KeepsNoExecBits(int folder, const char* probe, unsigned long&) {
-    fchmodat(folder, probe, 0644, 0);
+void KeepsNoExecBits(int probe, unsigned long&) {
+    fchmod(probe, 0644);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ TEST_F(RunnableFolder, ADriveThatRunsNoProgramsIsRefusedAndNothingWritten) {
 // in the folder looked at is taken away.
 TEST_F(RunnableFolder, AnotherFolderIsTakenAndAKilledRunsProbeGoes) {
     int looks = 0;
-    afterProbe = [&](int, const char*, unsigned long& flags) {
+    afterProbe = [&](int, unsigned long& flags) {
         if (looks++ == 0) flags |= ST_NOEXEC;
     };
     temp.Write("home/Other/" + std::string(kProbeName), "");
