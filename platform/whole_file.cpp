@@ -38,15 +38,6 @@ pid_t WriterOf(const std::string& name, const std::string& target) {
     return pid;
 }
 
-// Closes a descriptor it was handed on every way out.
-struct ClosedFd {
-    int fd;
-    ~ClosedFd() {
-        if (fd >= 0) close(fd);
-    }
-    int Take() { return std::exchange(fd, -1); }
-};
-
 }  // namespace
 
 bool ModeNotKept(int error) {

@@ -12,14 +12,6 @@
 
 namespace {
 
-// A descriptor closed on every way out.
-struct OwnedFd {
-    int fd = -1;
-    ~OwnedFd() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 // A file in the folder open at folderFd that programs would be run from, closed, and deleted when
 // it has a name, on every way out.
 struct Probe {
@@ -64,7 +56,7 @@ bool Probe::Runs() const {
 int NearestFolder(const std::string& folder) {
     const std::optional<std::vector<std::string>> parts = AbsoluteComponents(folder);
     if (!parts) return -1;
-    OwnedFd at{open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    ClosedFd at{open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
     for (const std::string& part : *parts) {
         if (at.fd < 0) return -1;
         const int next = openat(at.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -75,15 +67,13 @@ int NearestFolder(const std::string& folder) {
         close(at.fd);
         at.fd = next;
     }
-    const int found = at.fd;
-    at.fd = -1;
-    return found;
+    return at.Take();
 }
 
 }  // namespace
 
 std::optional<Text> WhyProgramsCannotRun(const std::string& folder, const ProbeHook& hook) {
-    const OwnedFd nearest{NearestFolder(folder)};
+    const ClosedFd nearest{NearestFolder(folder)};
     if (nearest.fd < 0) return std::nullopt;
     struct statvfs drive {};
     unsigned long mountFlags = fstatvfs(nearest.fd, &drive) == 0 ? drive.f_flag : 0;
