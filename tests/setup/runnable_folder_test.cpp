@@ -3,9 +3,10 @@
 // on the real probe file and the real mount flags of the folder looked at.
 #include "setup/runnable_folder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+
+#include <fstream>
 
 #include "tests/setup/setup_fixture.h"
 
@@ -23,9 +24,10 @@ void KeepsNoExecBits(int probe, unsigned long&) {
 
 }  // namespace
 
-// Refused: the folder named with why, asked again, and nothing written (no folder made, no probe
-// left, no record, entries or journal, no room); taken: installed, with no probe left. Whether the
-// folder is there already or is to be made in the one above it, which is the one looked at.
+// Refused: the folder named with why, asked again, and nothing written (no folder made, no record,
+// entries or journal, no room), nor any probe left, a killed run's among them; taken: installed,
+// with no probe left. Whether the folder is there already or is to be made in the one above it,
+// which is the one looked at.
 TEST_F(RunnableFolder, ADriveThatRunsNoProgramsIsRefusedAndNothingWritten) {
     struct Case {
         const char* drive;
@@ -41,16 +43,17 @@ TEST_F(RunnableFolder, ADriveThatRunsNoProgramsIsRefusedAndNothingWritten) {
     for (const bool there : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.drive) + (there ? ", the folder there" : ", the folder to be made"));
-            std::filesystem::create_directories(there ? folder : folder.parent_path());
+            const std::filesystem::path lookedAt = there ? folder : folder.parent_path();
+            std::filesystem::create_directories(lookedAt);
             const auto before = Snapshot(temp.Absolute());
+            std::ofstream(lookedAt / kProbeName) << "a killed run's";
             afterProbe = c.hook;
             ScriptedSetupUi ui;
             ui.choice = 1;
             ui.folder = folder.string();
             if (c.reason == nullptr) {
                 ASSERT_EQ(Install(ui), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
-                EXPECT_FALSE(std::filesystem::exists(folder / kProbeName));
-                EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / kProbeName));
+                EXPECT_FALSE(std::filesystem::exists(lookedAt / kProbeName));
                 ScriptedSetupUi remove;
                 EXPECT_EQ(Uninstall(remove), 0);
             } else {
@@ -65,22 +68,4 @@ TEST_F(RunnableFolder, ADriveThatRunsNoProgramsIsRefusedAndNothingWritten) {
             std::filesystem::remove_all(home / "Games");
         }
     }
-}
-
-// The question comes again after a refusal, and another folder is taken; a probe a killed run left
-// in the folder looked at is taken away.
-TEST_F(RunnableFolder, AnotherFolderIsTakenAndAKilledRunsProbeGoes) {
-    int looks = 0;
-    afterProbe = [&](int, unsigned long& flags) {
-        if (looks++ == 0) flags |= ST_NOEXEC;
-    };
-    temp.Write("home/Other/" + std::string(kProbeName), "");
-    ScriptedSetupUi ui;
-    ui.folder = (home / "Stick/Vondrel").string();
-    ui.moreFolders = {(home / "Other/Vondrel").string()};
-    ASSERT_EQ(Install(ui), 0) << ui.errors.front();
-    EXPECT_EQ(looks, 2);
-    EXPECT_EQ(store.Read()->path, (home / "Other/Vondrel").string() + "/");
-    EXPECT_FALSE(std::filesystem::exists(home / "Stick"));
-    EXPECT_FALSE(std::filesystem::exists(home / "Other" / kProbeName));
 }
