@@ -7,9 +7,9 @@
 # the game in $DISPLAY and the screenshot folder in $SHOTS:
 #     .ci/install_check.sh build
 # As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
-# folders; the user is made when missing. The full disk and the drives (exFAT, NTFS, ext4, FAT),
-# (12), (13), (17), (21) to (23) and (26), and the mounts of (14), (16) and (24), are mounted, and so
-# are checked as root only.
+# folders; the user is made when missing. The full disk and the drives (exFAT, NTFS, ext4, FAT,
+# noexec), (12), (13), (17), (21) to (23), (26) and (28), and the mounts of (14), (16) and (24), are
+# mounted, and so are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
@@ -1295,3 +1295,41 @@ expect_left "$APPLICATIONS" ""
 expect_gone "$CONFIG/Dorn"
 rm -rf "$SETUP_HOME"
 echo "== a restored settings folder whose record names a folder holding only the user's file: setup installed and the menu's uninstall removed the game, each saying only what it removed, and the user's file stayed ($((SECONDS - START)) s)"
+
+# (28) Drives that do not let programs run: a tmpfs mounted noexec, and a folder shown through bindfs
+# with no execute bit on any file (as desktops mount FAT sticks, with showexec). "setup --yes --dir"
+# into each ends with 1, naming the folder and why, and writes nothing: the drive stays empty, and
+# there is no record, no menu entry and no room folder. On the terminal, setup asks for another
+# folder instead, and installs there.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    NOEXEC="$SETUP_HOME/noexec" SHOWN="$SETUP_HOME/shown" BEHIND="$SETUP_HOME/behind"
+    mkdir -p "$NOEXEC" "$SHOWN" "$BEHIND"
+    trap 'umount "$NOEXEC" 2>/dev/null || true; umount "$SHOWN" 2>/dev/null || true; rm -rf "$SETUP_HOME"' EXIT
+    mount -t tmpfs -o noexec,size=256m tmpfs "$NOEXEC"
+    bindfs -p a-x "$BEHIND" "$SHOWN"
+    for drive in "$NOEXEC" "$SHOWN"; do
+        if [ "$drive" = "$NOEXEC" ]; then why="does not let programs run"; else why="keeps no execute permission on files"; fi
+        folder="$drive/Games/Vondrel"
+        status=0
+        (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1 --dir "$folder") >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+        [ "$status" = 1 ] && grep -qF "Setup does not install into $folder/: its drive $why" "$SETUP_HOME/setup.out" ||
+            { cat "$SETUP_HOME/setup.out"; echo "setup into $folder ended with $status, or did not say that its drive $why"; exit 1; }
+        expect_left "$drive" ""
+        expect_left "$SETUP_HOME/home" ""
+    done
+    expect_left "$BEHIND" ""
+    (cd "$RELEASE" && printf '%s\n' "$GAME_DIR" |
+        env "${SETUP_ENV[@]}" ./setup --text --lang 1 --accept-license --dir "$NOEXEC/Vondrel") >"$SETUP_HOME/setup.out" 2>&1 ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup on the terminal did not install into the folder given after a refusal"; exit 1; }
+    grep -qF "Setup does not install into $NOEXEC/Vondrel/: its drive does not let programs run" "$SETUP_HOME/setup.out" &&
+        [ -x "$GAME_DIR/Vondrel" ] && [ "$(sed -n 's/^path=//p' "$CONFIG/Dorn/Vondrel/install.ini")" = "$GAME_DIR/" ] ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup on the terminal did not refuse the noexec drive, then install into $GAME_DIR"; exit 1; }
+    expect_left "$NOEXEC" ""
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+    umount "$NOEXEC" "$SHOWN"
+    trap - EXIT
+    rm -rf "$SETUP_HOME"
+    echo "== on a noexec drive and one that keeps no execute bits, setup --yes ended non-zero naming the folder and wrote nothing; on the terminal it asked for another folder and installed there ($((SECONDS - START)) s)"
+fi

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity.h"
 #include "platform/install_store.h"
 #include "setup/entered_folder.h"
+#include "setup/file_identity.h"
 #include "setup/install_room.h"
 #include "setup/journal.h"
 #include "setup/setup_words.h"

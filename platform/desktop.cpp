@@ -92,7 +92,7 @@ bool SafeFileName(const std::string& name) {
 
 std::string DesktopFileText(const DesktopEntry& entry) {
     if (HasControl(entry.name) || HasControl(entry.comment) || HasControl(entry.workingFolder) ||
-        HasControl(entry.icon))
+        HasControl(entry.icon) || HasControl(entry.tryExec))
         return {};
     // GLib looks for the program as the line spells it, "%%" and all, and loads no entry it misses.
     if (entry.command.empty() || entry.command[0].find('%') != std::string::npos) return {};
@@ -105,6 +105,7 @@ std::string DesktopFileText(const DesktopEntry& entry) {
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + StringValue(entry.name) + "\n";
     if (!entry.comment.empty()) text += "Comment=" + StringValue(entry.comment) + "\n";
+    if (!entry.tryExec.empty()) text += "TryExec=" + StringValue(entry.tryExec) + "\n";
     text += "Exec=" + StringValue(exec) + "\n";
     if (!entry.workingFolder.empty()) text += "Path=" + StringValue(entry.workingFolder) + "\n";
     if (!entry.icon.empty()) text += "Icon=" + StringValue(entry.icon) + "\n";

@@ -13,6 +13,9 @@ struct DesktopEntry {
     std::vector<std::string> command;  // program and arguments, each passed as one word
     std::string workingFolder;
     std::string icon;  // the picture the menu shows for it: an image file's absolute path; empty: none
+    // A program's absolute path that must be there and runnable for the entry to be shown (TryExec=),
+    // so that menus hide an entry whose drive is away or cannot run it; empty: none.
+    std::string tryExec;
 };
 
 class Desktop {

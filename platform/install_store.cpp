@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -54,9 +53,8 @@ int IniInstallStore::ReadError() {
     return 0;
 }
 
-std::string IniInstallStore::Identity() {
-    const std::optional<std::string> content = ReadWholeFile(file_, kMaxRecordBytes);
-    return content ? ContentIdentity(*content) : std::string();
+std::optional<std::string> IniInstallStore::Bytes() {
+    return ReadWholeFile(file_, kMaxRecordBytes);
 }
 
 bool IniInstallStore::Write(const InstallRecord& record) {

@@ -30,9 +30,9 @@ class InstallStore {
     // device): Read then gives nothing though an install may be recorded. 0 when it can be read or
     // none is there.
     virtual int ReadError() { return 0; }
-    // What tells the record there now from another: what its file holds (ContentIdentity), which a
-    // run that wrote it knows it by later. Empty when none is there, or it cannot be read.
-    virtual std::string Identity() { return {}; }
+    // What tells the record there now from another: what its file holds, by whose digest a run that
+    // wrote it knows it later. Nothing when none is there, or it cannot be read.
+    virtual std::optional<std::string> Bytes() { return std::nullopt; }
 };
 
 // The record as a small text file, "<config home>/Dorn/Vondrel/install.ini":
@@ -51,7 +51,7 @@ class IniInstallStore final : public InstallStore {
     std::string Location() const override { return file_; }
     void RemoveLeftovers() override;
     int ReadError() override;
-    std::string Identity() override;
+    std::optional<std::string> Bytes() override;
 
     const std::string& FilePath() const { return file_; }
     // "<config home>/Dorn/Vondrel", where the record's file lies.

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/sha256.h"
+#include "platform/random_digits.h"
 
 namespace {
 
@@ -37,15 +37,6 @@ pid_t WriterOf(const std::string& name, const std::string& target) {
     }
     return pid;
 }
-
-// Closes a descriptor it was handed on every way out.
-struct ClosedFd {
-    int fd;
-    ~ClosedFd() {
-        if (fd >= 0) close(fd);
-    }
-    int Take() { return std::exchange(fd, -1); }
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -13,7 +14,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// Closes a descriptor it was handed (-1: none) on every way out, unless taken from it.
+struct ClosedFd {
+    explicit ClosedFd(int descriptor) : fd(descriptor) {}
+    ~ClosedFd() {
+        if (fd >= 0) close(fd);
+    }
+    ClosedFd(const ClosedFd&) = delete;
+    ClosedFd& operator=(const ClosedFd&) = delete;
+    int Take() { return std::exchange(fd, -1); }
+
+    int fd;
+};
 
 // Whether fchmod failed with error because the drive keeps no modes (FAT drives: ENOSYS through
 // FUSE, EPERM from the kernel's driver), which is no failure of a write: the file, made by the

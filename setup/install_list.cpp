@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/sha256.h"
+#include "platform/random_digits.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
 

@@ -13,9 +13,9 @@
 #include <unordered_set>
 
 #include "foundation/exceptions.h"
-#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
+#include "setup/file_identity.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
@@ -339,7 +339,7 @@ void InstallRoom::Commit(const InstallRecord& record) {
         ThrowFatal("%s", text.c_str());
     }
     // A record the run cannot tell from another later is never put back by it.
-    const std::string identity = store_.Identity();
+    const std::string identity = RecordIdentity(store_);
     if (IsContentIdentity(identity)) running_->Append(Step::Recorded, {identity});
     running_->Append(Step::Committed);
 }

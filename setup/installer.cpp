@@ -143,13 +143,15 @@ class Installer {
         return false;
     }
 
-    // The folder typed, asked again while it is not one setup can take.
+    // The folder typed, asked again while it is not one setup can take or one whose drive would not
+    // run the game's programs.
     std::optional<std::string> AskFolder() {
         for (;;) {
             const std::optional<std::string> typed = ui_.AskFolder(
                 {texts_.Get(18), texts_.Get(17), texts_.Get(15), texts_.Get(16)}, s_.defaultFolder);
             if (!typed) return std::nullopt;
-            const FolderCheck check = InstallFolderFor(*typed, s_.homeFolder);
+            FolderCheck check = InstallFolderFor(*typed, s_.homeFolder);
+            if (!check.refusal) check.refusal = WhyProgramsCannotRun(check.folder, s_.afterProbe);
             if (!check.refusal) return check.folder;
             ui_.ShowError(errorCaption_,
                           *check.refusal == Text::FolderNotAbsolute

@@ -11,6 +11,7 @@
 #include "setup/install_folder.h"
 #include "setup/install_job.h"
 #include "setup/journal.h"
+#include "setup/runnable_folder.h"
 
 class Desktop;
 class InstallStore;
@@ -26,14 +27,16 @@ struct SetupServices {
     std::string roomFolder;     // the install room, "<config home>/Dorn/Vondrel"
     WorkerHook afterEntry{};    // handed to the worker (tests)
     JournalHook afterStep{};    // called once each step of the run's journal is on the disk (tests)
+    ProbeHook afterProbe{};     // called as a folder is asked whether programs run there (tests)
 };
 
 // The exit status: 0 after a completed install, recorded so that its uninstaller can remove it; 1
 // when the game was not installed: a question refused or left without an answer, an unknown
 // language asked for, another setup or uninstall running, an install standing in another folder,
-// the user's files of the game's names in the folder and no yes to replace them, the install
-// cancelled or interrupted, an earlier run that cannot be settled, or an error (the record or
-// "Language.LCFG" that cannot be written among them). What it wrote is then undone.
+// a folder whose drive would not run the game's programs, the user's files of the game's names in
+// the folder and no yes to replace them, the install cancelled or interrupted, an earlier run that
+// cannot be settled, or an error (the record or "Language.LCFG" that cannot be written among them).
+// What it wrote is then undone.
 int RunSetup(SetupServices& services);
 
 // The install folder for a typed path, "~" and "~/..." standing for the home folder, as

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
-#include "platform/file_identity.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
+#include "setup/file_identity.h"
 #include "setup/install_folder.h"
 #include "setup/install_list.h"
 #include "setup/kept_files.h"

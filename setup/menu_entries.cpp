@@ -81,6 +81,9 @@ std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& tex
         entry.comment = words.Say(item.comment);
         entry.workingFolder = workingFolder;
         if (hasIcon) entry.icon = folder + kGameIconFile;
+        // A document lies on the install's drive too, but is no program a menu can try: the game's
+        // program tells whether that drive is there.
+        entry.tryExec = folder + (item.program != nullptr ? item.program : kItems[0].program);
         if (item.program != nullptr) {
             // Named from the entry's Path, through env: GLib, which most desktops' launchers use,
             // loads an entry only when it finds the Exec line's program as written, before the

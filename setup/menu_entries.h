@@ -36,6 +36,7 @@ RemovedEntries RemoveMenuEntries(Desktop& desktop, const std::string& folder,
 // no launcher has to read the folder's name out of a command. A name the messages lack is a
 // built-in one, and the descriptions are the words' own, both in the words' language; a document
 // the messages do not name, or whose name does not stay inside the folder, gets no entry. Every
-// entry names the game's icon in the folder when the install holds it. Only the message file's
-// own errors (it cannot be read) pass.
+// entry names the game's icon in the folder when the install holds it, and as what a menu must
+// find runnable to show it (TryExec) its program in the folder; a document's entry, the game's.
+// Only the message file's own errors (it cannot be read) pass.
 std::vector<DesktopEntry> MenuEntries(const std::string& folder, SetupTexts& texts, const Words& words);

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/file_identity.h"
 #include "platform/install_store.h"
 #include "setup/entry_name.h"
+#include "setup/file_identity.h"
 #include "setup/journal.h"
 
 FolderHandle::Name Below(const std::string& relative) {
@@ -78,7 +78,8 @@ std::optional<bool> RunFiles::SameBytes(const std::string& relative, const std::
 }
 
 Holding RunFiles::Record(InstallStore& store) const {
-    if (IsContentIdentity(recorded_)) return store.Identity() == recorded_ ? Holding::Runs : Holding::Other;
+    if (IsContentIdentity(recorded_))
+        return RecordIdentity(store) == recorded_ ? Holding::Runs : Holding::Other;
     return version_ < 3 ? Holding::Unknown : Holding::Other;
 }
 

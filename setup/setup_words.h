@@ -383,7 +383,21 @@
     X(NameWhatsNew, "What's new in Vondrel", "Neues in Vondrel")                                                \
     X(NameLicense, "Vondrel licence agreement", "Vondrel-Lizenzvereinbarung")                                   \
     X(NameLanguage, "Vondrel language", "Vondrel-Sprache")                                                      \
-    X(NameUninstall, "Uninstall Vondrel", "Vondrel deinstallieren")
+    X(NameUninstall, "Uninstall Vondrel", "Vondrel deinstallieren")                                             \
+    /* Why a folder is not one the game's programs could run from. */                                           \
+    X(DriveRunsNoPrograms,                                                                                      \
+      "its drive does not let programs run (it is mounted noexec), so the game could not be started from "      \
+      "there: choose a folder on another drive, or mount this one without noexec",                              \
+      "sein Laufwerk lässt keine Programme ausführen (es ist mit noexec eingehängt), daher ließe sich das " \
+      "Spiel dort nicht starten: Wählen Sie einen Ordner auf einem anderen Laufwerk, oder hängen Sie "        \
+      "dieses ohne noexec ein")                                                                                 \
+    X(DriveKeepsNoExecBits,                                                                                     \
+      "its drive keeps no execute permission on files (as a FAT drive mounted with showexec does), so the "     \
+      "game could not be started from there: choose a folder on another drive, or mount this one so that "      \
+      "its files may be run",                                                                                   \
+      "sein Laufwerk speichert für Dateien keine Ausführungsrechte (wie ein mit showexec eingehängtes "      \
+      "FAT-Laufwerk), daher ließe sich das Spiel dort nicht starten: Wählen Sie einen Ordner auf einem "      \
+      "anderen Laufwerk, oder hängen Sie dieses so ein, dass seine Dateien ausgeführt werden dürfen")
 
 enum class Text {
 #define VONDREL_SETUP_WORD_ID(id, english, deutsch) id,

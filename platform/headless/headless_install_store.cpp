@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/file_identity.h"
-
 bool HeadlessInstallStore::Write(const InstallRecord& value) {
     if (failWrites) {
         errno = EIO;
@@ -15,8 +13,9 @@ bool HeadlessInstallStore::Write(const InstallRecord& value) {
     return true;
 }
 
-std::string HeadlessInstallStore::Identity() {
-    return record ? ContentIdentity("write " + std::to_string(writes_)) : std::string();
+std::optional<std::string> HeadlessInstallStore::Bytes() {
+    if (!record) return std::nullopt;
+    return "write " + std::to_string(writes_);
 }
 
 bool HeadlessInstallStore::Remove() {

@@ -15,7 +15,7 @@ class HeadlessInstallStore final : public InstallStore {
     bool Remove() override;
     std::string Location() const override { return "the install record in memory"; }
     // Each record written is another: the writes are counted.
-    std::string Identity() override;
+    std::optional<std::string> Bytes() override;
 
     std::optional<InstallRecord> record;
     bool failWrites = false;  // Write and Remove fail (EIO)

@@ -2,6 +2,10 @@
 
 namespace {
 
+// What a title bar holds beside its title, in lines of the font: four buttons and the spaces round
+// them.
+constexpr int kTitleBarButtonLines = 6;
+
 // units × base / divisor, rounded half away from zero.
 int Scaled(int units, int base, int divisor) {
     const long long product = static_cast<long long>(units) * base;
@@ -32,4 +36,17 @@ int PixelsAcross(int units, const DialogBase& base) {
 
 int PixelsDown(int units, const DialogBase& base) {
     return Scaled(units, base.height, 8);
+}
+
+int TitleWidth(PangoContext* context, const PangoFontDescription* font, const std::string& title) {
+    PangoFontDescription* bold = pango_font_description_copy(font);
+    pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, bold);
+    pango_layout_set_text(layout, title.c_str(), static_cast<int>(title.size()));
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    pango_font_description_free(bold);
+    return width + kTitleBarButtonLines * MeasureDialogBase(context, font).height;
 }

@@ -5,6 +5,8 @@
 
 #include <pango/pango.h>
 
+#include <string>
+
 struct DialogBase {
     int width;   // the average character width, in pixels
     int height;  // the font's height (ascent and descent), in pixels
@@ -18,3 +20,8 @@ DialogBase MeasureDialogBase(PangoContext* context, const PangoFontDescription* 
 // nearest pixel.
 int PixelsAcross(int units, const DialogBase& base);
 int PixelsDown(int units, const DialogBase& base);
+
+// The width a window needs for the window manager to show its whole title: the title as the font
+// draws it in bold, as title bars mostly are, and room beside it for the manager's icon and buttons
+// (window menu, minimise, maximise, close), each about a line of the font high and as wide.
+int TitleWidth(PangoContext* context, const PangoFontDescription* font, const std::string& title);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "setup/dialogs/dialog_units.h"
 #include "setup/dialogs/valid_text.h"
 
 namespace {
@@ -52,7 +53,13 @@ GtkWidget* OpenMessageBox(GtkWindow* owner, BoxKind kind, const std::string& cap
     GtkWidget* box =
         gtk_message_dialog_new(owner, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                TypeOf(kind), GTK_BUTTONS_NONE, "%s", ValidUtf8(text).c_str());
-    gtk_window_set_title(GTK_WINDOW(box), ValidUtf8(caption).c_str());
+    const std::string title = ValidUtf8(caption);
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    // A box is as wide as its text needs; its title may need more (a short text under a long title
+    // in German), which the window manager would cut.
+    PangoContext* context = gtk_widget_get_pango_context(box);
+    gtk_widget_set_size_request(box, TitleWidth(context, pango_context_get_font_description(context), title),
+                                -1);
     if (owner == nullptr) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     for (const BoxButton& button : buttons) {
         GtkWidget* widget =

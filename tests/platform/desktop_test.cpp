@@ -41,9 +41,11 @@ TEST(DesktopFileText, StringValuesKeepTheirBlanksAndBackslashes) {
     entry.name = " Vondrel ";
     entry.workingFolder = "/g/ x /";
     entry.icon = "/g/ 100% \"it's\"\\x /Vondrel.png";
+    entry.tryExec = "/g/ 100% \\x /Vondrel";
     const std::string text = DesktopFileText(entry);
     for (const char* line :
-         {"\nName=\\sVondrel\\s\n", "\nPath=/g/ x /\n", "\nIcon=/g/ 100% \"it's\"\\\\x /Vondrel.png\n"})
+         {"\nName=\\sVondrel\\s\n", "\nPath=/g/ x /\n", "\nIcon=/g/ 100% \"it's\"\\\\x /Vondrel.png\n",
+          "\nTryExec=/g/ 100% \\\\x /Vondrel\n"})
         EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
@@ -63,6 +65,9 @@ TEST(DesktopFileText, ControlCharactersMakeNoEntry) {
     DesktopEntry icon = Entry({"/g/Vondrel"});
     icon.icon = "/g/a\tb/Vondrel.png";
     EXPECT_EQ(DesktopFileText(icon), "");
+    DesktopEntry tryExec = Entry({"/g/Vondrel"});
+    tryExec.tryExec = "/g/a\nb/Vondrel";
+    EXPECT_EQ(DesktopFileText(tryExec), "");
     EXPECT_EQ(DesktopFileText(Entry({})), "");
 }
 

@@ -12,8 +12,8 @@
 
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
-#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
+#include "setup/file_identity.h"
 #include "setup/install_room.h"
 #include "tests/setup/setup_fixture.h"
 #include "tests/support/error_message.h"

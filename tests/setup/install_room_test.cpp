@@ -7,8 +7,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
+#include "setup/file_identity.h"
 #include "setup/install_list.h"
 #include "setup/journal.h"
 #include "setup/language_choice.h"

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "foundation/exceptions.h"
-#include "platform/file_identity.h"
 #include "platform/headless/headless_install_store.h"
+#include "setup/file_identity.h"
 #include "setup/journal.h"
 #include "tests/setup/disk_calls.h"
 #include "tests/setup/setup_fixture.h"

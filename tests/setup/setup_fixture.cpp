@@ -100,8 +100,9 @@ void SetupHome::RebuildSetupFolder(const SetupFolderOptions& options) {
 
 int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalHook& afterStep) {
     WorkingFolder here(source);
-    SetupServices services{ui,         store,    desktop, installed.string(), home.string(), store.Folder(),
-                           afterEntry, afterStep};
+    SetupServices services{
+        ui,         store,     desktop,   installed.string(), home.string(), store.Folder(),
+        afterEntry, afterStep, afterProbe};
     const int status = RunSetup(services);
     // The installer works inside the install folder and must give the working folder back.
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), source));

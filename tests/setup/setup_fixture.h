@@ -57,6 +57,7 @@ class SetupHome : public ::testing::Test {
     std::filesystem::path applications;
     IniInstallStore store;
     XdgDesktop desktop;
+    ProbeHook afterProbe;  // handed to each install
 };
 
 // A SetupHome an ordinary user can reach (AsOrdinaryUser): its tests work in a folder of their own

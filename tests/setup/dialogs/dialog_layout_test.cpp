@@ -5,7 +5,10 @@
 
 #include "setup/dialogs/dialog_window.h"
 #include "setup/dialogs/folder_chooser.h"
+#include "setup/dialogs/message_box.h"
 #include "setup/dialogs/valid_text.h"
+#include "setup/language_choice.h"
+#include "setup/setup_words.h"
 #include "tests/setup/dialogs/dialog_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -168,6 +171,23 @@ TEST_F(DialogSetup, TabFollowsTheTemplatesOrder) {
             backward.push_back(focused(dialog));
         }
         EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend()));
+    }
+}
+
+// A message box is wide enough for the window manager to show its whole title beside its buttons,
+// however short its text: the uninstaller's end box in each language, and a box of no text.
+TEST_F(DialogSetup, AMessageBoxIsWideEnoughForItsTitle) {
+    std::vector<std::pair<std::string, std::string>> boxes = {{"Vondrel", ""}};
+    for (const int32_t language : CarriedLanguages())
+        boxes.emplace_back(RawText(Text::UninstallMes1, language), RawText(Text::UninstallMes29, language));
+    for (const auto& [caption, text] : boxes) {
+        SCOPED_TRACE(caption);
+        GtkWidget* box = OpenMessageBox(nullptr, BoxKind::Information, caption, text, {{"OK", kBoxOk}}, {});
+        while (gtk_events_pending()) gtk_main_iteration();
+        PangoContext* context = gtk_widget_get_pango_context(box);
+        const int title = TitleWidth(context, pango_context_get_font_description(context), caption);
+        EXPECT_GE(gtk_widget_get_allocated_width(box), title);
+        gtk_widget_destroy(box);
     }
 }
 

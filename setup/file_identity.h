@@ -11,16 +11,24 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sha256.h"
+class InstallStore;
+// GLib's running checksum, kept out of the tools' headers.
+using GChecksum = struct _GChecksum;
 
 // The content identity of bytes given as they come.
 class ContentDigest {
   public:
+    ContentDigest();
+    ~ContentDigest();
+    ContentDigest(const ContentDigest&) = delete;
+    ContentDigest& operator=(const ContentDigest&) = delete;
+
     void Update(std::string_view bytes);
+    // Of every byte given so far; more may be given after.
     std::string Identity() const;
 
   private:
-    Sha256 sha_;
+    GChecksum* sha_;
     uint64_t size_ = 0;
 };
 
@@ -28,6 +36,9 @@ std::string ContentIdentity(std::string_view bytes);
 // The content identity of what the file open at fd holds from where it is read to its end. Nothing
 // when it cannot be read, with errno set.
 std::optional<std::string> ReadContentIdentity(int fd);
+// The content identity of the install record there now, which a run that wrote it knows it by
+// later; empty when none is there, or it cannot be read.
+std::string RecordIdentity(InstallStore& store);
 // Whether text is of the form a content identity takes.
 bool IsContentIdentity(std::string_view text);
 // Whether identity is one of a file of size bytes.

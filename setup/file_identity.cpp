@@ -1,19 +1,39 @@
-#include "platform/file_identity.h"
+#include "setup/file_identity.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "platform/install_store.h"
+#include "platform/random_digits.h"
+
+namespace {
+
+// The digest's length in bytes: 64 hex digits.
+constexpr size_t kDigestBytes = 32;
+
+}  // namespace
+
+ContentDigest::ContentDigest() : sha_(g_checksum_new(G_CHECKSUM_SHA256)) {}
+
+ContentDigest::~ContentDigest() {
+    g_checksum_free(sha_);
+}
+
 void ContentDigest::Update(std::string_view bytes) {
-    sha_.Update(bytes);
+    g_checksum_update(sha_, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
     size_ += bytes.size();
 }
 
 std::string ContentDigest::Identity() const {
-    const Sha256::Digest digest = sha_.Final();
-    return std::to_string(size_) + ":" + HexDigits(digest.data(), digest.size());
+    // A checksum whose value was taken takes no more bytes: the value is taken of a copy.
+    GChecksum* sum = g_checksum_copy(sha_);
+    std::string identity = std::to_string(size_) + ":" + g_checksum_get_string(sum);
+    g_checksum_free(sum);
+    return identity;
 }
 
 std::string ContentIdentity(std::string_view bytes) {
@@ -33,10 +53,15 @@ std::optional<std::string> ReadContentIdentity(int fd) {
     }
 }
 
+std::string RecordIdentity(InstallStore& store) {
+    const std::optional<std::string> bytes = store.Bytes();
+    return bytes ? ContentIdentity(*bytes) : std::string();
+}
+
 bool IsContentIdentity(std::string_view text) {
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || !IsDecimalNumber(text.substr(0, colon), 19)) return false;
-    return IsHexDigits(text.substr(colon + 1), 2 * sizeof(Sha256::Digest));
+    return IsHexDigits(text.substr(colon + 1), 2 * kDigestBytes);
 }
 
 bool IdentitySizeIs(std::string_view identity, off_t size) {
