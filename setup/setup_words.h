@@ -383,7 +383,10 @@
     X(NameWhatsNew, "What's new in Vondrel", "Neues in Vondrel")                                                \
     X(NameLicense, "Vondrel licence agreement", "Vondrel-Lizenzvereinbarung")                                   \
     X(NameLanguage, "Vondrel language", "Vondrel-Sprache")                                                      \
-    X(NameUninstall, "Uninstall Vondrel", "Vondrel deinstallieren")
+    X(NameUninstall, "Uninstall Vondrel", "Vondrel deinstallieren")                                             \
+    /* The uninstall question's last line: the folder it removes. */                                            \
+    X(UninstallsFolder, "This removes the install of Vondrel in {1}.",                                          \
+      "Entfernt wird die Installation von Vondrel in {1}.")
 
 enum class Text {
 #define VONDREL_SETUP_WORD_ID(id, english, deutsch) id,

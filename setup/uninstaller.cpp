@@ -198,8 +198,10 @@ class Uninstaller {
         // From here the engine reads the install's files by their names in the install folder.
         const Reached archive = held_.Find({"main.fd"});
         UninstallTexts texts(archive.path.substr(folder_.size()), words_);
-        if (ui_.Ask(texts.Get(10), texts.Get(28),
-                    {words_.Say(Text::RemoveYes), words_.Say(Text::RemoveNo)}) != Answer::Yes)
+        // Another install may stay: the question names the folder this one removes.
+        const std::string question = texts.Get(28) + "\n" + words_.Say(Text::UninstallsFolder, {folder_});
+        if (ui_.Ask(texts.Get(10), question, {words_.Say(Text::RemoveYes), words_.Say(Text::RemoveNo)}) !=
+            Answer::Yes)
             return Kept();
         errorCaption_ = texts.Get(5);
         const std::string doneCaption = texts.Get(1), doneText = texts.Get(29);

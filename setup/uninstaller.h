@@ -2,8 +2,9 @@
 // folder's "uninst.lst" names the uninstaller), else the one the user's install room records. It
 // asks in the language of the install's "Language.LCFG" (texts of "uninstall.mes" in its "main.fd",
 // or the built-in ones when either cannot be read; with no install known, in the language of the
-// user's locale), then deletes the install's menu entries (those that start in its folder), every
-// listed file, emptied sub-folders, the game's own files, "main.fd", the list and the uninstaller.
+// user's locale), naming the folder, then deletes the install's menu entries (those that start in
+// its folder), every listed file, emptied sub-folders, the game's own files, "main.fd", the list and
+// the uninstaller.
 // When nothing of the player's is left (the stand-in a FUSE drive keeps for the running
 // uninstaller is nothing of the player's), "Language.LCFG" and the folders setup made for the
 // install go too; the record and the room's copy of the list go last. A kill at any moment leaves

@@ -15,6 +15,13 @@ namespace {
 
 using Uninstaller = SetupHome;
 
+// The question of an install in Deutsch, its texts from its archive: message 28 and the folder it
+// removes.
+std::string GermanQuestion(const std::filesystem::path& folder) {
+    return "uninstall 10 de|uninstall 28 de\nEntfernt wird die Installation von Vondrel in " +
+           folder.string() + "/.";
+}
+
 }  // namespace
 
 TEST_F(Uninstaller, RemovesExactlyWhatWasInstalled) {
@@ -30,7 +37,7 @@ TEST_F(Uninstaller, RemovesExactlyWhatWasInstalled) {
 
     ScriptedSetupUi ui;
     EXPECT_EQ(Uninstall(ui), 0);
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 de|uninstall 28 de"}));
+    EXPECT_EQ(ui.questions, std::vector<std::string>{GermanQuestion(installed)});
     // What is being done while it is done, then that it is done.
     EXPECT_EQ(ui.told, (std::vector<std::string>{"uninstall 31 de|uninstall 30 de",
                                                  "uninstall 1 de|uninstall 29 de"}));
@@ -107,7 +114,10 @@ TEST_F(Uninstaller, WithoutLanguageFileTextsComeInLanguageOne) {
     ScriptedSetupUi ui;
     ui.answers = {Answer::No};
     EXPECT_EQ(Uninstall(ui), 1);
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 en|uninstall 28 en"}));
+    EXPECT_EQ(ui.questions,
+              (std::vector<std::string>{"uninstall 10 en|uninstall 28 en\nThis removes the install of "
+                                        "Vondrel in " +
+                                        installed.string() + "/."}));
 }
 
 // With nothing installed, or after a first install was undone, there is no "Language.LCFG" to
@@ -524,7 +534,7 @@ TEST_F(Uninstaller, ARestoredSettingsFolderLeavesTheMenusUninstallItsOwnInstall)
         ScriptedSetupUi ui;
         EXPECT_EQ(Uninstall(ui, installed.string() + "/"), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
         EXPECT_TRUE(ui.errors.empty());
-        EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 de|uninstall 28 de"}));
+        EXPECT_EQ(ui.questions, std::vector<std::string>{GermanQuestion(installed)});
         EXPECT_EQ(ui.told.back(), "uninstall 1 de|uninstall 29 de");
         // No record names it: nothing tells that setup made its folder, which stays, emptied.
         EXPECT_EQ(Tree(installed), std::vector<std::string>{});
@@ -576,4 +586,43 @@ TEST_F(Uninstaller, AnUninstallerLeftAloneInItsRecordedFolderFinishesTheJob) {
     EXPECT_EQ(Tree(installed), std::vector<std::string>{});
     EXPECT_FALSE(store.Read());
     EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+}
+
+// Another install may stay: the question names the folder the uninstall removes, in a line of the
+// tools' words after message 28, whether "uninstall.mes" gives that message or the built-in text
+// does, in the install's language.
+TEST_F(Uninstaller, TheQuestionNamesTheFolderItRemoves) {
+    const std::filesystem::path games = home / "Games/Vondrel";
+    struct Case {
+        const char* what;
+        std::filesystem::path folder;
+        bool archive;
+        bool languageFile;  // as setup wrote it (Deutsch)
+        std::string asked;  // up to the folder
+    } cases[] = {
+        {"the archive's texts", installed, true, true,
+         "uninstall 10 de|uninstall 28 de\nEntfernt wird die Installation von Vondrel in "},
+        {"the built-in texts", games, false, true,
+         "Vondrel deinstallieren|Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere "
+         "Dateien, die Sie hinzugefügt haben, bleiben im Spielordner.\nEntfernt wird die Installation von "
+         "Vondrel in "},
+        {"the built-in texts of language 1", games, false, false,
+         "Uninstall Vondrel|Remove Vondrel from this computer? Your saved games and any other files you "
+         "added "
+         "stay in the game folder.\nThis removes the install of Vondrel in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSetupUi install;
+        install.folder = c.folder.string();
+        ASSERT_EQ(Install(install), 0);
+        if (!c.archive) std::filesystem::remove(c.folder / "main.fd");
+        if (!c.languageFile) std::filesystem::remove(c.folder / "Language.LCFG");
+        ScriptedSetupUi kept;
+        kept.answers = {Answer::No};
+        EXPECT_EQ(Uninstall(kept), 1);
+        EXPECT_EQ(kept.questions, std::vector<std::string>{c.asked + c.folder.string() + "/."});
+        ScriptedSetupUi removed;
+        EXPECT_EQ(Uninstall(removed), 0);
+    }
 }
