@@ -208,12 +208,9 @@ class Uninstaller {
         ui_.ShowWorking(texts.Get(31), texts.Get(30));
         const std::optional<std::vector<std::string>> names = InstalledNames();
         if (!names) return 1;
-        // The uninstaller's own entry goes just before the uninstaller (DeleteLast): an uninstall that
-        // stops leaves a way to run it again.
-        std::vector<std::string> entriesLeft =
-            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::AllButUninstaller).left;
         if (!DeleteInstall(*names, archive.path)) return 1;
         texts.Close();
+        std::vector<std::string> entriesLeft;
         const bool whole = DeleteLast(archive.path.substr(folder_.size()), entriesLeft);
         // Menu entries are not the game: those left are named, and the game is removed without them.
         if (!entriesLeft.empty()) {
@@ -315,20 +312,21 @@ class Uninstaller {
     // The last deletions, once the archive is closed, in an order that leaves at every moment either
     // the uninstaller's menu entry with the uninstaller and what tells it its install, or no entry:
     // the archive, and "Language.LCFG" when nothing of the player's is left; where the record names
-    // the install (and tells a run of the uninstaller its install to the end), the list, the
-    // uninstaller's entry and the uninstaller; where only the list tells it, the entry, the
-    // uninstaller and the list. Then the folders setup made, and last the record and the room's copy.
-    // What stays of these stops the deletion, named; so does the list or the record that tells its
-    // uninstaller the install.
+    // the install (and tells a run of the uninstaller its install to the end), the list, the menu
+    // entries (the uninstaller's last) and the uninstaller; where only the list tells it, the
+    // entries, the uninstaller and the list. Then the folders setup made, and last the record and
+    // the room's copy. What stays of these stops the deletion, named, with every menu entry; so does
+    // the list or the record that tells its uninstaller the install.
     bool DeleteLast(const std::string& archiveName, std::vector<std::string>& entriesLeft) {
         if (!Deleted(archiveName)) return false;
         const bool nothingOfThePlayers = HoldsOnly(held_, {kLanguageFileName, kListName, kUninstallerName});
         if (nothingOfThePlayers) DeleteListedFile(held_, kLanguageFileName);
         if (!Synced()) return false;
         if (knownBy_ == KnownBy::Record && !Deleted(kListName)) return false;
-        const std::vector<std::string> left =
-            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::Uninstaller).left;
-        entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
+        for (const MenuEntriesOf which : {MenuEntriesOf::AllButUninstaller, MenuEntriesOf::Uninstaller}) {
+            const std::vector<std::string> left = RemoveMenuEntries(s_.desktop, folder_, which).left;
+            entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
+        }
         if (!Deleted(kUninstallerName)) return false;
         if (knownBy_ == KnownBy::List && !Deleted(kListName)) return false;
         const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);

@@ -2,13 +2,14 @@
 // folder's "uninst.lst" names the uninstaller), else the one the user's install room records. It
 // asks in the language of the install's "Language.LCFG" (texts of "uninstall.mes" in its "main.fd",
 // or the built-in ones when either cannot be read; with no install known, in the language of the
-// user's locale), naming the folder, then deletes the install's menu entries (those that start in
-// its folder), every listed file, emptied sub-folders, the game's own files, "main.fd", the list and
-// the uninstaller.
-// When nothing of the player's is left (the stand-in a FUSE drive keeps for the running
-// uninstaller is nothing of the player's), "Language.LCFG" and the folders setup made for the
-// install go too; the record and the room's copy of the list go last. A kill at any moment leaves
-// the uninstaller's menu entry with an uninstaller that finishes the job, or no entry.
+// user's locale), naming the folder, then deletes every listed file, emptied sub-folders, the
+// game's own files, "main.fd", the list, the install's menu entries (those that start in its
+// folder) and the uninstaller. When nothing of the player's is left (the stand-in a FUSE drive keeps
+// for the running uninstaller is nothing of the player's), "Language.LCFG" and the folders setup
+// made for the install go too; the record and the room's copy of the list go last. The menu entries
+// go only once the files they start are gone, the uninstaller's last: an uninstall that stops
+// before that leaves every entry, and a kill at any moment leaves the uninstaller's menu entry with
+// an uninstaller that finishes the job, or no entry.
 // The install folder is the working folder while the uninstaller works in it; the old one is
 // restored after.
 #pragma once

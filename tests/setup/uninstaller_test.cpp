@@ -2,7 +2,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/headless/headless_install_store.h"
@@ -624,5 +626,49 @@ TEST_F(Uninstaller, TheQuestionNamesTheFolderItRemoves) {
         EXPECT_EQ(kept.questions, std::vector<std::string>{c.asked + c.folder.string() + "/."});
         ScriptedSetupUi removed;
         EXPECT_EQ(Uninstall(removed), 0);
+    }
+}
+
+// A drive gone read-only, or a file of the install that cannot be deleted: the uninstall ends with
+// 1, and the menu entries, the record and the room's copy stay byte for byte, so that the menu still
+// starts the game and its uninstaller. Once the deletions can be made, it removes everything.
+TEST_F(Uninstaller, AnUninstallThatCannotFinishLeavesEntriesAndRecordByteForByte) {
+    const std::string below = installed.string() + "/";
+    const std::filesystem::path copy = configHome / "Dorn/Vondrel/installed.lst";
+    struct Case {
+        const char* what;
+        std::function<int(const SeenCall& call)> error;
+    } cases[] = {
+        {"a read-only drive",
+         [&](const SeenCall& call) {
+             return call.call != DiskCall::Fsync && call.path.rfind(below, 0) == 0 ? EROFS : 0;
+         }},
+        {"a game file", [&](const SeenCall& call) { return call.path == below + "ReadMe.txt" ? EPERM : 0; }},
+        {"the archive", [&](const SeenCall& call) { return call.path == below + "main.fd" ? EBUSY : 0; }},
+        {"the list", [&](const SeenCall& call) { return call.path == below + "uninst.lst" ? EIO : 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSetupUi install;
+        ASSERT_EQ(Install(install), 0);
+        const auto entries = Snapshot(applications);
+        const std::string record = ReadFile(store.FilePath()), copied = ReadFile(copy);
+        ASSERT_EQ(entries.size(), 6u);
+        FailDiskCalls(c.error);
+        ScriptedSetupUi failed;
+        EXPECT_EQ(Uninstall(failed), 1);
+        FailDiskCalls({});
+        ASSERT_EQ(failed.errors.size(), 1u);
+        EXPECT_EQ(
+            failed.errors[0].rfind("uninstall 5 de|In " + below + " konnte Folgendes nicht gelöscht", 0), 0u)
+            << failed.errors[0];
+        EXPECT_EQ(Snapshot(applications), entries);
+        EXPECT_EQ(ReadFile(store.FilePath()), record);
+        EXPECT_EQ(ReadFile(copy), copied);
+        ScriptedSetupUi again;
+        EXPECT_EQ(Uninstall(again), 0) << (again.errors.empty() ? "" : again.errors[0]);
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_TRUE(Tree(applications).empty());
+        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
     }
 }
