@@ -386,7 +386,22 @@
     X(NameUninstall, "Uninstall Vondrel", "Vondrel deinstallieren")                                             \
     /* The uninstall question's last line: the folder it removes. */                                            \
     X(UninstallsFolder, "This removes the install of Vondrel in {1}.",                                          \
-      "Entfernt wird die Installation von Vondrel in {1}.")
+      "Entfernt wird die Installation von Vondrel in {1}.")                                                     \
+    /* An uninstaller left alone by an uninstall that did not finish. */                                        \
+    X(LeftoverRemoved,                                                                                          \
+      "This uninstaller was all that was left in {1} of an install of Vondrel whose uninstall did not "         \
+      "finish: it has removed itself, and nothing else.",                                                       \
+      "Dieses Deinstallationsprogramm war alles, was in {1} von einer Installation von Vondrel übrig war, "    \
+      "deren Deinstallation nicht abgeschlossen wurde: Es hat sich selbst entfernt, und sonst nichts.")         \
+    X(LeftoverNotRemoved,                                                                                       \
+      "This uninstaller is all that is left in {1} of an install of Vondrel whose uninstall did not "           \
+      "finish, but it could not delete itself ({2}): delete {1}uninstall yourself.",                            \
+      "Dieses Deinstallationsprogramm ist alles, was in {1} von einer Installation von Vondrel übrig "         \
+      "ist, deren Deinstallation nicht abgeschlossen wurde, konnte sich aber nicht selbst löschen "            \
+      "({2}): Löschen Sie {1}uninstall selbst.")                                                                \
+    X(OtherInstallStaysAsItIs,                                                                                  \
+      "The install of Vondrel in {1} stays as it is, with its record and menu entries.",                        \
+      "Die Installation von Vondrel in {1} bleibt, wie sie ist, mit ihrem Eintrag und ihren Menüeinträgen.")
 
 enum class Text {
 #define VONDREL_SETUP_WORD_ID(id, english, deutsch) id,

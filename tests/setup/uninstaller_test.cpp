@@ -672,3 +672,78 @@ TEST_F(Uninstaller, AnUninstallThatCannotFinishLeavesEntriesAndRecordByteForByte
         EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
     }
 }
+
+// An uninstall killed as it removed its own program leaves the uninstaller alone in its folder (on
+// a stick, say). Run by hand, that leftover removes itself, never another install: one the record
+// names elsewhere stays byte for byte with its record and entries; a record of its own folder is
+// finished with it (the record, the room's copy and the folders setup made go); with no record it
+// goes alone. The uninstaller beside the game's other programs, as where they are built, belongs to
+// no folder and removes the recorded install.
+TEST_F(Uninstaller, AnUninstallerLeftAloneRemovesItselfAndNoOtherInstall) {
+    enum class Recorded { AnotherInstall, ItsFolder, Nothing, FromTheBuildFolder };
+    const std::filesystem::path stick = temp.Absolute() / "stick/Games/Vondrel";
+    const std::filesystem::path build = temp.Absolute() / "build/programs";
+    struct Case {
+        Recorded recorded;
+        std::string told;               // the ending
+        std::vector<std::string> left;  // in the temporary folder's "stick"
+    } cases[] = {
+        {Recorded::AnotherInstall,
+         "Deinstallation|Dieses Deinstallationsprogramm war alles, was in " + stick.string() +
+             "/ von einer Installation von Vondrel übrig war, deren Deinstallation nicht abgeschlossen "
+             "wurde: "
+             "Es hat sich selbst entfernt, und sonst nichts. Die Installation von Vondrel in " +
+             installed.string() + "/ bleibt, wie sie ist, mit ihrem Eintrag und ihren Menüeinträgen.",
+         {"Games/", "Games/Vondrel/"}},
+        {Recorded::ItsFolder, "Vondrel uninstall|Vondrel has been removed.", {}},
+        {Recorded::Nothing,
+         "Uninstall|This uninstaller was all that was left in " + stick.string() +
+             "/ of an install of Vondrel whose uninstall did not finish: it has removed itself, and nothing "
+             "else.",
+         {"Games/", "Games/Vondrel/"}},
+        {Recorded::FromTheBuildFolder,
+         "uninstall 1 de|uninstall 29 de",
+         {"Games/", "Games/Vondrel/", "Games/Vondrel/uninstall"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.recorded));
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(temp.Absolute() / "stick");
+        std::filesystem::create_directories(configHome);
+        std::filesystem::create_directories(dataHome);
+        ScriptedSetupUi onStick;
+        onStick.folder = stick.string();
+        ASSERT_EQ(Install(onStick), 0);
+        LeaveUninstallerAlone(stick);
+        if (c.recorded == Recorded::AnotherInstall || c.recorded == Recorded::FromTheBuildFolder) {
+            ScriptedSetupUi other;
+            ASSERT_EQ(Install(other), 0);
+        }
+        if (c.recorded == Recorded::Nothing) std::filesystem::remove_all(configHome / "Dorn");
+        for (const char* program : {"Vondrel", "Tonvik", "setup", "uninstall"})
+            temp.Write((build / program).lexically_relative(temp.Absolute()).string(), "a program");
+        const auto otherInstall = Snapshot(installed);
+        const auto entries = Snapshot(applications);
+        const std::string record = ReadFile(store.FilePath());
+
+        ScriptedSetupUi ui;
+        const bool fromBuild = c.recorded == Recorded::FromTheBuildFolder;
+        EXPECT_EQ(Uninstall(ui, (fromBuild ? build : stick).string() + "/"), 0)
+            << (ui.errors.empty() ? "" : ui.errors[0]);
+        EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
+        ASSERT_FALSE(ui.told.empty());
+        EXPECT_EQ(ui.told.back(), c.told);
+        EXPECT_EQ(Tree(temp.Absolute() / "stick"), c.left);
+        EXPECT_EQ(Tree(build), (std::vector<std::string>{"Tonvik", "Vondrel", "setup", "uninstall"}));
+        if (c.recorded == Recorded::AnotherInstall) {
+            EXPECT_TRUE(ui.questions.empty());
+            EXPECT_EQ(Snapshot(installed), otherInstall);
+            EXPECT_EQ(Snapshot(applications), entries);
+            EXPECT_EQ(ReadFile(store.FilePath()), record);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(installed));
+            EXPECT_TRUE(Tree(applications).empty());
+            EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+        }
+    }
+}
