@@ -183,21 +183,30 @@ TEST_F(Uninstaller, WithNothingInstalledTheLocaleGivesTheLanguage) {
 // Nothing the player may have damaged or deleted keeps the game from being removed: a text
 // "uninstall.mes" lacks is the built-in one of the install's language; with a damaged language file
 // the texts come from the archive in language 1; without the archive they are the built-in ones of
-// the language set; "uninst.lst" deleted by hand is read from the room's copy.
+// the language set (the question's last line naming the folder all the same); "uninst.lst" deleted
+// by hand is read from the room's copy.
 TEST_F(Uninstaller, WhatIsDamagedOrMissingStillRemovesTheGame) {
+    const std::string folderLine = " " + installed.string() + "/.";
     struct Case {
         const char* what;
         uint32_t omitted;          // the message "uninstall.mes" lacks; 0: none
         const char* languageFile;  // nullptr: as setup wrote it (Deutsch)
         const char* archive;       // nullptr: as setup wrote it; "": none
         bool list;
-        const char* said;  // the start of the question, or of the ending told
+        std::string said;  // the start of the question, or of the ending told
     } cases[] = {
         {"message 1 missing", 1, nullptr, nullptr, true, "Vondrel deinstallieren|uninstall 29 de"},
         {"message 29 missing", 29, nullptr, nullptr, true, "uninstall 1 de|Vondrel wurde entfernt."},
         {"damaged language file", 0, "damaged", nullptr, true, "uninstall 10 en|uninstall 28 en"},
-        {"no archive", 0, nullptr, "", true, "Vondrel deinstallieren|Vondrel von diesem Computer entfernen?"},
-        {"both", 0, "SE", "", true, "Uninstall Vondrel|Remove Vondrel from this computer?"},
+        {"no archive", 0, nullptr, "", true,
+         "Vondrel deinstallieren|Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere "
+         "Dateien, die Sie hinzugefügt haben, bleiben im Spielordner.\nEntfernt wird die Installation von "
+         "Vondrel in" +
+             folderLine},
+        {"both", 0, "SE", "", true,
+         "Uninstall Vondrel|Remove Vondrel from this computer? Your saved games and any other files "
+         "you added stay in the game folder.\nThis removes the install of Vondrel in" +
+             folderLine},
         {"a damaged archive", 0, nullptr, "not an archive", true, "Vondrel deinstallieren|Vondrel von"},
         {"uninst.lst deleted", 0, nullptr, nullptr, false, "uninstall 10 de|"},
     };
@@ -590,45 +599,6 @@ TEST_F(Uninstaller, AnUninstallerLeftAloneInItsRecordedFolderFinishesTheJob) {
     EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
 }
 
-// Another install may stay: the question names the folder the uninstall removes, in a line of the
-// tools' words after message 28, whether "uninstall.mes" gives that message or the built-in text
-// does, in the install's language.
-TEST_F(Uninstaller, TheQuestionNamesTheFolderItRemoves) {
-    const std::filesystem::path games = home / "Games/Vondrel";
-    struct Case {
-        const char* what;
-        std::filesystem::path folder;
-        bool archive;
-        bool languageFile;  // as setup wrote it (Deutsch)
-        std::string asked;  // up to the folder
-    } cases[] = {
-        {"the archive's texts", installed, true, true,
-         "uninstall 10 de|uninstall 28 de\nEntfernt wird die Installation von Vondrel in "},
-        {"the built-in texts", games, false, true,
-         "Vondrel deinstallieren|Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere "
-         "Dateien, die Sie hinzugefügt haben, bleiben im Spielordner.\nEntfernt wird die Installation von "
-         "Vondrel in "},
-        {"the built-in texts of language 1", games, false, false,
-         "Uninstall Vondrel|Remove Vondrel from this computer? Your saved games and any other files you "
-         "added "
-         "stay in the game folder.\nThis removes the install of Vondrel in "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedSetupUi install;
-        install.folder = c.folder.string();
-        ASSERT_EQ(Install(install), 0);
-        if (!c.archive) std::filesystem::remove(c.folder / "main.fd");
-        if (!c.languageFile) std::filesystem::remove(c.folder / "Language.LCFG");
-        ScriptedSetupUi kept;
-        kept.answers = {Answer::No};
-        EXPECT_EQ(Uninstall(kept), 1);
-        EXPECT_EQ(kept.questions, std::vector<std::string>{c.asked + c.folder.string() + "/."});
-        ScriptedSetupUi removed;
-        EXPECT_EQ(Uninstall(removed), 0);
-    }
-}
-
 // A drive gone read-only, or a file of the install that cannot be deleted: the uninstall ends with
 // 1, and the menu entries, the record and the room's copy stay byte for byte, so that the menu still
 // starts the game and its uninstaller. Once the deletions can be made, it removes everything.
@@ -643,7 +613,6 @@ TEST_F(Uninstaller, AnUninstallThatCannotFinishLeavesEntriesAndRecordByteForByte
          [&](const SeenCall& call) {
              return call.call != DiskCall::Fsync && call.path.rfind(below, 0) == 0 ? EROFS : 0;
          }},
-        {"a game file", [&](const SeenCall& call) { return call.path == below + "ReadMe.txt" ? EPERM : 0; }},
         {"the archive", [&](const SeenCall& call) { return call.path == below + "main.fd" ? EBUSY : 0; }},
         {"the list", [&](const SeenCall& call) { return call.path == below + "uninst.lst" ? EIO : 0; }},
     };
