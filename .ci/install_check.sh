@@ -1333,3 +1333,109 @@ if [ "$(id -u)" = 0 ]; then
     rm -rf "$SETUP_HOME"
     echo "== on a noexec drive and one that keeps no execute bits, setup --yes ended non-zero naming the folder and wrote nothing; on the terminal it asked for another folder and installed there ($((SECONDS - START)) s)"
 fi
+
+# Uninstallers left alone, and drives gone read-only.
+# uninstaller_left_alone: a fresh home (fresh_home's) with an exFAT drive (mount_drive's) and the game
+# installed into STICK on it; its menu's uninstall (its Exec line in its Path folder, --yes) killed
+# (SIGKILL, by the library preloaded) as it begins to remove its own program, and the drive mounted
+# again. STICK must hold the uninstaller alone, with no menu entry left.
+uninstaller_left_alone() {
+    local entry
+    fresh_home
+    mount_drive exfat
+    STICK="$DRIVE/Vondrel" entry="$APPLICATIONS/vondrel-uninstall.desktop"
+    install_game --dir "$STICK"
+    eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$entry"))"
+    expect_status 137 env -C "$(sed -n 's/^Path=//p' "$entry")" "${SETUP_ENV[@]}" LD_PRELOAD="$SHIM" \
+        VONDREL_KILL_AT_REMOVAL_OF=uninstall "${ENTRY_COMMAND[@]}" --yes </dev/null >/dev/null 2>&1
+    remount_drive
+    expect_left "$STICK" "./uninstall "
+    expect_left "$APPLICATIONS" ""
+}
+
+# (36) exFAT: an uninstall killed as it removed its own program leaves the uninstaller alone on the
+# drive; "setup --yes" then installs into the default folder. Run by hand, that leftover removes
+# itself and ends with 0, saying so: the default install, its record and its menu entries stay byte
+# for byte.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    uninstaller_left_alone
+    install_game
+    cp -a "$SETUP_HOME/home" "$SETUP_HOME/home.before"
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$STICK/uninstall" --yes) >"$SETUP_HOME/leftover.out"
+    grep -qF "This uninstaller was all that was left in $STICK/ of an install of Vondrel" "$SETUP_HOME/leftover.out" &&
+        grep -qF "The install of Vondrel in $GAME_DIR/ stays as it is" "$SETUP_HOME/leftover.out" ||
+        { cat "$SETUP_HOME/leftover.out"; echo "the uninstaller left alone did not say what it is"; exit 1; }
+    diff -r "$SETUP_HOME/home.before" "$SETUP_HOME/home" ||
+        { cat "$SETUP_HOME/leftover.out"; echo "the uninstaller left alone changed the default install"; exit 1; }
+    for _ in $(seq 50); do [ -z "$(ls -A "$STICK")" ] && break; sleep 0.1; done
+    expect_left "$STICK" ""
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an exfat drive the uninstaller an uninstall killed at its own removal left alone removed itself, and the default install stayed byte for byte with its record and entries ($((SECONDS - START)) s)"
+fi
+
+# (37) exFAT: that uninstaller left alone, with the record of its folder: "setup --yes --dir" there
+# takes it as the game's own (it holds the archive's uninstaller) and installs; the menu's uninstall
+# (menu_uninstall, of (18)) then removes the game with the folder setup made.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    uninstaller_left_alone
+    status=0
+    (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1 --dir "$STICK") >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+    [ "$status" = 0 ] && [ -e "$STICK/main.fd" ] && ! grep -q "that no install of Vondrel made" "$SETUP_HOME/setup.out" ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup over the uninstaller left alone ended with $status"; exit 1; }
+    menu_uninstall
+    for _ in $(seq 50); do [ ! -e "$STICK" ] && break; [ -z "$(ls -A "$STICK")" ] && rmdir "$STICK" && break; sleep 0.1; done
+    expect_left "$DRIVE" ""
+    expect_left "$APPLICATIONS" ""
+    expect_gone "$CONFIG/Dorn"
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an exfat drive setup installed over the uninstaller an uninstall left alone, taking it as its own, and the menu's uninstall removed the game ($((SECONDS - START)) s)"
+fi
+
+# (38) ext4 remounted read-only: the menu's uninstall ends non-zero, naming why, and the game, its
+# record and its menu entries stay byte for byte; read-write again, the menu's uninstall removes
+# everything, the folder setup made with it.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    mount_drive ext4
+    GAME_DIR="$DRIVE/Vondrel"
+    install_game --dir "$GAME_DIR"
+    cp -a "$SETUP_HOME/home" "$SETUP_HOME/home.before"
+    cp -a "$GAME_DIR" "$SETUP_HOME/game.before"
+    mount -o remount,ro "$DRIVE"
+    entry="$APPLICATIONS/vondrel-uninstall.desktop"
+    eval "ENTRY_COMMAND=($(sed -n 's/^Exec=//p' "$entry"))"
+    status=0
+    env -C "$(sed -n 's/^Path=//p' "$entry")" "${SETUP_ENV[@]}" "${ENTRY_COMMAND[@]}" --yes </dev/null \
+        >"$SETUP_HOME/uninstall.out" 2>&1 || status=$?
+    [ "$status" != 0 ] && grep -q "Read-only file system" "$SETUP_HOME/uninstall.out" ||
+        { cat "$SETUP_HOME/uninstall.out"; echo "the menu's uninstall on a read-only drive ended with $status"; exit 1; }
+    diff -r "$SETUP_HOME/home.before" "$SETUP_HOME/home" && diff -r "$SETUP_HOME/game.before" "$GAME_DIR" ||
+        { echo "the menu's uninstall on a read-only drive changed the record, the menu entries or the game"; exit 1; }
+    mount -o remount,rw "$DRIVE"
+    menu_uninstall
+    expect_left "$DRIVE" "./lost+found "
+    expect_left "$APPLICATIONS" ""
+    expect_gone "$CONFIG/Dorn"
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an ext4 drive remounted read-only the menu's uninstall failed leaving the game, its record and its entries byte for byte; read-write again it removed everything ($((SECONDS - START)) s)"
+fi
+
+# (39) The uninstall question names the folder it removes, as another install may stay: asked on the
+# terminal (--text) and answered no, nothing is removed.
+START=$SECONDS
+fresh_home
+install_game
+cp -a "$SETUP_HOME/home" "$SETUP_HOME/home.before"
+(cd "$SETUP_HOME" && echo n | expect_status 1 env "${SETUP_ENV[@]}" "$GAME_DIR/uninstall" --text) >"$SETUP_HOME/uninstall.out" 2>&1
+grep -qF "Remove Vondrel from this computer?" "$SETUP_HOME/uninstall.out" &&
+    grep -qF "This removes the install of Vondrel in $GAME_DIR/." "$SETUP_HOME/uninstall.out" ||
+    { cat "$SETUP_HOME/uninstall.out"; echo "the uninstall question did not name the folder"; exit 1; }
+diff -r "$SETUP_HOME/home.before" "$SETUP_HOME/home" || { echo "uninstall answered no changed the install"; exit 1; }
+rm -rf "$SETUP_HOME"
+echo "== the uninstall question on the terminal named the folder it removes, and answered no removed nothing ($((SECONDS - START)) s)"

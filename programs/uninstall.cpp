@@ -20,7 +20,8 @@ namespace {
 const char* const kUsage =
     "usage: uninstall [--yes] [--text]\n"
     "Removes the install of Vondrel in its own folder, else the one the installer\n"
-    "recorded. Asks in dialogs where a display can be opened, else on the terminal.\n"
+    "recorded; one left alone by an uninstall that did not finish removes itself.\n"
+    "Asks in dialogs where a display can be opened, else on the terminal.\n"
     "  --yes    answer the question with yes, on the terminal\n"
     "  --text   ask on the terminal, even where a display can be opened\n"
     "Exits with 0 once the game is removed, 1 when it was not (not confirmed,\n"

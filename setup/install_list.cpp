@@ -86,3 +86,12 @@ std::optional<std::vector<std::string>> ReadInstallList(FolderHandle& folder, Re
     if (!list) return std::nullopt;
     return std::move(list->names);
 }
+
+bool HoldsInstallMarks(FolderHandle& folder) {
+    const auto found = [&](const char* name) {
+        const Reach state = folder.Find({name}).state;
+        return state == Reach::Found || state == Reach::CouldNot;
+    };
+    return found(kListName) || found("main.fd") ||
+           std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found);
+}

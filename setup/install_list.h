@@ -21,6 +21,11 @@ inline constexpr size_t kMaxListBytes = 16 << 20;
 // of all the game's files.
 inline constexpr std::array<const char*, 3> kGamePrograms = {"Vondrel", "Tonvik", "uninstall"};
 
+// Whether the folder holds what marks an install of the game: its list, its archive "main.fd", or a
+// program of the game other than the uninstaller (which an uninstall deletes last, and may leave
+// alone). A name that cannot be looked at may be one of them, and counts.
+bool HoldsInstallMarks(FolderHandle& folder);
+
 // A new id for a run of setup: 32 hex digits of random bits, which no other run has.
 std::string NewRunId();
 bool IsRunId(std::string_view text);

@@ -254,17 +254,9 @@ RecordedInstall InstallRoom::Recorded() {
     // A link on the way that leads somewhere was refused above: this one leads nowhere now.
     const Reached& opened = held.Opened();
     if (opened.state == Reach::CouldNot && opened.error == ELOOP) return {Standing::Unreachable, folder, {}};
-    const auto found = [&](const std::string& name) {
-        const auto parts = EntryComponents(name);
-        // What cannot be looked at may be the install: it is never taken for gone.
-        const Reach state = parts ? held.Find(*parts).state : Reach::Missing;
-        return state == Reach::Found || state == Reach::CouldNot;
-    };
-    // With its list and its archive gone, the game's programs still mark it. Files of the names the
-    // copy lists do not: a folder that holds only those may hold only the user's own.
-    const bool holds = found(kListName) || found("main.fd") ||
-                       std::any_of(kGamePrograms.begin(), kGamePrograms.end() - 1, found);
-    if (holds) return {Standing::Stands, folder, std::nullopt};
+    // Files of the names the copy lists do not mark it: a folder that holds only those may hold only
+    // the user's own.
+    if (HoldsInstallMarks(held)) return {Standing::Stands, folder, std::nullopt};
     return {DriveIsThere(folder, CopyFor(folder)) ? Standing::Gone : Standing::Unreachable, folder,
             std::nullopt};
 }

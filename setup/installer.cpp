@@ -168,7 +168,11 @@ class Installer {
         std::vector<std::string> known = ReadInstallList(held).value_or(std::vector<std::string>{});
         if (const std::optional<InstalledCopy> copy = room_.CopyFor(folder))
             known.insert(known.end(), copy->files.begin(), copy->files.end());
-        const std::vector<std::string> files = UsersFilesInTheWay(held, entryNames_, known);
+        // The archive's own entries only, whatever lies beside it.
+        FileBlockReader reader;
+        reader.Open("data.fd");
+        FD::File archive(&reader, 2, 10);
+        const std::vector<std::string> files = UsersFilesInTheWay(held, entryNames_, known, &archive);
         if (files.empty()) return true;
         const std::string found = words_.Say(Text::UsersFiles, {folder, JoinNames(files)});
         if (ui_.Unattended()) {

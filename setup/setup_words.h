@@ -397,7 +397,25 @@
       "its files may be run",                                                                                   \
       "sein Laufwerk speichert für Dateien keine Ausführungsrechte (wie ein mit showexec eingehängtes "      \
       "FAT-Laufwerk), daher ließe sich das Spiel dort nicht starten: Wählen Sie einen Ordner auf einem "      \
-      "anderen Laufwerk, oder hängen Sie dieses so ein, dass seine Dateien ausgeführt werden dürfen")
+      "anderen Laufwerk, oder hängen Sie dieses so ein, dass seine Dateien ausgeführt werden dürfen")           \
+    /* The uninstall question's last line: the folder it removes. */                                            \
+    X(UninstallsFolder, "This removes the install of Vondrel in {1}.",                                          \
+      "Entfernt wird die Installation von Vondrel in {1}.")                                                     \
+    /* An uninstaller left alone by an uninstall that did not finish. */                                        \
+    X(LeftoverRemoved,                                                                                          \
+      "This uninstaller was all that was left in {1} of an install of Vondrel whose uninstall did not "         \
+      "finish: it has removed itself, and nothing else.",                                                       \
+      "Dieses Deinstallationsprogramm war alles, was in {1} von einer Installation von Vondrel übrig war, "    \
+      "deren Deinstallation nicht abgeschlossen wurde: Es hat sich selbst entfernt, und sonst nichts.")         \
+    X(LeftoverNotRemoved,                                                                                       \
+      "This uninstaller is all that is left in {1} of an install of Vondrel whose uninstall did not "           \
+      "finish, but it could not delete itself ({2}): delete {1}uninstall yourself.",                            \
+      "Dieses Deinstallationsprogramm ist alles, was in {1} von einer Installation von Vondrel übrig "         \
+      "ist, deren Deinstallation nicht abgeschlossen wurde, konnte sich aber nicht selbst löschen "            \
+      "({2}): Löschen Sie {1}uninstall selbst.")                                                                \
+    X(OtherInstallStaysAsItIs,                                                                                  \
+      "The install of Vondrel in {1} stays as it is, with its record and menu entries.",                        \
+      "Die Installation von Vondrel in {1} bleibt, wie sie ist, mit ihrem Eintrag und ihren Menüeinträgen.")
 
 enum class Text {
 #define VONDREL_SETUP_WORD_ID(id, english, deutsch) id,

@@ -15,6 +15,7 @@
 #include "foundation/fd_file.h"
 #include "platform/desktop.h"
 #include "platform/install_store.h"
+#include "platform/whole_file.h"
 #include "script/message_manager.h"
 #include "setup/entered_folder.h"
 #include "setup/entry_name.h"
@@ -54,21 +55,38 @@ int32_t InstallLanguage(InstallStore& store, const std::optional<std::string>& o
     }
 }
 
-// The install the uninstaller belongs to: the folder its program file is in, when setup installs
-// into such a folder and its "uninst.lst" names the uninstaller. Nothing for one run from elsewhere
-// (the build folder), or one whose list is gone or cannot be read.
-std::optional<std::string> OwnInstall(const UninstallServices& services) {
+// The folder of the uninstaller's program file, when setup installs into such a folder.
+std::optional<std::string> OwnFolder(const UninstallServices& services) {
     const std::string& folder = services.ownFolder;
     if (folder.empty()) return std::nullopt;
     const FolderCheck check = CheckInstallFolder(folder, services.homeFolder);
     if (check.refusal || check.folder != folder) return std::nullopt;
-    FolderHandle held(folder);
+    return folder;
+}
+
+// The install the uninstaller belongs to: its own folder, when that folder's "uninst.lst" names the
+// uninstaller. Nothing for one run from elsewhere (the build folder), or one whose list is gone or
+// cannot be read.
+std::optional<std::string> OwnInstall(const UninstallServices& services) {
+    const std::optional<std::string> folder = OwnFolder(services);
+    if (!folder) return std::nullopt;
+    FolderHandle held(*folder);
     const std::optional<std::vector<std::string>> lines = ReadInstallList(held);
     const bool namesUninstaller =
         lines && std::any_of(lines->begin(), lines->end(), [](const std::string& line) {
             return EntryComponents(line) == FolderHandle::Name{kUninstallerName};
         });
-    return namesUninstaller ? std::optional<std::string>(folder) : std::nullopt;
+    return namesUninstaller ? folder : std::nullopt;
+}
+
+// The uninstaller's own folder when it holds the uninstaller and nothing else that marks an install
+// (HoldsInstallMarks): an uninstall that stopped in its last steps left it there alone.
+std::optional<std::string> LeftoverIn(const UninstallServices& services) {
+    const std::optional<std::string> folder = OwnFolder(services);
+    if (!folder) return std::nullopt;
+    FolderHandle held(*folder);
+    if (held.Find({kUninstallerName}).state != Reach::Found || HoldsInstallMarks(held)) return std::nullopt;
+    return folder;
 }
 
 // "uninstall.mes" of the install's "main.fd" in the language; a text the file cannot give (the
@@ -198,20 +216,19 @@ class Uninstaller {
         // From here the engine reads the install's files by their names in the install folder.
         const Reached archive = held_.Find({"main.fd"});
         UninstallTexts texts(archive.path.substr(folder_.size()), words_);
-        if (ui_.Ask(texts.Get(10), texts.Get(28),
-                    {words_.Say(Text::RemoveYes), words_.Say(Text::RemoveNo)}) != Answer::Yes)
+        // Another install may stay: the question names the folder this one removes.
+        const std::string question = texts.Get(28) + "\n" + words_.Say(Text::UninstallsFolder, {folder_});
+        if (ui_.Ask(texts.Get(10), question, {words_.Say(Text::RemoveYes), words_.Say(Text::RemoveNo)}) !=
+            Answer::Yes)
             return Kept();
         errorCaption_ = texts.Get(5);
         const std::string doneCaption = texts.Get(1), doneText = texts.Get(29);
         ui_.ShowWorking(texts.Get(31), texts.Get(30));
         const std::optional<std::vector<std::string>> names = InstalledNames();
         if (!names) return 1;
-        // The uninstaller's own entry goes just before the uninstaller (DeleteLast): an uninstall that
-        // stops leaves a way to run it again.
-        std::vector<std::string> entriesLeft =
-            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::AllButUninstaller).left;
         if (!DeleteInstall(*names, archive.path)) return 1;
         texts.Close();
+        std::vector<std::string> entriesLeft;
         const bool whole = DeleteLast(archive.path.substr(folder_.size()), entriesLeft);
         // Menu entries are not the game: those left are named, and the game is removed without them.
         if (!entriesLeft.empty()) {
@@ -313,20 +330,21 @@ class Uninstaller {
     // The last deletions, once the archive is closed, in an order that leaves at every moment either
     // the uninstaller's menu entry with the uninstaller and what tells it its install, or no entry:
     // the archive, and "Language.LCFG" when nothing of the player's is left; where the record names
-    // the install (and tells a run of the uninstaller its install to the end), the list, the
-    // uninstaller's entry and the uninstaller; where only the list tells it, the entry, the
-    // uninstaller and the list. Then the folders setup made, and last the record and the room's copy.
-    // What stays of these stops the deletion, named; so does the list or the record that tells its
-    // uninstaller the install.
+    // the install (and tells a run of the uninstaller its install to the end), the list, the menu
+    // entries (the uninstaller's last) and the uninstaller; where only the list tells it, the
+    // entries, the uninstaller and the list. Then the folders setup made, and last the record and
+    // the room's copy. What stays of these stops the deletion, named, with every menu entry; so does
+    // the list or the record that tells its uninstaller the install.
     bool DeleteLast(const std::string& archiveName, std::vector<std::string>& entriesLeft) {
         if (!Deleted(archiveName)) return false;
         const bool nothingOfThePlayers = HoldsOnly(held_, {kLanguageFileName, kListName, kUninstallerName});
         if (nothingOfThePlayers) DeleteListedFile(held_, kLanguageFileName);
         if (!Synced()) return false;
         if (knownBy_ == KnownBy::Record && !Deleted(kListName)) return false;
-        const std::vector<std::string> left =
-            RemoveMenuEntries(s_.desktop, folder_, MenuEntriesOf::Uninstaller).left;
-        entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
+        for (const MenuEntriesOf which : {MenuEntriesOf::AllButUninstaller, MenuEntriesOf::Uninstaller}) {
+            const std::vector<std::string> left = RemoveMenuEntries(s_.desktop, folder_, which).left;
+            entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
+        }
         if (!Deleted(kUninstallerName)) return false;
         if (knownBy_ == KnownBy::List && !Deleted(kListName)) return false;
         const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
@@ -377,6 +395,46 @@ bool ForgetStale(UninstallServices& services, InstallRoom& room, const Words& wo
     return true;
 }
 
+// The uninstaller left alone in its folder removes itself and nothing of another install: the menu
+// entries that start in its folder (they could start nothing) and, where nothing else is left
+// there, "Language.LCFG"; then the uninstaller, and the folders setup made for it that the room's
+// copy of that folder names. That copy goes too where no record is left to go with it. staying:
+// the folder of the recorded install, which stays as it is; empty for none. 0 once the uninstaller
+// is gone.
+int RemoveLeftover(UninstallServices& services, InstallRoom& room, const Words& words,
+                   const std::string& folder, const std::string& staying) {
+    SetupUi& ui = services.ui;
+    const std::string errorCaption = words.Say(Text::ErrorCaption);
+    const std::vector<std::string> entriesLeft = RemoveMenuEntries(services.desktop, folder).left;
+    if (!entriesLeft.empty()) {
+        ui.ShowError(errorCaption,
+                     words.Say(Text::MenuEntriesLeft, {services.desktop.Location(), JoinNames(entriesLeft)}));
+    }
+    FolderHandle held(folder);
+    const bool nothingElse = HoldsOnly(held, {kLanguageFileName, kUninstallerName});
+    if (nothingElse) DeleteListedFile(held, kLanguageFileName);
+    const Reached self = DeleteListedFile(held, kUninstallerName);
+    if (self.state != Reach::Found && self.state != Reach::Missing) {
+        const int error = self.error != 0 ? self.error : kNotARegularFile;
+        ui.ShowError(errorCaption, words.Say(Text::LeftoverNotRemoved, {folder, words.Reason(error)}));
+        return 1;
+    }
+    const std::optional<InstalledCopy> copy = room.CopyFor(folder);
+    std::optional<std::string> stays;
+    if (nothingElse && copy) stays = RemoveMadeFolders(held, copy->made, words);
+    std::string failed;
+    if (!held.SyncChanged(&failed)) {
+        ui.ShowError(errorCaption, words.Say(Text::CannotWrite, {failed, std::strerror(errno)}));
+        return 1;
+    }
+    if (copy && !room.Store().Read()) room.Forget();
+    std::string told = words.Say(Text::LeftoverRemoved, {folder});
+    if (!staying.empty()) told += " " + words.Say(Text::OtherInstallStaysAsItIs, {staying});
+    if (stays) told += " " + *stays;
+    ui.Tell(words.Say(Text::UninstallCaption), told);
+    return 0;
+}
+
 }  // namespace
 
 int RunUninstall(UninstallServices& services) {
@@ -409,13 +467,17 @@ int RunUninstall(UninstallServices& services) {
         words = Words(InstallLanguage(services.store, own));
         ui.SetLanguage(words.Language());
     }
+    // An uninstaller left alone in its folder has no install of its own, and never takes another's.
+    const std::optional<std::string> leftover = own ? std::nullopt : LeftoverIn(services);
     const RecordedInstall recorded = room.Recorded();
     switch (recorded.standing) {
         case Standing::None:
             if (own) return Uninstaller(services, room, words, *own, KnownBy::List).Run();
+            if (leftover) return RemoveLeftover(services, room, words, *leftover, {});
             ui.ShowError(errorCaption(), words.Say(Text::NotInstalledHere));
             return 1;
         case Standing::Stands:
+            if (leftover) return RemoveLeftover(services, room, words, *leftover, recorded.folder);
             if (!own || *own == recorded.folder)
                 return Uninstaller(services, room, words, recorded.folder, KnownBy::Record).Run();
             // The uninstaller's own install is not the one recorded: its own goes, and the recorded
@@ -431,6 +493,7 @@ int RunUninstall(UninstallServices& services) {
                         words.Say(Text::OtherInstallUnreachable, {*own, recorded.folder}));
                 return Uninstaller(services, room, words, *own, KnownBy::List).Run();
             }
+            if (leftover) return RemoveLeftover(services, room, words, *leftover, recorded.folder);
             ui.ShowError(errorCaption(), words.Say(Text::InstallUnreachable, {recorded.folder}) + " " +
                                              words.Say(Text::ConnectAndUninstall));
             ui.Tell(words.Say(Text::UninstallCaption), words.Say(Text::NothingRemoved, {recorded.folder}));
@@ -449,8 +512,9 @@ int RunUninstall(UninstallServices& services) {
             if (recorded.standing == Standing::Gone && recorded.folder == services.ownFolder)
                 return Uninstaller(services, room, words, recorded.folder, KnownBy::Record, true).Run();
             if (!ForgetStale(services, room, words, recorded)) return 1;
-            if (!own) return 0;
-            return Uninstaller(services, room, words, *own, KnownBy::List).Run();
+            if (own) return Uninstaller(services, room, words, *own, KnownBy::List).Run();
+            if (leftover) return RemoveLeftover(services, room, words, *leftover, {});
+            return 0;
     }
     return 1;
 }

@@ -2,12 +2,22 @@
 // folder's "uninst.lst" names the uninstaller), else the one the user's install room records. It
 // asks in the language of the install's "Language.LCFG" (texts of "uninstall.mes" in its "main.fd",
 // or the built-in ones when either cannot be read; with no install known, in the language of the
-// user's locale), then deletes the install's menu entries (those that start in its folder), every
-// listed file, emptied sub-folders, the game's own files, "main.fd", the list and the uninstaller.
-// When nothing of the player's is left (the stand-in a FUSE drive keeps for the running
-// uninstaller is nothing of the player's), "Language.LCFG" and the folders setup made for the
-// install go too; the record and the room's copy of the list go last. A kill at any moment leaves
-// the uninstaller's menu entry with an uninstaller that finishes the job, or no entry.
+// user's locale), naming the folder, then deletes every listed file, emptied sub-folders, the
+// game's own files, "main.fd", the list, the install's menu entries (those that start in its
+// folder) and the uninstaller. When nothing of the player's is left (the stand-in a FUSE drive keeps
+// for the running uninstaller is nothing of the player's), "Language.LCFG" and the folders setup
+// made for the install go too; the record and the room's copy of the list go last. The menu entries
+// go only once the files they start are gone, the uninstaller's last: an uninstall that stops
+// before that leaves every entry, and a kill at any moment leaves the uninstaller's menu entry with
+// an uninstaller that finishes the job, or no entry.
+// Which folder is the uninstaller's own is told by what the folder holds. Where it holds nothing
+// else that marks an install (no "uninst.lst", no "main.fd", none of the game's other programs:
+// HoldsInstallMarks), the uninstaller is one an uninstall that stopped in its last steps left
+// alone: it has no install of its own and never removes another's. Where the record names that
+// folder, it finishes that uninstall; otherwise it removes itself, the menu entries that start in
+// its folder and, when nothing else is left there, "Language.LCFG" and the folders setup made for
+// it that the room's copy of that folder names. Beside the game's other programs with neither file
+// (the build folder, where they are made) it belongs to no folder, and removes the recorded install.
 // The install folder is the working folder while the uninstaller works in it; the old one is
 // restored after.
 #pragma once
@@ -35,10 +45,10 @@ struct UninstallServices {
 // drive is not there is never forgotten: it is left with its entries, and only the uninstaller's
 // own install, when it has one, is removed.
 // The exit status: 0 once the game is removed (menu entries that could not be removed are named),
-// or once a record whose folder holds no install (or is one setup does not install into) was
-// forgotten with its menu entries; 1 when the user did not answer yes, nothing is installed, the
-// recorded install cannot be reached and the uninstaller has none of its own,
-// another setup or uninstall runs, the record or the room's copy is there and cannot be read, an
+// once a record whose folder holds no install (or is one setup does not install into) was
+// forgotten with its menu entries, or once an uninstaller left alone has removed itself; 1 when the user did
+// not answer yes, nothing is installed, the recorded install cannot be reached and the uninstaller has none
+// of its own, another setup or uninstall runs, the record or the room's copy is there and cannot be read, an
 // earlier setup left a run that cannot be settled or a damaged journal, the list of the installed
 // files can be read neither from the folder nor from the room's copy, or anything of the install
 // that is there could not be deleted or lies behind another drive or folder mounted in the install

@@ -469,6 +469,48 @@ TEST_F(Installer, InstallOverTheGamesOwnFilesAsksNothing) {
     }
 }
 
+// An uninstall killed as it removed its own program leaves the uninstaller alone in its folder.
+// Setup under --yes takes it as the game's own where it holds exactly the archive's uninstaller,
+// with the record of that folder or with none; one of other bytes that no list names is the user's,
+// and is named.
+TEST_F(Installer, AnUninstallerLeftAloneIsTheGamesOwn) {
+    const std::string archived = "#!/bin/sh\nexit 0\n";
+    struct Case {
+        const char* what;
+        bool recorded;
+        std::string held;
+        int status;
+    } cases[] = {
+        {"the archive's, recorded", true, archived, 0},
+        {"the archive's, no record", false, archived, 0},
+        {"a byte longer", false, archived + "\n", 1},
+        {"a byte shorter", false, archived.substr(0, archived.size() - 1), 1},
+        {"another byte", false, "#!/bin/sh\nexit 1\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSetupUi first;
+        ASSERT_EQ(Install(first), 0);
+        LeaveUninstallerAlone(installed);
+        if (!c.recorded) std::filesystem::remove_all(configHome / "Dorn");
+        temp.Write("home/.local/share/Vondrel/uninstall", c.held);
+        ScriptedSetupUi ui;
+        ui.unattended = true;
+        EXPECT_EQ(Install(ui), c.status);
+        EXPECT_EQ(ReadFile(installed / "uninstall"), c.status == 0 ? archived : c.held);
+        if (c.status == 0) {
+            EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
+            EXPECT_TRUE(std::filesystem::exists(installed / "main.fd"));
+        } else {
+            ASSERT_EQ(ui.errors.size(), 1u);
+            EXPECT_NE(ui.errors[0].find(installed.string() + "/ "), std::string::npos) << ui.errors[0];
+            EXPECT_NE(ui.errors[0].find(": uninstall."), std::string::npos) << ui.errors[0];
+        }
+        std::filesystem::remove_all(installed);
+        std::filesystem::remove_all(configHome / "Dorn");
+    }
+}
+
 // One install at a time: while one stands, another folder is refused, naming the install there;
 // once it is removed the other folder takes the next one. After the uninstallers nothing is left.
 TEST_F(Installer, AnotherFolderIsRefusedWhileAnInstallStands) {

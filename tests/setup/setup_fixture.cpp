@@ -98,6 +98,13 @@ void SetupHome::RebuildSetupFolder(const SetupFolderOptions& options) {
     WriteSetupFolder(source, options);
 }
 
+void SetupHome::LeaveUninstallerAlone(const std::filesystem::path& folder) {
+    for (const std::string& name : Tree(folder)) {
+        if (name != "uninstall") std::filesystem::remove_all(folder / name);
+    }
+    std::filesystem::remove_all(applications);
+}
+
 int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalHook& afterStep) {
     WorkingFolder here(source);
     SetupServices services{

@@ -47,6 +47,9 @@ class SetupHome : public ::testing::Test {
     int Uninstall(SetupUi& ui, const std::string& ownFolder = {});
     // Writes the setup folder anew with these options.
     void RebuildSetupFolder(const SetupFolderOptions& options);
+    // What an uninstall killed as it removed its own program leaves of the install in folder: the
+    // uninstaller alone there, and no menu entry; the record and the room's copy as they were.
+    void LeaveUninstallerAlone(const std::filesystem::path& folder);
 
     TempDir temp;
     std::filesystem::path source;      // the setup folder

@@ -2,7 +2,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/headless/headless_install_store.h"
@@ -14,6 +16,13 @@
 namespace {
 
 using Uninstaller = SetupHome;
+
+// The question of an install in Deutsch, its texts from its archive: message 28 and the folder it
+// removes.
+std::string GermanQuestion(const std::filesystem::path& folder) {
+    return "uninstall 10 de|uninstall 28 de\nEntfernt wird die Installation von Vondrel in " +
+           folder.string() + "/.";
+}
 
 }  // namespace
 
@@ -30,7 +39,7 @@ TEST_F(Uninstaller, RemovesExactlyWhatWasInstalled) {
 
     ScriptedSetupUi ui;
     EXPECT_EQ(Uninstall(ui), 0);
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 de|uninstall 28 de"}));
+    EXPECT_EQ(ui.questions, std::vector<std::string>{GermanQuestion(installed)});
     // What is being done while it is done, then that it is done.
     EXPECT_EQ(ui.told, (std::vector<std::string>{"uninstall 31 de|uninstall 30 de",
                                                  "uninstall 1 de|uninstall 29 de"}));
@@ -107,7 +116,10 @@ TEST_F(Uninstaller, WithoutLanguageFileTextsComeInLanguageOne) {
     ScriptedSetupUi ui;
     ui.answers = {Answer::No};
     EXPECT_EQ(Uninstall(ui), 1);
-    EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 en|uninstall 28 en"}));
+    EXPECT_EQ(ui.questions,
+              (std::vector<std::string>{"uninstall 10 en|uninstall 28 en\nThis removes the install of "
+                                        "Vondrel in " +
+                                        installed.string() + "/."}));
 }
 
 // With nothing installed, or after a first install was undone, there is no "Language.LCFG" to
@@ -171,21 +183,30 @@ TEST_F(Uninstaller, WithNothingInstalledTheLocaleGivesTheLanguage) {
 // Nothing the player may have damaged or deleted keeps the game from being removed: a text
 // "uninstall.mes" lacks is the built-in one of the install's language; with a damaged language file
 // the texts come from the archive in language 1; without the archive they are the built-in ones of
-// the language set; "uninst.lst" deleted by hand is read from the room's copy.
+// the language set (the question's last line naming the folder all the same); "uninst.lst" deleted
+// by hand is read from the room's copy.
 TEST_F(Uninstaller, WhatIsDamagedOrMissingStillRemovesTheGame) {
+    const std::string folderLine = " " + installed.string() + "/.";
     struct Case {
         const char* what;
         uint32_t omitted;          // the message "uninstall.mes" lacks; 0: none
         const char* languageFile;  // nullptr: as setup wrote it (Deutsch)
         const char* archive;       // nullptr: as setup wrote it; "": none
         bool list;
-        const char* said;  // the start of the question, or of the ending told
+        std::string said;  // the start of the question, or of the ending told
     } cases[] = {
         {"message 1 missing", 1, nullptr, nullptr, true, "Vondrel deinstallieren|uninstall 29 de"},
         {"message 29 missing", 29, nullptr, nullptr, true, "uninstall 1 de|Vondrel wurde entfernt."},
         {"damaged language file", 0, "damaged", nullptr, true, "uninstall 10 en|uninstall 28 en"},
-        {"no archive", 0, nullptr, "", true, "Vondrel deinstallieren|Vondrel von diesem Computer entfernen?"},
-        {"both", 0, "SE", "", true, "Uninstall Vondrel|Remove Vondrel from this computer?"},
+        {"no archive", 0, nullptr, "", true,
+         "Vondrel deinstallieren|Vondrel von diesem Computer entfernen? Ihre gespeicherten Spiele und andere "
+         "Dateien, die Sie hinzugefügt haben, bleiben im Spielordner.\nEntfernt wird die Installation von "
+         "Vondrel in" +
+             folderLine},
+        {"both", 0, "SE", "", true,
+         "Uninstall Vondrel|Remove Vondrel from this computer? Your saved games and any other files "
+         "you added stay in the game folder.\nThis removes the install of Vondrel in" +
+             folderLine},
         {"a damaged archive", 0, nullptr, "not an archive", true, "Vondrel deinstallieren|Vondrel von"},
         {"uninst.lst deleted", 0, nullptr, nullptr, false, "uninstall 10 de|"},
     };
@@ -524,7 +545,7 @@ TEST_F(Uninstaller, ARestoredSettingsFolderLeavesTheMenusUninstallItsOwnInstall)
         ScriptedSetupUi ui;
         EXPECT_EQ(Uninstall(ui, installed.string() + "/"), 0) << (ui.errors.empty() ? "" : ui.errors[0]);
         EXPECT_TRUE(ui.errors.empty());
-        EXPECT_EQ(ui.questions, (std::vector<std::string>{"uninstall 10 de|uninstall 28 de"}));
+        EXPECT_EQ(ui.questions, std::vector<std::string>{GermanQuestion(installed)});
         EXPECT_EQ(ui.told.back(), "uninstall 1 de|uninstall 29 de");
         // No record names it: nothing tells that setup made its folder, which stays, emptied.
         EXPECT_EQ(Tree(installed), std::vector<std::string>{});
@@ -576,4 +597,122 @@ TEST_F(Uninstaller, AnUninstallerLeftAloneInItsRecordedFolderFinishesTheJob) {
     EXPECT_EQ(Tree(installed), std::vector<std::string>{});
     EXPECT_FALSE(store.Read());
     EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+}
+
+// A drive gone read-only, or a file of the install that cannot be deleted: the uninstall ends with
+// 1, and the menu entries, the record and the room's copy stay byte for byte, so that the menu still
+// starts the game and its uninstaller. Once the deletions can be made, it removes everything.
+TEST_F(Uninstaller, AnUninstallThatCannotFinishLeavesEntriesAndRecordByteForByte) {
+    const std::string below = installed.string() + "/";
+    const std::filesystem::path copy = configHome / "Dorn/Vondrel/installed.lst";
+    struct Case {
+        const char* what;
+        std::function<int(const SeenCall& call)> error;
+    } cases[] = {
+        {"a read-only drive",
+         [&](const SeenCall& call) {
+             return call.call != DiskCall::Fsync && call.path.rfind(below, 0) == 0 ? EROFS : 0;
+         }},
+        {"the archive", [&](const SeenCall& call) { return call.path == below + "main.fd" ? EBUSY : 0; }},
+        {"the list", [&](const SeenCall& call) { return call.path == below + "uninst.lst" ? EIO : 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSetupUi install;
+        ASSERT_EQ(Install(install), 0);
+        const auto entries = Snapshot(applications);
+        const std::string record = ReadFile(store.FilePath()), copied = ReadFile(copy);
+        ASSERT_EQ(entries.size(), 6u);
+        FailDiskCalls(c.error);
+        ScriptedSetupUi failed;
+        EXPECT_EQ(Uninstall(failed), 1);
+        FailDiskCalls({});
+        ASSERT_EQ(failed.errors.size(), 1u);
+        EXPECT_EQ(
+            failed.errors[0].rfind("uninstall 5 de|In " + below + " konnte Folgendes nicht gelöscht", 0), 0u)
+            << failed.errors[0];
+        EXPECT_EQ(Snapshot(applications), entries);
+        EXPECT_EQ(ReadFile(store.FilePath()), record);
+        EXPECT_EQ(ReadFile(copy), copied);
+        ScriptedSetupUi again;
+        EXPECT_EQ(Uninstall(again), 0) << (again.errors.empty() ? "" : again.errors[0]);
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_TRUE(Tree(applications).empty());
+        EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+    }
+}
+
+// An uninstall killed as it removed its own program leaves the uninstaller alone in its folder (on
+// a stick, say). Run by hand, that leftover removes itself, never another install: one the record
+// names elsewhere stays byte for byte with its record and entries; a record of its own folder is
+// finished with it (the record, the room's copy and the folders setup made go); with no record it
+// goes alone. The uninstaller beside the game's other programs, as where they are built, belongs to
+// no folder and removes the recorded install.
+TEST_F(Uninstaller, AnUninstallerLeftAloneRemovesItselfAndNoOtherInstall) {
+    enum class Recorded { AnotherInstall, ItsFolder, Nothing, FromTheBuildFolder };
+    const std::filesystem::path stick = temp.Absolute() / "stick/Games/Vondrel";
+    const std::filesystem::path build = temp.Absolute() / "build/programs";
+    struct Case {
+        Recorded recorded;
+        std::string told;               // the ending
+        std::vector<std::string> left;  // in the temporary folder's "stick"
+    } cases[] = {
+        {Recorded::AnotherInstall,
+         "Deinstallation|Dieses Deinstallationsprogramm war alles, was in " + stick.string() +
+             "/ von einer Installation von Vondrel übrig war, deren Deinstallation nicht abgeschlossen "
+             "wurde: "
+             "Es hat sich selbst entfernt, und sonst nichts. Die Installation von Vondrel in " +
+             installed.string() + "/ bleibt, wie sie ist, mit ihrem Eintrag und ihren Menüeinträgen.",
+         {"Games/", "Games/Vondrel/"}},
+        {Recorded::ItsFolder, "Vondrel uninstall|Vondrel has been removed.", {}},
+        {Recorded::Nothing,
+         "Uninstall|This uninstaller was all that was left in " + stick.string() +
+             "/ of an install of Vondrel whose uninstall did not finish: it has removed itself, and nothing "
+             "else.",
+         {"Games/", "Games/Vondrel/"}},
+        {Recorded::FromTheBuildFolder,
+         "uninstall 1 de|uninstall 29 de",
+         {"Games/", "Games/Vondrel/", "Games/Vondrel/uninstall"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.recorded));
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(temp.Absolute() / "stick");
+        std::filesystem::create_directories(configHome);
+        std::filesystem::create_directories(dataHome);
+        ScriptedSetupUi onStick;
+        onStick.folder = stick.string();
+        ASSERT_EQ(Install(onStick), 0);
+        LeaveUninstallerAlone(stick);
+        if (c.recorded == Recorded::AnotherInstall || c.recorded == Recorded::FromTheBuildFolder) {
+            ScriptedSetupUi other;
+            ASSERT_EQ(Install(other), 0);
+        }
+        if (c.recorded == Recorded::Nothing) std::filesystem::remove_all(configHome / "Dorn");
+        for (const char* program : {"Vondrel", "Tonvik", "setup", "uninstall"})
+            temp.Write((build / program).lexically_relative(temp.Absolute()).string(), "a program");
+        const auto otherInstall = Snapshot(installed);
+        const auto entries = Snapshot(applications);
+        const std::string record = ReadFile(store.FilePath());
+
+        ScriptedSetupUi ui;
+        const bool fromBuild = c.recorded == Recorded::FromTheBuildFolder;
+        EXPECT_EQ(Uninstall(ui, (fromBuild ? build : stick).string() + "/"), 0)
+            << (ui.errors.empty() ? "" : ui.errors[0]);
+        EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
+        ASSERT_FALSE(ui.told.empty());
+        EXPECT_EQ(ui.told.back(), c.told);
+        EXPECT_EQ(Tree(temp.Absolute() / "stick"), c.left);
+        EXPECT_EQ(Tree(build), (std::vector<std::string>{"Tonvik", "Vondrel", "setup", "uninstall"}));
+        if (c.recorded == Recorded::AnotherInstall) {
+            EXPECT_TRUE(ui.questions.empty());
+            EXPECT_EQ(Snapshot(installed), otherInstall);
+            EXPECT_EQ(Snapshot(applications), entries);
+            EXPECT_EQ(ReadFile(store.FilePath()), record);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(installed));
+            EXPECT_TRUE(Tree(applications).empty());
+            EXPECT_FALSE(std::filesystem::exists(configHome / "Dorn"));
+        }
+    }
 }

@@ -32,8 +32,8 @@ TEST_F(DialogSetup, TonvikWritesTheLanguageChosenInItsDialog) {
     EXPECT_EQ(ReadFile(source / "Language.LCFG"), std::string("SELCFG\x0E\0\0\0\0\0\x02\0\0\0", 16));
 }
 
-// The question's Yes removes the game while the progress dialog shows (its bar held, hidden); No
-// removes nothing.
+// The question, naming the folder it removes, and its Yes removes the game while the progress dialog
+// shows (its bar held, hidden); No removes nothing.
 TEST_F(DialogSetup, UninstallAsksThenShowsItsProgressDialog) {
     for (const int answer : {kBoxNo, kBoxYes}) {
         SCOPED_TRACE(answer);
@@ -43,7 +43,8 @@ TEST_F(DialogSetup, UninstallAsksThenShowsItsProgressDialog) {
         }
         DialogDriver steps(interrupt.write);
         steps.Then("uninstall 10 de", [&](GtkWindow* w) {
-            EXPECT_EQ(BoxText(w), "uninstall 28 de");
+            EXPECT_EQ(BoxText(w), "uninstall 28 de\nEntfernt wird die Installation von Vondrel in " +
+                                      installed.string() + "/.");
             if (answer == kBoxYes) PressKey(w, GDK_KEY_Return);  // Yes is the default
             if (answer == kBoxNo) Click(w, kBoxNo);
         });

@@ -4,7 +4,8 @@
 // process would; the tool is killed (SIGKILL) as it opens a file whose path ends with
 // "/$VONDREL_KILL_AT", or once it has written $VONDREL_KILL_AFTER_BYTES bytes into files (the
 // last write cut there, as a kill in the middle of it would), or as its removal (unlink, unlinkat,
-// rmdir) number $VONDREL_KILL_AT_REMOVAL begins, or as its rename (rename, renameat, renameat2)
+// rmdir) number $VONDREL_KILL_AT_REMOVAL begins, or as it begins to remove a path ending with
+// "/$VONDREL_KILL_AT_REMOVAL_OF", or as its rename (rename, renameat, renameat2)
 // number $VONDREL_KILL_AT_RENAME begins. With $VONDREL_REMOVALS or $VONDREL_RENAMES naming a file,
 // the path of each removal, or "FROM -> TO" of each rename, is appended to it as a line, so that a
 // run counts them.
@@ -73,6 +74,7 @@ void Counting(uint64_t& count, const char* log, const std::string& line, const c
 
 void Removing(const std::string& path) {
     Counting(g_removals, "VONDREL_REMOVALS", path, "VONDREL_KILL_AT_REMOVAL");
+    if (Names(path, "VONDREL_KILL_AT_REMOVAL_OF")) raise(SIGKILL);
 }
 
 void Renaming(const std::string& from, const std::string& to) {
