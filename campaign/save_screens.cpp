@@ -238,7 +238,7 @@ void KeepListPosition() {
     try {
         SaveSavePos();
     } catch (const FileWriteError& error) {
-        LogEngineError(error);
+        LogWriteFailure(error);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
+#include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "foundation/players_file.h"
@@ -74,6 +75,22 @@ String Text(const std::string& text) {
     return String(text.c_str());
 }
 
+Mappings& HeldMappings() {
+    static Mappings held;
+    return held;
+}
+
+// Copies of mappings, held by raw or owning pointers.
+template <class List>
+Mappings Copies(const List& mappings) {
+    Mappings copies;
+    for (const auto& mapping : mappings) {
+        copies.push_back(std::make_unique<InputDevice>());
+        copies.back()->TakeSettings(*mapping);
+    }
+    return copies;
+}
+
 }  // namespace
 
 String WhyUnusable(const InputDevice& mapping) {
@@ -101,6 +118,9 @@ std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player) {
 }
 
 Mappings ReadKeyMappings(FD::File& archive) {
+    // Once a file, or nothing, stands at the name again, the keys are what it gives.
+    if (NotAFile(DiskPathForCreate(kKeysFileName)).empty()) HeldMappings().clear();
+    if (!HeldMappings().empty()) return Copies(HeldMappings());
     const PlayersFile file = ReadPlayersFile(kKeysFileName);
     if (file.state == PlayersFile::State::kMissing) {
         FileMappings own = ArchiveMappingFile(archive);
@@ -140,4 +160,8 @@ Mappings ReadKeyMappings(FD::File& archive) {
                "the keys are next written", reason);
     }
     return mappings;
+}
+
+void HoldKeyMappings(const std::vector<InputDevice*>& mappings) {
+    HeldMappings() = Copies(mappings);
 }

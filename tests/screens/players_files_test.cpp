@@ -3,13 +3,20 @@
 // more after it, an empty file. Each is read as start-up reads it and written as the options, the
 // input settings and the end of a game write it.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "foundation/config_blocks.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "foundation/fw.h"
 #include "screens/high_scores.h"
 #include "screens/input_settings.h"
 #include "screens/screen_options.h"
@@ -59,7 +67,7 @@ const PlayersFileCase kKeys{"Keys.INPD", InputDeviceFile(Keys('1'), true) + Inpu
 const PlayersFileCase kScores{"HighScores.HISC", SEBlock("HISC", "A\0Title\0Ann\0"s + LeU32(5), LeU32(1)), 1,
                               0};
 
-enum class Stands { kNoReading, kRootsOwn, kFolder, kPipe, kLink, kMoreAfter, kEmpty };
+enum class Stands { kNoReading, kRootsOwn, kLink, kMoreAfter, kEmpty };
 
 // Start-up's read of every file from the game folder holding the archive, then the game's write of
 // file (none for the language, which the game never writes); what the game took from file.
@@ -125,11 +133,11 @@ ino_t Inode(const std::string& path) {
 
 }  // namespace
 
-// Whatever stands at the name of a file of the player's, the game starts: what cannot be read is
-// warned of with the reason, what is damaged too, and the game takes its own copy (the tables, the
-// mappings before damage), else its built-in keys; the file is kept whole as "<name>.bad" by the
-// write that comes (the log names the copy) and the new file is one the player can read and write.
-// A link into another folder is read silently and stays a link, its target written.
+// A file of the player's that cannot be read or used does not keep the game from starting: it is
+// warned of with the reason, and the game takes its own copy (the tables, the mappings before
+// damage), else its built-in keys; the file is kept whole as "<name>.bad" by the write that comes
+// (the log names the copy) and the new file is one the player can read and write. A link into
+// another folder is read silently and stays a link, its target written.
 TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
     // Every file with every kind of thing at its name, but where the game did right before: the
     // language, never written, behind a link, and empty files of the settings and the keys.
@@ -142,15 +150,12 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
     } kinds[] = {
         {Stands::kNoReading, all, "Permission denied"},
         {Stands::kRootsOwn, all, "Permission denied"},
-        {Stands::kFolder, all, "it is a folder"},
-        {Stands::kPipe, all, "it is a pipe"},
         {Stands::kLink, {&kScreen, &kSound, &kKeys, &kScores}, ""},
         {Stands::kMoreAfter, {&kScreen, &kSound, &kLanguage}, "5 bytes after its block"},
         {Stands::kMoreAfter, {&kKeys, &kScores}, "Signature not found"},
         {Stands::kEmpty, {&kScores}, "it holds no table"},
         // With no mappings in the archive the built-in ones stand in.
-        {Stands::kFolder, {&kKeys}, "it is a folder", false},
-        {Stands::kPipe, {&kKeys}, "it is a pipe", false},
+        {Stands::kNoReading, {&kKeys}, "Permission denied", false},
     };
     const StartupArchiveOptions bare{.omit = {"Keys.INPD"}};
     StartupArchiveOptions archived = bare;
@@ -170,10 +175,7 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
             const std::string bytes = kind.stands == Stands::kEmpty
                                           ? ""
                                           : file->bytes + (kind.stands == Stands::kMoreAfter ? "more." : "");
-            if (kind.stands == Stands::kFolder) fs::create_directory(name);
-            if (kind.stands == Stands::kPipe) mkfifo(name.c_str(), 0644);
-            if (kind.stands != Stands::kFolder && kind.stands != Stands::kPipe)
-                game.Dir().Write(target, bytes);
+            game.Dir().Write(target, bytes);
             if (kind.stands == Stands::kLink) fs::create_symlink(target, name);
             if (unread) chmod(name.c_str(), kind.stands == Stands::kRootsOwn ? 0600 : 0);
             const ino_t before = Inode(target);
@@ -186,9 +188,8 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
                 unread, [&] { return ReadAndWrite(*file); }, takesPlayers ? file->players : games,
                 kind.stands == Stands::kRootsOwn ? file->name : nullptr));
             const std::string log = game.Log();
-            const bool cannotRead = unread || kind.stands == Stands::kFolder || kind.stands == Stands::kPipe;
             const size_t warned =
-                log.find("\"" + name + (cannotRead ? "\" cannot be read; " : "\" is damaged; "));
+                log.find("\"" + name + (unread ? "\" cannot be read; " : "\" is damaged; "));
             EXPECT_EQ(warned == std::string::npos, kind.why[0] == '\0') << log;
             EXPECT_TRUE(kind.why[0] == '\0' ||
                         log.find(std::string(": ") + kind.why, warned) != std::string::npos)
@@ -204,9 +205,206 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
             EXPECT_EQ(fs::exists(kept), kind.stands != Stands::kLink);
             if (kind.stands == Stands::kLink) continue;
             EXPECT_NE(log.find("\"" + name + "\" is kept as \"" + name + ".bad\""), std::string::npos) << log;
-            EXPECT_TRUE(kind.stands == Stands::kFolder ? fs::is_directory(kept)
-                        : kind.stands == Stands::kPipe ? fs::is_fifo(kept)
-                                                       : game.Dir().Read(kept) == bytes);
+            EXPECT_EQ(game.Dir().Read(kept), bytes);
+        }
+    }
+}
+
+namespace {
+
+// What can stand at a settings name: a file or nothing there, or the name of something else.
+enum class At {
+    kNothing,
+    kFile,
+    kDangling,
+    kLinkToFile,
+    kLinkToFolder,
+    kLinkToPipe,
+    kLinkToSocket,
+    kLinkToDevice,
+    kFolder,
+    kPipe
+};
+
+const std::string kForeign = "not the game's";
+
+bool ALink(At at) {
+    return at != At::kNothing && at != At::kFile && at != At::kFolder && at != At::kPipe;
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Puts at name what the case has there, a link's target in the folder elsewhere; the path of what
+// a write replaces. As root the device is one of the test's own, never the system's "/dev/null".
+std::string Stand(At at, const std::string& name, const fs::path& elsewhere) {
+    std::string target = ALink(at) ? (elsewhere / "target").string() : name;
+    if (at == At::kLinkToDevice) target = geteuid() == 0 ? (elsewhere / "null").string() : "/dev/null";
+    if (at == At::kFile || at == At::kLinkToFile) std::ofstream(target, std::ios::binary) << kForeign;
+    if (at == At::kLinkToFolder || at == At::kFolder) {
+        fs::create_directory(target);
+        std::ofstream(fs::path(target) / "inside") << "held";
+    }
+    if (at == At::kLinkToPipe || at == At::kPipe) {
+        EXPECT_EQ(mkfifo(target.c_str(), 0644), 0);
+    }
+    if (at == At::kLinkToSocket) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, target.c_str(), sizeof address.sun_path - 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        // The socket's name stays when its descriptor goes.
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    if (at == At::kLinkToDevice && geteuid() == 0) {
+        EXPECT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    if (ALink(at)) fs::create_symlink(target, name);
+    return target;
+}
+
+// What stands at each name in folder that begins with prefix: a link and what it names, a folder
+// and what it holds, or the kind of thing.
+std::map<std::string, std::string> Beside(const fs::path& folder, const std::string& prefix) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const fs::file_status status = entry.symlink_status();
+        std::string what = fs::is_symlink(status) ? "link to " + fs::read_symlink(entry.path()).string()
+                           : fs::is_regular_file(status)   ? "file"
+                           : fs::is_fifo(status)           ? "pipe"
+                           : fs::is_socket(status)         ? "socket"
+                           : fs::is_character_file(status) ? "device"
+                                                           : "folder:";
+        if (fs::is_directory(status))
+            for (const auto& inside : fs::directory_iterator(entry.path()))
+                what += " " + inside.path().filename().string() + "=" + Bytes(inside.path());
+        found[name] = what;
+    }
+    return found;
+}
+
+std::map<std::string, std::string> Plus(std::map<std::string, std::string> names, const std::string& name) {
+    if (!name.empty()) names[name] = "file";
+    return names;
+}
+
+// Start-up's read of every file, from the game folder holding the archive "main.FD".
+void ReadAtStart(std::vector<std::unique_ptr<InputDevice>>& keys, HighScoreManager& scores) {
+    FileBlockReader reader;
+    reader.Open(String("main.FD"));
+    FD::File archive(&reader, 0, 10);
+    ReadConfiguration(archive, [&keys](FD::File& from) { keys = ReadKeyMappings(from); });
+    scores.Load();
+}
+
+// The game's write of file as an OK or an entered score makes it, after start-up read every file;
+// whether it was written. A refusal is passed over as the game does (LogWriteFailure).
+bool WriteAsTheGame(const PlayersFileCase& file, const std::vector<std::unique_ptr<InputDevice>>& keys,
+                    HighScoreManager& scores) {
+    try {
+        const std::string name = file.name;
+        if (name == kScreen.name) WriteSettingsFile(String(kScreen.name), ScreenSettings());
+        if (name == kSound.name) WriteSettingsFile(String(kSound.name), SoundSettings());
+        if (name == kKeys.name) {
+            std::vector<InputDevice*> devices;
+            for (const auto& mapping : keys) devices.push_back(mapping.get());
+            WriteKeysFile(devices);
+        }
+        if (name == kScores.name) scores.Save();
+        return true;
+    } catch (const FileWriteError& error) {
+        EXPECT_TRUE(error.notAFile) << error.message.Text();
+        LogWriteFailure(error);
+        return false;
+    }
+}
+
+}  // namespace
+
+// The game renames, keeps aside or replaces only regular files. Where a file, nothing or a link to
+// either stands at a settings name, the game writes there (through the link, at its target), keeping
+// a damaged file as "<file>.bad" beside itself. Where a folder (with a file in it), a pipe, a socket
+// or a device stands at the name or at the end of a link there, found at start-up or put there
+// after it, it is warned of once, naming the file and what it is, and each of two writes refuses
+// it: nothing is renamed or made beside the name or the link's target, and what stands there still
+// holds what it held. "Language.LCFG", which the game never writes, is only warned of at start-up.
+TEST(PlayersFiles, OnlyRegularFilesAreRenamedKeptOrReplaced) {
+    const struct {
+        At at;
+        bool written;
+        const char* kind;  // what stands there, as the warning names it; "" for a file or nothing
+        bool afterStart = false;
+    } cases[] = {
+        {At::kNothing, true, ""},
+        {At::kFile, true, ""},
+        {At::kDangling, true, ""},
+        {At::kLinkToFile, true, ""},
+        {At::kLinkToFolder, false, "a folder"},
+        {At::kLinkToFolder, false, "a folder", true},
+        {At::kLinkToPipe, false, "a pipe"},
+        {At::kLinkToSocket, false, "a socket"},
+        {At::kLinkToDevice, false, "a device"},
+        {At::kLinkToDevice, false, "a device", true},
+        {At::kFolder, false, "a folder"},
+        {At::kPipe, false, "a pipe"},
+    };
+    for (const auto& c : cases) {
+        for (const PlayersFileCase* file : {&kScreen, &kSound, &kKeys, &kScores, &kLanguage}) {
+            const std::string name = file->name;
+            SCOPED_TRACE(name + ", case " + std::to_string(static_cast<int>(c.at)) +
+                         (c.afterStart ? " after" : ""));
+            const TempDir elsewhere;
+            const WorkingFolder game;
+            game.Dir().Write("main.FD", StartupArchive(StartupArchiveOptions{}));
+            std::string target = c.afterStart ? "" : Stand(c.at, name, elsewhere.Absolute());
+            std::vector<std::unique_ptr<InputDevice>> keys;
+            HighScoreManager scores(nullptr);
+            ReadAtStart(keys, scores);
+            if (c.afterStart) target = Stand(c.at, name, elsewhere.Absolute());
+            const fs::path targetFolder = fs::absolute(target).parent_path();
+            const std::string targetName = fs::path(target).filename().string();
+            const auto namesBefore = Beside(".", name);
+            const auto targetsBefore = Beside(targetFolder, targetName);
+
+            const bool writes = file != &kLanguage;
+            for (int ok = 0; ok < 2 && writes; ++ok)
+                EXPECT_EQ(WriteAsTheGame(*file, keys, scores), c.written);
+
+            // What is made or kept: the file at its name or the link's target, a damaged one's copy.
+            const bool kept = c.at == At::kFile || c.at == At::kLinkToFile;
+            const std::string made =
+                writes && (c.at == At::kNothing || c.at == At::kDangling) ? targetName : "";
+            const std::string copy = writes && kept ? targetName + ".bad" : "";
+            EXPECT_EQ(Beside(".", name), ALink(c.at) ? namesBefore : Plus(Plus(namesBefore, made), copy));
+            if (ALink(c.at)) {
+                EXPECT_EQ(Beside(targetFolder, targetName), Plus(Plus(targetsBefore, made), copy));
+            }
+            EXPECT_EQ(fs::is_regular_file(target) && Bytes(target) != kForeign, writes && c.written);
+            EXPECT_EQ(Bytes(target + ".bad") == kForeign, writes && kept);
+            struct stat st;
+            EXPECT_EQ(stat(target.c_str(), &st) == 0 && S_ISCHR(st.st_mode), c.at == At::kLinkToDevice);
+
+            // The warning: once, at the read, or at the first write of what came after it.
+            const std::string log = game.Log();
+            const bool warned = c.kind[0] != '\0' && (!c.afterStart || writes);
+            const std::string opens = "] : \"" + name + "\"";
+            size_t lines = 0;
+            for (size_t at = log.find(opens); at != std::string::npos; at = log.find(opens, at + 1)) ++lines;
+            EXPECT_EQ(lines, warned ? 1u : kept ? (writes ? 2u : 1u) : 0u) << log;
+            if (!warned) continue;
+            const std::string what = ALink(c.at)
+                                         ? "it is a link to " + std::string(c.kind) + " (\"" + target + "\")"
+                                         : "it is " + std::string(c.kind);
+            const std::string said = c.afterStart ? "\" is not written and is left as it is: "
+                                     : writes     ? ", it is left as it is and not written when "
+                                                  : "\" cannot be read; the default settings are used: ";
+            EXPECT_NE(log.find(said), std::string::npos) << log;
+            EXPECT_NE(log.find(": " + what + "\n"), std::string::npos) << log;
         }
     }
 }
