@@ -59,7 +59,7 @@ void ReadSettingsFile(FD::File& archive, const char* name, const char* tag, Bloc
             return;
         } catch (const DExep& error) {
             if (archive.FindEntry(String(name)) == nullptr) throw;
-            reason = error.message;
+            reason = DamageReason(error);
         }
     } else if (file.state == PlayersFile::State::kRead) {
         reason = ReadOnlyBlock(file, name, block, tag);

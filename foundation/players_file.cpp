@@ -65,7 +65,7 @@ String ReadOnlyBlock(const PlayersFile& file, const char* name, DataBlock& block
         if (!reader.AtEnd())
             return Text(std::to_string(reader.Size() - reader.Tell()) + " bytes after its block");
     } catch (const DExep& error) {
-        return error.message;
+        return DamageReason(error);
     }
     return String();
 }

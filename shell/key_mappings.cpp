@@ -6,6 +6,7 @@
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
+#include "foundation/data_block.h"
 #include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
@@ -32,7 +33,7 @@ FileMappings ReadMappings(BlockReader& reader) {
         try {
             reader >> *mapping;
         } catch (const DExep& error) {
-            read.failure = error.message;
+            read.failure = DamageReason(error);
             break;
         }
         read.mappings.push_back(std::move(mapping));
@@ -67,7 +68,7 @@ FileMappings PlayersMappings(const PlayersFile& file) {
         reader.Open(String(kKeysFileName));
         return ReadMappings(reader);
     } catch (const DExep& error) {
-        return {{}, error.message};
+        return {{}, DamageReason(error)};
     }
 }
 

@@ -408,3 +408,37 @@ TEST(PlayersFiles, OnlyRegularFilesAreRenamedKeptOrReplaced) {
         }
     }
 }
+
+// Warnings of damaged files give a block's position as its byte offset in decimal: a block missing
+// after two whole mappings or a table, a block cut short, and one whose prefix overruns what the
+// reader looks ahead.
+TEST(PlayersFiles, DamagePositionsAreByteOffsetsInDecimal) {
+    const std::string mapping = InputDeviceFile(Keys('1'), true);
+    BlockWriter overrun;
+    overrun.tag = "INPD";
+    overrun.prefix = 119;
+    const std::string table = std::to_string(kScores.bytes.size());
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {kKeys.name, kKeys.bytes + "more.", "Signature not found at position 148 in \"Keys.INPD\""},
+        {kKeys.name, mapping + mapping.substr(0, 12), "Damaged block in \"Keys.INPD\" at position 74: "},
+        {kKeys.name, mapping + overrun.SC(), "FR::Buffer is too small at position 74 in \"Keys.INPD\""},
+        {kScores.name, kScores.bytes + "more.",
+         "Signature not found at position " + table + " in \"HighScores.HISC\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const WorkingFolder game;
+        game.Dir().Write("main.FD", StartupArchive(StartupArchiveOptions{}));
+        game.Dir().Write(c.name, c.bytes);
+        std::vector<std::unique_ptr<InputDevice>> keys;
+        HighScoreManager scores(nullptr);
+        ReadAtStart(keys, scores);
+        const std::string log = game.Log();
+        EXPECT_NE(log.find("\"" + std::string(c.name) + "\" is damaged; "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
+}
