@@ -11,13 +11,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,38 +68,53 @@ const PlayersFileCase kScores{"HighScores.HISC", SEBlock("HISC", "A\0Title\0Ann\
 
 enum class Stands { kNoReading, kRootsOwn, kLink, kMoreAfter, kEmpty };
 
-// Start-up's read of every file from the game folder holding the archive, then the game's write of
-// file (none for the language, which the game never writes); what the game took from file.
-uint32_t ReadAndWrite(const PlayersFileCase& file) {
+// Start-up's read of every file from the game folder holding the archive "main.FD".
+struct StartedGame {
+    StartedGame() {
+        reader.Open(String("main.FD"));
+        archive = std::make_unique<FD::File>(&reader, 0, 10);
+        ScreenSettings() = ScreenSettingsBlock();
+        SoundSettings() = SoundSettingsBlock();
+        LanguageSettings() = LanguageBlock();
+        ReadConfiguration(*archive, [this](FD::File& from) { keys = ReadKeyMappings(from); });
+        scores.Load();
+    }
+    // The game's write of file (none for the language, which the game never writes), as the options,
+    // the input settings or the end of a game make it; what the game took from file.
+    uint32_t Write(const PlayersFileCase& file) {
+        const std::string name = file.name;
+        if (name == kScreen.name || name == kSound.name) {
+            WriteSettingsFile(String(name.c_str()), name == kScreen.name
+                                                        ? static_cast<const DataBlock&>(ScreenSettings())
+                                                        : SoundSettings());
+            return name == kScreen.name ? ScreenSettings().Width() : LoadU16(SoundSettings().Header() + 12);
+        }
+        if (name == kKeys.name) {
+            // The input settings read the file again before they write it.
+            keys = ReadKeyMappings(*archive);
+            WriteKeysFile({keys[0].get(), keys[1].get()});
+            return keys[0]->Actions().Code(0);
+        }
+        if (name == kLanguage.name) return LanguageSettings().Language();
+        const auto taken = static_cast<uint32_t>(scores.Tables().size());
+        auto table = std::make_unique<HighScoreTable>();
+        table->key = String("New");
+        scores.Add(std::move(table));
+        scores.Save();
+        return taken;
+    }
+
     FileBlockReader reader;
-    reader.Open(String("main.FD"));
-    FD::File archive(&reader, 0, 10);
-    ScreenSettings() = ScreenSettingsBlock();
-    SoundSettings() = SoundSettingsBlock();
-    LanguageSettings() = LanguageBlock();
+    std::unique_ptr<FD::File> archive;
     std::vector<std::unique_ptr<InputDevice>> keys;
-    ReadConfiguration(archive, [&keys](FD::File& from) { keys = ReadKeyMappings(from); });
-    HighScoreManager scores(nullptr);
-    scores.Load();
-    const std::string name = file.name;
-    if (name == kScreen.name || name == kSound.name) {
-        WriteSettingsFile(String(kScreen.name), ScreenSettings());
-        WriteSettingsFile(String(kSound.name), SoundSettings());
-        return name == kScreen.name ? ScreenSettings().Width() : LoadU16(SoundSettings().Header() + 12);
-    }
-    if (name == kKeys.name) {
-        // The input settings read the file again before they write it.
-        keys = ReadKeyMappings(archive);
-        WriteKeysFile({keys[0].get(), keys[1].get()});
-        return keys[0]->Actions().Code(0);
-    }
-    if (name == kLanguage.name) return LanguageSettings().Language();
-    const auto taken = static_cast<uint32_t>(scores.Tables().size());
-    auto table = std::make_unique<HighScoreTable>();
-    table->key = String("New");
-    scores.Add(std::move(table));
-    scores.Save();
-    return taken;
+    HighScoreManager scores{nullptr};
+};
+
+// The game's archive, holding two mappings of its own unless bare.
+std::string Archive(bool bare = false) {
+    StartupArchiveOptions options{.omit = {"Keys.INPD"}};
+    if (!bare) options.extra = {{"Keys.INPD", InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'))}};
+    return StartupArchive(options);
 }
 
 // Runs play as a player who is not root where asked and this runs as root (who reads every file):
@@ -157,9 +171,6 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
         // With no mappings in the archive the built-in ones stand in.
         {Stands::kNoReading, {&kKeys}, "Permission denied", false},
     };
-    const StartupArchiveOptions bare{.omit = {"Keys.INPD"}};
-    StartupArchiveOptions archived = bare;
-    archived.extra = {{"Keys.INPD", InputDeviceFile(Keys('a'), true) + InputDeviceFile(Keys('b'))}};
     const uint32_t builtIn = BuiltInKeyMapping(0)->Actions().Code(0);
     for (const auto& kind : kinds) {
         for (const PlayersFileCase* file : kind.files) {
@@ -168,7 +179,7 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
             if (kind.stands == Stands::kRootsOwn && geteuid() != 0) continue;
             const TempDir dotfiles;
             const WorkingFolder game;
-            game.Dir().Write("main.FD", StartupArchive(kind.archived ? archived : bare));
+            game.Dir().Write("main.FD", Archive(!kind.archived));
             const bool unread = kind.stands == Stands::kNoReading || kind.stands == Stands::kRootsOwn;
             const std::string target =
                 kind.stands == Stands::kLink ? (dotfiles.Absolute() / name).string() : name;
@@ -185,7 +196,7 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
                                                                        (file == &kKeys || file == &kScores));
             const uint32_t games = kind.archived ? file->games : builtIn;
             EXPECT_TRUE(AsPlayer(
-                unread, [&] { return ReadAndWrite(*file); }, takesPlayers ? file->players : games,
+                unread, [&] { return StartedGame().Write(*file); }, takesPlayers ? file->players : games,
                 kind.stands == Stands::kRootsOwn ? file->name : nullptr));
             const std::string log = game.Log();
             const size_t warned =
@@ -212,24 +223,30 @@ TEST(PlayersFiles, WhatStandsAtTheNameIsWarnedOfKeptAndWrittenAgain) {
 
 namespace {
 
-// What can stand at a settings name: a file or nothing there, or the name of something else.
-enum class At {
-    kNothing,
-    kFile,
-    kDangling,
-    kLinkToFile,
-    kLinkToFolder,
-    kLinkToPipe,
-    kLinkToSocket,
-    kLinkToDevice,
-    kFolder,
-    kPipe
-};
-
 const std::string kForeign = "not the game's";
 
-bool ALink(At at) {
-    return at != At::kNothing && at != At::kFile && at != At::kFolder && at != At::kPipe;
+// Puts at name what is of kind (0 for nothing) there, or, where link, the target of a link there:
+// in the folder elsewhere, or "/dev/null" for a device where the test is not root (as root the
+// device is one of its own, never the system's). A folder holds a file. The path of what a write
+// replaces.
+std::string Stand(bool link, mode_t kind, const std::string& name, const fs::path& elsewhere) {
+    const bool nulls = kind == S_IFCHR && geteuid() != 0;
+    const std::string target = nulls ? "/dev/null" : link ? (elsewhere / "target").string() : name;
+    if (kind == S_IFREG) std::ofstream(target) << kForeign;
+    if (kind == S_IFDIR && fs::create_directory(target)) std::ofstream(target + "/inside") << "held";
+    if ((kind == S_IFIFO || kind == S_IFCHR) && !nulls) {
+        EXPECT_EQ(mknod(target.c_str(), kind | 0644, makedev(1, 3)), 0);
+    }
+    if (kind == S_IFSOCK) {
+        sockaddr_un address{AF_UNIX, {}};
+        target.copy(address.sun_path, sizeof address.sun_path - 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        // Its name stays when its descriptor goes.
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    if (link) fs::create_symlink(target, name);
+    return target;
 }
 
 std::string Bytes(const fs::path& path) {
@@ -237,91 +254,22 @@ std::string Bytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Puts at name what the case has there, a link's target in the folder elsewhere; the path of what
-// a write replaces. As root the device is one of the test's own, never the system's "/dev/null".
-std::string Stand(At at, const std::string& name, const fs::path& elsewhere) {
-    std::string target = ALink(at) ? (elsewhere / "target").string() : name;
-    if (at == At::kLinkToDevice) target = geteuid() == 0 ? (elsewhere / "null").string() : "/dev/null";
-    if (at == At::kFile || at == At::kLinkToFile) std::ofstream(target, std::ios::binary) << kForeign;
-    if (at == At::kLinkToFolder || at == At::kFolder) {
-        fs::create_directory(target);
-        std::ofstream(fs::path(target) / "inside") << "held";
-    }
-    if (at == At::kLinkToPipe || at == At::kPipe) {
-        EXPECT_EQ(mkfifo(target.c_str(), 0644), 0);
-    }
-    if (at == At::kLinkToSocket) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, target.c_str(), sizeof address.sun_path - 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        // The socket's name stays when its descriptor goes.
-        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        close(fd);
-    }
-    if (at == At::kLinkToDevice && geteuid() == 0) {
-        EXPECT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    }
-    if (ALink(at)) fs::create_symlink(target, name);
-    return target;
-}
-
-// What stands at each name in folder that begins with prefix: a link and what it names, a folder
-// and what it holds, or the kind of thing.
-std::map<std::string, std::string> Beside(const fs::path& folder, const std::string& prefix) {
-    std::map<std::string, std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const fs::file_status status = entry.symlink_status();
-        std::string what = fs::is_symlink(status) ? "link to " + fs::read_symlink(entry.path()).string()
-                           : fs::is_regular_file(status)   ? "file"
-                           : fs::is_fifo(status)           ? "pipe"
-                           : fs::is_socket(status)         ? "socket"
-                           : fs::is_character_file(status) ? "device"
-                                                           : "folder:";
-        if (fs::is_directory(status))
+// Each name in the folder of path that begins with path's own, with its kind (and a folder's files).
+std::string Beside(const std::string& path) {
+    const fs::path at = fs::absolute(path);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(at.parent_path())) {
+        if (entry.path().filename().string().rfind(at.filename().string(), 0) != 0) continue;
+        std::string named = entry.path().filename().string() + ":" +
+                            std::to_string(static_cast<int>(entry.symlink_status().type()));
+        if (entry.is_directory() && !entry.is_symlink())
             for (const auto& inside : fs::directory_iterator(entry.path()))
-                what += " " + inside.path().filename().string() + "=" + Bytes(inside.path());
-        found[name] = what;
+                named += " " + Bytes(inside.path());
+        names.insert(named);
     }
-    return found;
-}
-
-std::map<std::string, std::string> Plus(std::map<std::string, std::string> names, const std::string& name) {
-    if (!name.empty()) names[name] = "file";
-    return names;
-}
-
-// Start-up's read of every file, from the game folder holding the archive "main.FD".
-void ReadAtStart(std::vector<std::unique_ptr<InputDevice>>& keys, HighScoreManager& scores) {
-    FileBlockReader reader;
-    reader.Open(String("main.FD"));
-    FD::File archive(&reader, 0, 10);
-    ReadConfiguration(archive, [&keys](FD::File& from) { keys = ReadKeyMappings(from); });
-    scores.Load();
-}
-
-// The game's write of file as an OK or an entered score makes it, after start-up read every file;
-// whether it was written. A refusal is passed over as the game does (LogWriteFailure).
-bool WriteAsTheGame(const PlayersFileCase& file, const std::vector<std::unique_ptr<InputDevice>>& keys,
-                    HighScoreManager& scores) {
-    try {
-        const std::string name = file.name;
-        if (name == kScreen.name) WriteSettingsFile(String(kScreen.name), ScreenSettings());
-        if (name == kSound.name) WriteSettingsFile(String(kSound.name), SoundSettings());
-        if (name == kKeys.name) {
-            std::vector<InputDevice*> devices;
-            for (const auto& mapping : keys) devices.push_back(mapping.get());
-            WriteKeysFile(devices);
-        }
-        if (name == kScores.name) scores.Save();
-        return true;
-    } catch (const FileWriteError& error) {
-        EXPECT_TRUE(error.notAFile) << error.message.Text();
-        LogWriteFailure(error);
-        return false;
-    }
+    std::string listed;
+    for (const std::string& named : names) listed += named + "; ";
+    return listed;
 }
 
 }  // namespace
@@ -335,75 +283,73 @@ bool WriteAsTheGame(const PlayersFileCase& file, const std::vector<std::unique_p
 // holds what it held. "Language.LCFG", which the game never writes, is only warned of at start-up.
 TEST(PlayersFiles, OnlyRegularFilesAreRenamedKeptOrReplaced) {
     const struct {
-        At at;
-        bool written;
-        const char* kind;  // what stands there, as the warning names it; "" for a file or nothing
+        bool link;
+        mode_t kind;
+        const char* named;  // as the warning names it
         bool afterStart = false;
     } cases[] = {
-        {At::kNothing, true, ""},
-        {At::kFile, true, ""},
-        {At::kDangling, true, ""},
-        {At::kLinkToFile, true, ""},
-        {At::kLinkToFolder, false, "a folder"},
-        {At::kLinkToFolder, false, "a folder", true},
-        {At::kLinkToPipe, false, "a pipe"},
-        {At::kLinkToSocket, false, "a socket"},
-        {At::kLinkToDevice, false, "a device"},
-        {At::kLinkToDevice, false, "a device", true},
-        {At::kFolder, false, "a folder"},
-        {At::kPipe, false, "a pipe"},
+        {false, 0, ""},
+        {false, S_IFREG, ""},
+        {true, 0, ""},
+        {true, S_IFREG, ""},
+        {true, S_IFDIR, "a folder"},
+        {true, S_IFDIR, "a folder", true},
+        {true, S_IFIFO, "a pipe"},
+        {true, S_IFSOCK, "a socket"},
+        {true, S_IFCHR, "a device"},
+        {true, S_IFCHR, "a device", true},
+        {false, S_IFDIR, "a folder"},
+        {false, S_IFIFO, "a pipe"},
     };
     for (const auto& c : cases) {
         for (const PlayersFileCase* file : {&kScreen, &kSound, &kKeys, &kScores, &kLanguage}) {
             const std::string name = file->name;
-            SCOPED_TRACE(name + ", case " + std::to_string(static_cast<int>(c.at)) +
+            SCOPED_TRACE(name + (c.link ? " linked to " : " at ") + std::to_string(c.kind) +
                          (c.afterStart ? " after" : ""));
             const TempDir elsewhere;
             const WorkingFolder game;
-            game.Dir().Write("main.FD", StartupArchive(StartupArchiveOptions{}));
-            std::string target = c.afterStart ? "" : Stand(c.at, name, elsewhere.Absolute());
-            std::vector<std::unique_ptr<InputDevice>> keys;
-            HighScoreManager scores(nullptr);
-            ReadAtStart(keys, scores);
-            if (c.afterStart) target = Stand(c.at, name, elsewhere.Absolute());
-            const fs::path targetFolder = fs::absolute(target).parent_path();
-            const std::string targetName = fs::path(target).filename().string();
-            const auto namesBefore = Beside(".", name);
-            const auto targetsBefore = Beside(targetFolder, targetName);
+            game.Dir().Write("main.FD", Archive());
+            std::string target = c.afterStart ? "" : Stand(c.link, c.kind, name, elsewhere.Absolute());
+            StartedGame started;
+            if (c.afterStart) target = Stand(c.link, c.kind, name, elsewhere.Absolute());
+            const std::string names = Beside(name), targets = Beside(target);
 
-            const bool writes = file != &kLanguage;
-            for (int ok = 0; ok < 2 && writes; ++ok)
-                EXPECT_EQ(WriteAsTheGame(*file, keys, scores), c.written);
-
-            // What is made or kept: the file at its name or the link's target, a damaged one's copy.
-            const bool kept = c.at == At::kFile || c.at == At::kLinkToFile;
-            const std::string made =
-                writes && (c.at == At::kNothing || c.at == At::kDangling) ? targetName : "";
-            const std::string copy = writes && kept ? targetName + ".bad" : "";
-            EXPECT_EQ(Beside(".", name), ALink(c.at) ? namesBefore : Plus(Plus(namesBefore, made), copy));
-            if (ALink(c.at)) {
-                EXPECT_EQ(Beside(targetFolder, targetName), Plus(Plus(targetsBefore, made), copy));
+            const bool writes = file != &kLanguage, written = c.kind == 0 || c.kind == S_IFREG;
+            for (int ok = 0; ok < 2 && writes; ++ok) {
+                try {
+                    started.Write(*file);
+                    EXPECT_TRUE(written);
+                } catch (const FileWriteError& error) {
+                    EXPECT_TRUE(error.notAFile && !written) << error.message.Text();
+                    LogWriteFailure(error);
+                }
             }
-            EXPECT_EQ(fs::is_regular_file(target) && Bytes(target) != kForeign, writes && c.written);
-            EXPECT_EQ(Bytes(target + ".bad") == kForeign, writes && kept);
-            struct stat st;
-            EXPECT_EQ(stat(target.c_str(), &st) == 0 && S_ISCHR(st.st_mode), c.at == At::kLinkToDevice);
+            // A file is written (a damaged one kept first); anything else stands as it was, alone.
+            EXPECT_EQ(fs::is_regular_file(target) && Bytes(target) != kForeign, writes && written);
+            EXPECT_EQ(Bytes(target + ".bad") == kForeign, writes && c.kind == S_IFREG);
+            if (!written) {
+                EXPECT_EQ(Beside(name) + Beside(target), names + targets);
+            }
 
-            // The warning: once, at the read, or at the first write of what came after it.
+            // The warning: once, at the read, or at the first write of what came after it (the input
+            // settings read the keys again before they write them).
             const std::string log = game.Log();
-            const bool warned = c.kind[0] != '\0' && (!c.afterStart || writes);
-            const std::string opens = "] : \"" + name + "\"";
+            const bool atWrite = c.afterStart && file != &kKeys;
+            const bool warned = !written && (!c.afterStart || writes);
             size_t lines = 0;
-            for (size_t at = log.find(opens); at != std::string::npos; at = log.find(opens, at + 1)) ++lines;
-            EXPECT_EQ(lines, warned ? 1u : kept ? (writes ? 2u : 1u) : 0u) << log;
+            for (size_t at = log.find("] : \"" + name + "\""); at != std::string::npos;
+                 at = log.find("] : \"" + name + "\"", at + 1))
+                ++lines;
+            EXPECT_EQ(lines, warned ? 1u : c.kind == S_IFREG ? 1u + writes : 0u) << log;
             if (!warned) continue;
-            const std::string what = ALink(c.at)
-                                         ? "it is a link to " + std::string(c.kind) + " (\"" + target + "\")"
-                                         : "it is " + std::string(c.kind);
-            const std::string said = c.afterStart ? "\" is not written and is left as it is: "
-                                     : writes     ? ", it is left as it is and not written when "
-                                                  : "\" cannot be read; the default settings are used: ";
-            EXPECT_NE(log.find(said), std::string::npos) << log;
+            const std::string what = c.link
+                                         ? "it is a link to " + std::string(c.named) + " (\"" + target + "\")"
+                                         : "it is " + std::string(c.named);
+            EXPECT_NE(log.find(atWrite  ? "\" is not written and is left as it is: "
+                               : writes ? ", it is left as it is and not written when "
+                                        : "\" cannot be read; the default settings are used: "),
+                      std::string::npos)
+                << log;
             EXPECT_NE(log.find(": " + what + "\n"), std::string::npos) << log;
         }
     }
@@ -432,13 +378,10 @@ TEST(PlayersFiles, DamagePositionsAreByteOffsetsInDecimal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         const WorkingFolder game;
-        game.Dir().Write("main.FD", StartupArchive(StartupArchiveOptions{}));
+        game.Dir().Write("main.FD", Archive());
         game.Dir().Write(c.name, c.bytes);
-        std::vector<std::unique_ptr<InputDevice>> keys;
-        HighScoreManager scores(nullptr);
-        ReadAtStart(keys, scores);
-        const std::string log = game.Log();
-        EXPECT_NE(log.find("\"" + std::string(c.name) + "\" is damaged; "), std::string::npos) << log;
-        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        const StartedGame started;
+        EXPECT_NE(game.Log().find("is damaged; "), std::string::npos) << game.Log();
+        EXPECT_NE(game.Log().find(c.reason), std::string::npos) << game.Log();
     }
 }

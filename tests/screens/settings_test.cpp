@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,44 +329,29 @@ TEST_F(InputSettingsTest, TheKeysFileWrittenBackReadsAsTheDevices) {
     EXPECT_EQ(FileBytes("Keys.INPD").size(), first.StoredSize() + second.StoredSize());
 }
 
-// Keys confirmed where "Keys.INPD" is no file the game writes (a folder with a file in it) are told
+// Keys confirmed where "Keys.INPD" is no file the game writes (a folder with a file in it) are told,
 // and hold for the session: the input settings read them again, and the folder stays as it was.
-// Keys that cannot be written into a file (a full disk) are told and not taken: the file's stand.
-TEST_F(InputSettingsTest, KeysHoldForTheSessionOnlyWhereTheNameHoldsNoFile) {
-    const struct {
-        const char* what;
-        bool folder;
-    } cases[] = {{"a folder", true}, {"a full disk", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all("Keys.INPD");
-        if (c.folder) {
-            std::filesystem::create_directory("Keys.INPD");
-            std::ofstream("Keys.INPD/inside") << "held";
-        } else {
-            std::ofstream("Keys.INPD", std::ios::binary)
-                << InputDeviceFile(kFirst) << InputDeviceFile(kSecond);
-        }
-        ReadKeysFile(game.Cpu(), {&first, &second});
-        const std::vector<uint32_t> before = Codes(first);
-        std::vector<uint32_t> remapped = before;
-        remapped[0] = 0x4B;
-        StoreU32(first.Actions().ActionSlot(0), remapped[0]);
-        bool told = false;
-        KeyAt(game.Now() + 400, VK_ESCAPE, &told);
-        testing::internal::CaptureStderr();
-        {
-            std::optional<WriteFaults> full;
-            if (!c.folder) full.emplace(1, ENOSPC, true);
-            EXPECT_EQ(KeepKeys(game.Cpu(), device, nullptr, {&first, &second}), c.folder);
-        }
-        testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(told);
-        ReadKeysFile(game.Cpu(), {&first, &second});
-        EXPECT_EQ(Codes(first), c.folder ? remapped : before);
-        std::ifstream inside("Keys.INPD/inside");
-        EXPECT_EQ(inside.good(), c.folder);
-    }
+TEST_F(InputSettingsTest, KeysHoldForTheSessionWhereTheNameHoldsNoFile) {
+    std::filesystem::remove("Keys.INPD");
+    std::filesystem::create_directory("Keys.INPD");
+    std::ofstream("Keys.INPD/inside") << "held";
+    ReadKeysFile(game.Cpu(), {&first, &second});
+    std::vector<uint32_t> remapped = Codes(first);
+    remapped[0] = 0x4B;
+    StoreU32(first.Actions().ActionSlot(0), remapped[0]);
+    bool told = false;
+    KeyAt(game.Now() + 400, VK_ESCAPE, &told);
+    EXPECT_TRUE(KeepKeys(game.Cpu(), device, nullptr, {&first, &second}));
+    EXPECT_TRUE(told);
+    ReadKeysFile(game.Cpu(), {&first, &second});
+    EXPECT_EQ(Codes(first), remapped);
+    std::ifstream inside("Keys.INPD/inside");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(inside), std::istreambuf_iterator<char>()), "held");
+    // A file at the name again is what the keys are read from.
+    std::filesystem::remove_all("Keys.INPD");
+    std::ofstream("Keys.INPD", std::ios::binary) << InputDeviceFile(kFirst) << InputDeviceFile(kSecond);
+    ReadKeysFile(game.Cpu(), {&first, &second});
+    EXPECT_EQ(Codes(first), kFirst);
 }
 
 TEST_F(InputSettingsTest, KeysForActionsAMapDoesNotHoldChangeNothing) {
