@@ -262,13 +262,6 @@ void FW::Close() {
     const int error = errno;
     fd_ = lock;
     if (closed != 0) Fail(error);
-    try {
-        // What the player put at the name meanwhile is refused as at the start.
-        RefuseWhatIsNotAFile(kCannotWriteFile, name_, target_);
-    } catch (const FileWriteError&) {
-        Abandon();
-        throw;
-    }
     if (rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
     // Only the lock goes now: the content was synced, and its close checked.
     close(fd_);
