@@ -203,6 +203,13 @@ wait_for() {
     done
     fail "$name: $check did not pass within $seconds s"
 }
+# A message box: white text standing in the middle of the screen, where the menus leave it dark.
+box_at() { [ "$(colour_count "$1" 100 200 440 80 "$WHITE")" -ge 100 ]; }
+# The box that tells a failure: its screenshot, then Escape closes it.
+close_box() {
+    wait_for "$1" 5 box_at
+    key Escape
+}
 # Clicks (x, y) until the named check passes on a fresh screenshot, taken half a second after the
 # click; at most three times.
 click_until() {

@@ -31,7 +31,13 @@
 #   the log warns of each ("4 bytes after its block"), the options window's OK keeps the first two as
 #   "<name>.bad", and "Language.LCFG", which the game never writes, stays as it is; then "Tonvik
 #   --lang 2", put in the game folder as an install puts it and run there as the player, keeps it
-#   byte for byte as "Language.LCFG.bad" and writes language 2 as one block.
+#   byte for byte as "Language.LCFG.bad" and writes language 2 as one block;
+# - "Screen.SCRS" and "HighScores.HISC" links to folders elsewhere (each with a file in it),
+#   "Sound.SNDS" and "Keys.INPD" links to "/dev/null", the game run by whoever runs the play (root
+#   in CI): the game starts and its log warns of each once, naming what it links to; the options
+#   window's OK tells each settings file in a box of its own, and a one-player arcade game's score,
+#   entered, tells the high scores'; afterwards the links, the folders with what they hold and
+#   "/dev/null" (a character device) stand as they were, with nothing renamed or made beside them.
 # Screenshots are checked by colour and place and stay in $SHOTS (default
 # build/ci-shots/damaged-settings). Every wait is bounded. The display is 1024x768.
 #     .ci/play_damaged_settings.sh [BUILD_DIR]
@@ -74,6 +80,8 @@ warned_of() {
 }
 
 input_settings() { [ "$(colour_count "$1" 20 100 40 14 "$WHITE")" -ge 20 ]; }
+# The high-score name entry: the name shown in its field.
+name_entry() { [ "$(colour_count "$1" 280 112 80 14 "$WHITE")" -ge 30 ]; }
 # Both players' columns of the input settings: each has its name and a key name on every one of the
 # eight action rows (a key's name lights more pixels than the stars behind it could).
 both_players_keys() {
@@ -332,3 +340,66 @@ cmp -s "$GAME/Language.LCFG.bad" "$SHOTS/Language.LCFG" ||
     fail "Tonvik did not write language 2 as one block"
 echo "== blocks with more after them were warned of, kept as .bad by the options' OK, and the" \
     "language by Tonvik, in $(($(date +%s) - START)) s"
+
+# --- settings names linked to folders elsewhere and to a device ---
+START=$(date +%s)
+rm -f "$GAME"/*.bad "$GAME/vondrel.log" "$GAME/Language.LCFG" "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" \
+    "$GAME/Keys.INPD" "$GAME/HighScores.HISC"
+ELSEWHERE=$(mktemp -d)
+mkdir "$ELSEWHERE/afolder" "$ELSEWHERE/Music"
+printf 'notes of the player\n' >"$ELSEWHERE/afolder/notes.txt"
+printf 'a song\n' >"$ELSEWHERE/Music/song.ogg"
+ln -s "$ELSEWHERE/afolder" "$GAME/Screen.SCRS"
+ln -s "$ELSEWHERE/Music" "$GAME/HighScores.HISC"
+ln -s /dev/null "$GAME/Sound.SNDS"
+ln -s /dev/null "$GAME/Keys.INPD"
+# What stands there: the links, everything in the folders elsewhere with its type, size and bytes,
+# and what in /dev begins as "null" does, with its type and device numbers.
+standing() {
+    local file
+    for file in Screen.SCRS HighScores.HISC Sound.SNDS Keys.INPD; do echo "$file -> $(readlink "$GAME/$file")"; done
+    (cd "$ELSEWHERE" && find . -exec stat -c '%F %n %s' {} + | sort && cat afolder/notes.txt Music/song.ogg)
+    find /dev -maxdepth 1 -name 'null*' -exec stat -c '%F %n %t:%T' {} + | sort
+}
+standing >"$SHOTS/links-before"
+launch_game
+wait_for 14-links-main 10 main_column
+# Each is warned of once, naming what it links to.
+for file in Screen.SCRS HighScores.HISC Sound.SNDS Keys.INPD; do
+    warned_of "$file" "it is a link to a \(folder\|device\) (\"\($ELSEWHERE/[A-Za-z]*\|/dev/null\)\")$"
+done
+# The options window's OK: a box for each settings file, naming it.
+click_until 15-links-options "$MENU_X" "$(menu_y 5)" options_column
+click "$MENU_X" "$(menu_y 1)"
+wait_for 15-links-options-window 5 volume_full
+click "${OPTIONS_OK[@]}"
+close_box 16-links-screen-told
+close_box 16-links-sound-told
+wait_for 16-links-written 5 options_column
+# A one-player arcade game, left at once: its score is entered (Escape takes the name shown), the
+# high scores' box closed, and the table shown.
+click_until 17-links-back "$MENU_X" "$(menu_y 2)" main_column
+click_until 17-links-new-game "$MENU_X" "$(menu_y 0)" new_game
+click_until 17-links-players "$MENU_X" "$(menu_y 1)" players
+click "$MENU_X" "$(menu_y 0)"
+sleep 2
+key Escape
+key y
+wait_for 18-links-name-entry 10 name_entry
+key Escape
+close_box 18-links-scores-told
+sleep 0.5
+shot 18-links-scores-shown
+key Escape
+wait_for 19-links-main 5 main_column
+stop_game
+no_engine_error
+for file in Screen.SCRS HighScores.HISC Sound.SNDS Keys.INPD; do
+    [ "$(grep -c "\] : \"$file\"" "$GAME/vondrel.log")" = 1 ] || fail "the log does not warn of $file once"
+done
+standing >"$SHOTS/links-after"
+diff "$SHOTS/links-before" "$SHOTS/links-after" >&2 || fail "what the settings names link to did not stand as it was"
+[ -c /dev/null ] || fail "/dev/null is no longer a character device"
+rm -rf "$ELSEWHERE"
+echo "== settings names linked to folders and to /dev/null were warned of once, told at each write and" \
+    "left standing as they were in $(($(date +%s) - START)) s"

@@ -2,8 +2,8 @@
 # The game's own files on a disk that fills up and on a read-only folder, played under Xvfb with
 # injected mouse and key events (xdotool) on the demo game:
 # - the game folder on a 4 MB tmpfs: the screen options written with room; the disk filled; the
-#   options changed again: the box names "Screen.SCRS" and the reason, "Screen.SCRS" and
-#   "Sound.SNDS" stay byte for byte, and the main menu goes on;
+#   options changed again: a box for each of "Screen.SCRS" and "Sound.SNDS" names it and the
+#   reason, both files stay byte for byte, and the main menu goes on;
 # - with room again, a campaign's save, loaded from the main menu; the disk filled; saved over:
 #   the box names the save and the reason, the save stays byte for byte, and the star system goes
 #   on; the space freed, the same save is written, and it loads;
@@ -88,19 +88,11 @@ main_menu() { entry_at "$1" 0 && entry_at "$1" 6; }
 planets() { [ "$(lit_count "$1" 185 225 30 30)" -ge 800 ] && [ "$(lit_count "$1" 425 225 30 30)" -ge 800 ]; }
 # A row of the save and load screens at index k.
 row_at() { [ "$(lit_count "$1" 560 $((86 + 30 * $2)) 40 14)" -ge 16 ]; }
-# The message box: white text standing in the middle of the screen, where the menus leave it dark.
-box_at() { [ "$(colour_count "$1" 100 200 440 80 "$WHITE")" -ge 100 ]; }
 # Clicks (x, y) until the check passes on the screenshot named; at most three times.
 press() {
     local name=$1 x=$2 y=$3 check=$4
     click_until "$name" "$x" "$y" "$check"
 }
-# The box that tells a failure: its screenshot, then Escape closes it.
-close_box() {
-    wait_for "$1" 5 box_at
-    key Escape
-}
-
 options_window() { [ "$(lit_count "$1" $((PLUS[0] - 8)) $((PLUS[1] - 8)) 12 12)" -ge 5 ]; }
 options_column() { entry_at "$1" 2 && ! entry_at "$1" 5; }
 # The screen options from the main menu: one volume button, then OK; the options column stays.
@@ -157,7 +149,9 @@ cp "$GAME/Screen.SCRS" "$GAME/Sound.SNDS" "$WORK/"
 fill_disk
 change_settings full-3 "${PLUS[@]}"
 close_box full-3-told
+close_box full-3-told-sound
 said 'Error on writing into file "Screen.SCRS": No space left on device'
+said 'Error on writing into file "Sound.SNDS": No space left on device'
 cmp -s "$GAME/Screen.SCRS" "$WORK/Screen.SCRS" && cmp -s "$GAME/Sound.SNDS" "$WORK/Sound.SNDS" ||
     fail "full-3: the settings files changed on the full disk"
 wait_for full-3-played-on 5 options_column

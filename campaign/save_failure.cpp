@@ -6,6 +6,6 @@
 
 void TellSaveFailure(Processor& processor, InputDevice* input, DialogWindow* parent,
                      const FileWriteError& error) {
-    LogEngineError(error);
+    LogWriteFailure(error);
     if (input != nullptr) MessageBox(processor, input, parent, error.message, kMessageBoxOk, nullptr, 0);
 }

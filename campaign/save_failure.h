@@ -9,7 +9,8 @@ class FileWriteError;
 class InputDevice;
 class Processor;
 
-// Logs the error and shows its message (which names the file and the reason) in the game's message
-// box, over parent when there is one, run with input; without an input device it is only logged.
+// Logs the error (LogWriteFailure: a refusal of what is not a file was warned of once already) and
+// shows its message (which names the file and the reason) in the game's message box, over parent
+// when there is one, run with input; without an input device it is only logged.
 void TellSaveFailure(Processor& processor, InputDevice* input, DialogWindow* parent,
                      const FileWriteError& error);

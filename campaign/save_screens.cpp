@@ -239,7 +239,7 @@ void KeepListPosition() {
     try {
         SaveSavePos();
     } catch (const FileWriteError& error) {
-        LogEngineError(error);
+        LogWriteFailure(error);
     }
 }
 

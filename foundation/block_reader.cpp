@@ -135,7 +135,7 @@ void BlockReader::Skip(uint32_t n) {
 
 // The look-ahead's overflow, named by the file and the position it happened at.
 void BlockReader::ThrowBufferTooSmall() const {
-    ThrowFatalCoded(1, 0, "FR::Buffer is too small at position %x in \"%s\"", Tell(), Name().Text());
+    ThrowFatalCoded(1, 0, "FR::Buffer is too small at position %u in \"%s\"", Tell(), Name().Text());
 }
 
 uint32_t BlockReader::PeekAt(void* destination, uint32_t n, uint32_t offset) {

@@ -42,8 +42,9 @@ bool ReadArchiveCopy(FD::File& archive, const char* name, Block& block) {
 // The settings files are the player's: one that cannot be read (no permission, a folder or a pipe
 // at its name), is damaged (a disk that filled up, a cut copy, bytes after its block), holds
 // another kind of block or values the game cannot use (another version's, a hand's) starts the
-// game with the default settings, the archive's copy or else the built-in ones. The game keeps the
-// file when it next writes the settings (when), if it writes them at all. tag: the file's own kind. Without a
+// game with the default settings, the archive's copy or else the built-in ones. The game keeps a
+// regular file when it next writes the settings (when), if it writes them at all; anything else
+// stays as it is and is not written. tag: the file's own kind. Without a
 // file of the player's the archive's entry is the game's own data: its values are taken unchecked. One that
 // is missing, loose and in the archive, stays an error.
 template <class Block>
@@ -58,7 +59,7 @@ void ReadSettingsFile(FD::File& archive, const char* name, const char* tag, Bloc
             return;
         } catch (const DExep& error) {
             if (archive.FindEntry(String(name)) == nullptr) throw;
-            reason = error.message;
+            reason = DamageReason(error);
         }
     } else if (file.state == PlayersFile::State::kRead) {
         reason = ReadOnlyBlock(file, name, block, tag);

@@ -53,6 +53,11 @@ bool Taken(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+bool RegularFile(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The name the next copy of path is kept as, as far as a look tells; nothing when every one is
 // taken.
 std::optional<std::string> FreeCopyName(const std::string& path) {
@@ -84,18 +89,24 @@ void Unmark(const char* name) {
     Marked().erase(name);
 }
 
+void Mark(const char* name, FileId id) {
+    std::lock_guard<std::mutex> lock(MarkedMutex());
+    Marked().insert_or_assign(name, id);
+}
+
 // Logs "\"<name>\" is damaged; <instead>..." (or "cannot be read") and marks what stands at name to
 // be kept.
 void Report(const char* name, bool unreadable, const std::string& instead, const char* when,
             const String& reason) {
     const std::string path = when != nullptr ? KeptPath(name) : std::string();
     const std::optional<FileId> id = IdOf(path);
-    if (id) {
-        std::lock_guard<std::mutex> lock(MarkedMutex());
-        Marked().insert_or_assign(name, *id);
-    }
-    const std::optional<std::string> copyName = id ? FreeCopyName(path) : std::nullopt;
-    const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when : "";
+    if (id) Mark(name, *id);
+    const bool aFile = id && RegularFile(path);
+    const std::optional<std::string> copyName = aFile ? FreeCopyName(path) : std::nullopt;
+    const std::string kept = copyName ? ", the file is kept as \"" + *copyName + "\" when " + when
+                             : id && !aFile
+                                 ? std::string(", it is left as it is and not written when ") + when
+                                 : "";
     const std::string line = "\"" + std::string(name) + "\" " +
                              (unreadable ? "cannot be read" : "is damaged") + "; " + instead + kept + ": " +
                              std::string(reason.View());
@@ -113,6 +124,12 @@ std::string DamagedCopyName(const std::string& path, int number) {
 // written straight into a name made only where none is, so that no copy name ever holds less; that
 // copy needs the file to be readable.
 std::string KeepAside(const std::string& path, std::string& kept) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return FailedAs(DamagedCopyName(path, 1), errno);
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+        return ": \"" + path + "\" is not a file";
+    }
     std::optional<std::string> bytes;
     for (int number = 1; number <= kMostDamagedCopies; ++number) {
         const std::string copy = DamagedCopyName(path, number);
@@ -157,6 +174,8 @@ void KeepDamagedFile(const char* name) {
         if (!Marked().contains(name)) return;
     }
     const std::optional<std::string> path = MarkedPath(name);
+    // What is not a file stays as it is, and marked: the write refuses it, and it was warned of.
+    if (path && !RegularFile(*path)) return;
     // Keeping is a courtesy to the player: a file that cannot be kept is logged, does not stop the
     // write, and is tried again before the next while it is still there.
     std::string kept;
@@ -175,4 +194,11 @@ void KeepDamagedFile(const char* name) {
 
 void ForgetDamagedFile(const char* name) {
     Unmark(name);
+}
+
+void WarnNotWritten(const char* name, const std::string& reason) {
+    if (ReportedDamaged(name)) return;
+    if (const std::optional<FileId> id = IdOf(KeptPath(name))) Mark(name, *id);
+    const std::string line = "\"" + std::string(name) + "\" is not written and is left as it is: " + reason;
+    WriteLog(kLogFile, line.c_str());
 }

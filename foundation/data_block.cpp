@@ -1,10 +1,12 @@
 #include "foundation/data_block.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "foundation/block_reader.h"
@@ -35,7 +37,18 @@ uint32_t TagWord(const char* tag) {
 }
 
 [[noreturn]] void Damaged(const BlockReader& reader, uint32_t position, const char* what) {
-    ThrowFatal("Damaged block in \"%s\" at position %x: %s", reader.Name().Text(), position, what);
+    ThrowFatal("Damaged block in \"%s\" at position %u: %s", reader.Name().Text(), position, what);
+}
+
+String NoBlockText(const std::string& position, const String& file) {
+    const std::string text = "Signature not found at position " + position + " in \"" + file.Text() + "\"";
+    return String::FromBytes(text.data(), text.size());
+}
+
+std::string InHex(uint32_t value) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%x", value);
+    return digits;
 }
 
 // What the mark of a block says, found by peeking: nothing is consumed.
@@ -229,8 +242,7 @@ FW& operator<<(FW& fw, const DataBlock& block) {
 BlockReader& operator>>(BlockReader& reader, DataBlock& block) {
     const uint64_t limit = std::min<uint64_t>(reader.blockLimit_, reader.Size());
     BlockMark mark;
-    if (!Recognize(reader, mark, limit))
-        ThrowWarn(5, 0, "Signature not found at position %x in \"%s\"", reader.Tell(), reader.Name().Text());
+    if (!Recognize(reader, mark, limit)) throw SignatureNotFound(reader.Tell(), reader.Name());
     const auto end = static_cast<uint32_t>(mark.end);
     uint32_t payloadPosition = 0;
 
@@ -281,4 +293,12 @@ BlockReader& operator>>(BlockReader& reader, DataBlock& block) {
     block.AfterRead(reader);
     reader.SeekTo(end);
     return reader;
+}
+
+SignatureNotFound::SignatureNotFound(uint32_t position, const String& file)
+    : WarnExep(5, NoBlockText(InHex(position), file), 0), position(position), file(file) {}
+
+String DamageReason(const DExep& error) {
+    const auto* missing = dynamic_cast<const SignatureNotFound*>(&error);
+    return missing != nullptr ? NoBlockText(std::to_string(missing->position), missing->file) : error.message;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/exceptions.h"
+
 class BlockReader;
 class FW;
 
@@ -78,7 +80,20 @@ class DataBlock {
 
 // Writes "SE" and the block.
 FW& operator<<(FW& fw, const DataBlock& block);
-// Reads the next block. No block mark here: WarnExep code 5 "Signature not found at position <hex>
-// in "<file or entry>"".
-// A damaged block throws FatalExep naming the file.
+// Reads the next block. No block mark here: SignatureNotFound. A damaged block throws FatalExep
+// naming the file and the block's byte offset.
 BlockReader& operator>>(BlockReader& reader, DataBlock& block);
+
+// The reader's error where no block starts: WarnExep code 5 "Signature not found at position <hex>
+// in "<file or entry>"", the position in lowercase hexadecimal as the engine's own message has it.
+class SignatureNotFound : public WarnExep {
+  public:
+    SignatureNotFound(uint32_t position, const String& file);
+
+    uint32_t position;
+    String file;
+};
+
+// The reason a warning of a damaged file gives for error: its message, with the position of a
+// missing block in decimal, as every other byte offset in the log.
+String DamageReason(const DExep& error);

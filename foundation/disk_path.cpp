@@ -156,3 +156,16 @@ std::string LinkTarget(const std::string& path) {
     errno = ELOOP;
     return {};
 }
+
+std::string NotAFile(const std::string& path) {
+    const std::string target = LinkTarget(path);
+    struct stat st;
+    // A link that changed meanwhile is left to the write, which tells what it finds.
+    if (target.empty() || lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return {};
+    const std::string kind = S_ISDIR(st.st_mode)    ? "a folder"
+                             : S_ISFIFO(st.st_mode) ? "a pipe"
+                             : S_ISSOCK(st.st_mode) ? "a socket"
+                                                    : "a device";
+    return target == path ? "it is " + kind : "it is a link to " + kind + " (\"" + target + "\")";
+}

@@ -37,3 +37,10 @@ bool NameTaken(std::string_view name);
 // link of the player's (into a folder of dotfiles, say) stays a link and its target is written.
 // Empty, with errno ELOOP, for links that never end.
 std::string LinkTarget(const std::string& path);
+
+// What stands where a write at path would put a file, when that is not a regular file: "it is a
+// folder", "it is a pipe", "it is a socket" or "it is a device", or, where a link (or a row of them)
+// stands at path, "it is a link to a folder (\"<what it names>\")" and so on. Empty when a regular
+// file or nothing stands there: a write may replace or make it. The game renames, keeps aside and
+// replaces only regular files.
+std::string NotAFile(const std::string& path);

@@ -11,15 +11,23 @@
 #include <string_view>
 
 #include "foundation/byte_order.h"
+#include "foundation/damaged_file.h"
 #include "foundation/disk_path.h"
 #include "platform/whole_file.h"
 
 namespace {
 
-String Described(const char* what, const String& file, int error) {
-    const std::string text =
-        std::string(what) + " \"" + std::string(file.View()) + "\": " + std::strerror(error);
+String Described(const char* what, const String& file, const std::string& reason) {
+    const std::string text = std::string(what) + " \"" + std::string(file.View()) + "\": " + reason;
     return String::FromBytes(text.data(), text.size());
+}
+
+// Where what stands at path is not a file to replace, the refusal, warned of once.
+void RefuseWhatIsNotAFile(const char* what, const String& name, const std::string& path) {
+    const std::string notAFile = NotAFile(path);
+    if (notAFile.empty()) return;
+    WarnNotWritten(name.Text(), notAFile);
+    throw FileWriteError(what, name, notAFile);
 }
 
 // Writers of one target at the same time each take a slot of their own.
@@ -133,7 +141,17 @@ bool CutBack(int fd, const std::string& path, off_t size) {
 }  // namespace
 
 FileWriteError::FileWriteError(const char* what, const String& file, int error)
-    : WarnExep(1, Described(what, file, error), 0), file(file), error(error) {}
+    : WarnExep(1, Described(what, file, std::strerror(error)), 0), file(file), error(error) {}
+
+FileWriteError::FileWriteError(const char* what, const String& file, const std::string& notAFile)
+    : WarnExep(1, Described(what, file, notAFile + ", left as it is"), 0),
+      file(file),
+      error(kNotARegularFile),
+      notAFile(true) {}
+
+void LogWriteFailure(const FileWriteError& error) noexcept {
+    if (!error.notAFile) LogEngineError(error);
+}
 
 FW::~FW() {
     CloseOnDestroy();
@@ -161,6 +179,7 @@ void FW::Create(const String& name, uint8_t flags) {
     // An append follows a link as it opens; a new file is put in place in its target's folder.
     const std::string path = (flags & 1) != 0 ? named : LinkTarget(named);
     if (path.empty()) throw FileWriteError(kCannotCreateFile, name, errno);
+    if ((flags & 1) == 0) RefuseWhatIsNotAFile(kCannotCreateFile, name, named);
     std::string temporary;
     off_t size = 0;
     const int fd = (flags & 1) != 0 ? OpenToAppend(path, size) : OpenTemporary(path, temporary);

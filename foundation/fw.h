@@ -2,13 +2,15 @@
 // ("<target>.tmp<n>") and renamed over the target when it is closed, so a file is replaced whole or
 // not at all; it keeps the permission bits of the file it replaces, with its owner's reading and
 // writing added. Where a symbolic link stands at the name, the link stays and its target is
-// written, in the target's folder (LinkTarget). The next write of the same target removes the
-// temporary files of writes that were killed. Append mode writes in place ("fps.txt", the logs),
-// and what a failed append wrote is cut off again. Every system call of a write is checked; the
-// stream keeps its own buffer, so no byte is dropped unseen. A failure of a write, seek or Close
-// abandons the file and throws FileWriteError kCannotWriteFile: the target is then byte for byte as
-// it was. Only when the folder's sync fails is the target already replaced (with all that was
-// written, but perhaps not for good after a power cut).
+// written, in the target's folder (LinkTarget). Only a regular file, or nothing, is replaced: a
+// folder, a pipe, a socket or a device at the name or at the end of a link is refused
+// (FileWriteError with notAFile), warned of once in the log (WarnNotWritten) and left as it is. The
+// next write of the same target removes the temporary files of writes that were killed. Append mode
+// writes in place ("fps.txt", the logs), and what a failed append wrote is cut off again. Every
+// system call of a write is checked; the stream keeps its own buffer, so no byte is dropped unseen.
+// A failure of a write, seek or Close abandons the file and throws FileWriteError kCannotWriteFile:
+// the target is then byte for byte as it was. Only when the folder's sync fails is the target
+// already replaced (with all that was written, but perhaps not for good after a power cut).
 #pragma once
 
 #include <sys/types.h>
@@ -27,10 +29,17 @@
 class FileWriteError : public WarnExep {
   public:
     FileWriteError(const char* what, const String& file, int error);
+    // The refusal of what is not a file: "<what> \"<file>\": <notAFile>, left as it is".
+    FileWriteError(const char* what, const String& file, const std::string& notAFile);
 
     String file;
     int error;
+    // A refusal of what stands at the name, which the writer warned of in the log already.
+    bool notAFile = false;
 };
+
+// Logs a write's failure that a caller passes over, but a refusal the writer warned of already.
+void LogWriteFailure(const FileWriteError& error) noexcept;
 
 constexpr const char* kCannotCreateFile = "FW::Unable to create file";
 constexpr const char* kCannotWriteFile = "Error on writing into file";

@@ -22,14 +22,10 @@ String Text(const std::string& text) {
     return String::FromBytes(text.data(), text.size());
 }
 
-// What stands at path in place of a file.
-String NotAFile(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return Text(std::strerror(errno));
-    return String(S_ISDIR(st.st_mode)    ? "it is a folder"
-                  : S_ISFIFO(st.st_mode) ? "it is a pipe"
-                  : S_ISSOCK(st.st_mode) ? "it is a socket"
-                                         : "it is a device");
+// What stands at path in place of a file; the open's error when that changed meanwhile.
+String InPlaceOfAFile(const std::string& path, int error) {
+    const std::string what = NotAFile(path);
+    return Text(what.empty() ? std::strerror(error) : what);
 }
 
 }  // namespace
@@ -44,8 +40,8 @@ PlayersFile ReadPlayersFile(const char* name) {
     if (fd < 0 && errno == ENOENT) return file;
     file.state = PlayersFile::State::kUnreadable;
     if (fd < 0) {
-        file.reason =
-            errno == EISDIR || errno == kNotARegularFile ? NotAFile(path) : Text(std::strerror(errno));
+        file.reason = errno == EISDIR || errno == kNotARegularFile ? InPlaceOfAFile(path, errno)
+                                                                   : Text(std::strerror(errno));
         return file;
     }
     std::optional<std::string> bytes = ReadWhole(fd, kMostBytes);
@@ -69,7 +65,7 @@ String ReadOnlyBlock(const PlayersFile& file, const char* name, DataBlock& block
         if (!reader.AtEnd())
             return Text(std::to_string(reader.Size() - reader.Tell()) + " bytes after its block");
     } catch (const DExep& error) {
-        return error.message;
+        return DamageReason(error);
     }
     return String();
 }

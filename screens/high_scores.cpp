@@ -223,7 +223,7 @@ void HighScoreManager::Load() {
             if (reader.AtEnd()) reason = String("it holds no table");
             ReadHighScoreTables(reader, tables);
         } catch (const DExep& e) {
-            reason = e.message;
+            reason = DamageReason(e);
         }
     }
     if (file.state == PlayersFile::State::kUnreadable) {

@@ -101,7 +101,8 @@ class HighScoreManager : public ScriptObject {
     // empty without a word; one that cannot be read (no permission, a folder or a pipe at its name)
     // leaves them empty, and a damaged or empty one, or one holding another kind of block, keeps
     // the tables before its first damaged or foreign block; either says so in the log, naming the
-    // file once, and is kept when the scores are next saved.
+    // file once, and a regular file is kept when the scores are next saved (anything else stays as
+    // it is, and the scores are not written there).
     void Load();
     // Writes every table to kHighScoreFile, whole or not at all; the writer's FileWriteError passes
     // on. A file found damaged by Load is first copied whole to kHighScoreDamagedFile

@@ -266,6 +266,8 @@ bool KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
         return true;
     } catch (const FileWriteError& error) {
         TellSaveFailure(processor, &input, parent, error);
-        return false;
+        // Where the name holds no file to write, the keys hold for the session instead.
+        if (error.notAFile) HoldKeyMappings(devices);
+        return error.notAFile;
     }
 }

@@ -31,6 +31,8 @@ void ReadKeysFile(Processor& processor, const std::vector<InputDevice*>& devices
 void WriteKeysFile(const std::vector<InputDevice*>& devices);
 // The same for keys a player confirmed (with input, over parent). A file that cannot be written is
 // told (TellSaveFailure) and false comes back: the game goes on with the keys the file holds, which
-// the menus, the input settings and the next flight then all read.
+// the menus, the input settings and the next flight then all read. Where the name holds no file the
+// game writes (a folder, a link to a device), the keys are held for the session (HoldKeyMappings)
+// and true comes back.
 bool KeepKeys(Processor& processor, InputDevice& input, DialogWindow* parent,
               const std::vector<InputDevice*>& devices);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "campaign/save_failure.h"
@@ -136,11 +137,15 @@ void Accept(Processor& processor, InputDevice& input, DialogWindow* parent) {
     written.SetMode(v.eightBit != 0 ? 8 : 16,
                     asked.width > 0 ? static_cast<uint16_t>(asked.width) : screen.Width(),
                     asked.height > 0 ? static_cast<uint16_t>(asked.height) : screen.Height());
-    try {
-        WriteSettingsFile(String(ScreenSettingsBlock::kFileName), written);
-        WriteSettingsFile(String(SoundSettingsBlock::kFileName), sound);
-    } catch (const FileWriteError& error) {
-        TellSaveFailure(processor, &input, parent, error);
+    // Each file is written whatever became of the other, and each that cannot be is told.
+    const std::pair<const char*, const DataBlock*> files[] = {{ScreenSettingsBlock::kFileName, &written},
+                                                              {SoundSettingsBlock::kFileName, &sound}};
+    for (const auto& [name, block] : files) {
+        try {
+            WriteSettingsFile(String(name), *block);
+        } catch (const FileWriteError& error) {
+            TellSaveFailure(processor, &input, parent, error);
+        }
     }
 }
 

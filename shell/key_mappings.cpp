@@ -6,6 +6,8 @@
 #include "foundation/block_reader.h"
 #include "foundation/config_blocks.h"
 #include "foundation/damaged_file.h"
+#include "foundation/data_block.h"
+#include "foundation/disk_path.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
 #include "foundation/players_file.h"
@@ -31,7 +33,7 @@ FileMappings ReadMappings(BlockReader& reader) {
         try {
             reader >> *mapping;
         } catch (const DExep& error) {
-            read.failure = error.message;
+            read.failure = DamageReason(error);
             break;
         }
         read.mappings.push_back(std::move(mapping));
@@ -66,12 +68,28 @@ FileMappings PlayersMappings(const PlayersFile& file) {
         reader.Open(String(kKeysFileName));
         return ReadMappings(reader);
     } catch (const DExep& error) {
-        return {{}, error.message};
+        return {{}, DamageReason(error)};
     }
 }
 
 String Text(const std::string& text) {
     return String(text.c_str());
+}
+
+Mappings& HeldMappings() {
+    static Mappings held;
+    return held;
+}
+
+// Copies of mappings, held by raw or owning pointers.
+template <class List>
+Mappings Copies(const List& mappings) {
+    Mappings copies;
+    for (const auto& mapping : mappings) {
+        copies.push_back(std::make_unique<InputDevice>());
+        copies.back()->TakeSettings(*mapping);
+    }
+    return copies;
 }
 
 }  // namespace
@@ -101,6 +119,9 @@ std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player) {
 }
 
 Mappings ReadKeyMappings(FD::File& archive) {
+    // Once a file, or nothing, stands at the name again, the keys are what it gives.
+    if (NotAFile(DiskPathForCreate(kKeysFileName)).empty()) HeldMappings().clear();
+    if (!HeldMappings().empty()) return Copies(HeldMappings());
     const PlayersFile file = ReadPlayersFile(kKeysFileName);
     if (file.state == PlayersFile::State::kMissing) {
         FileMappings own = ArchiveMappingFile(archive);
@@ -140,4 +161,8 @@ Mappings ReadKeyMappings(FD::File& archive) {
                "the keys are next written", reason);
     }
     return mappings;
+}
+
+void HoldKeyMappings(const std::vector<InputDevice*>& mappings) {
+    HeldMappings() = Copies(mappings);
 }

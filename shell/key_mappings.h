@@ -33,8 +33,14 @@ std::unique_ptr<InputDevice> BuiltInKeyMapping(uint32_t player);
 // one); each mapping the game cannot use, and each one missing up to kPlayersWithKeys, is the
 // archive's mapping of that player, else the built-in one, so that every usable mapping keeps its
 // place. One that cannot be read (no permission, a folder or a pipe at its name) gives none of its
-// own. Such a file is reported in the log (once, until it is read whole again) and kept before it
-// is next written (ReportDamagedFile, ReportUnreadableFile). Without a file of the player's the
-// archive's own entry is read as it is, up to its end or its first damaged block. The archive's
-// engine error when there is no mapping at all to give; never an empty list.
+// own. Such a file is reported in the log (once, until it is read whole again) and, when it is a
+// regular file, kept before it is next written (ReportDamagedFile, ReportUnreadableFile). Without a
+// file of the player's the archive's own entry is read as it is, up to its end or its first damaged
+// block. The archive's engine error when there is no mapping at all to give; never an empty list.
+// Keys held for the session (HoldKeyMappings) come before all that while the name holds no file.
 std::vector<std::unique_ptr<InputDevice>> ReadKeyMappings(FD::File& archive);
+
+// Keeps copies of mappings the player confirmed that could not be written because "Keys.INPD" is
+// not a file the game writes (a folder, or a link to a device): ReadKeyMappings gives them for the
+// rest of the session, while that stands at the name.
+void HoldKeyMappings(const std::vector<InputDevice*>& mappings);

@@ -230,8 +230,8 @@ TEST(DataBlock, NoMarkIsAWarningWithTheHexPosition) {
     }
 }
 
-// The look-ahead's error names the file and the block's position (hexadecimal, after a first
-// block of 0x10 bytes).
+// The look-ahead's error names the file and the block's byte offset (after a first block of 16
+// bytes).
 TEST(DataBlock, SCPrefixBeyondTheLookAhead) {
     BlockWriter outer;
     outer.tag = "BIG";
@@ -247,7 +247,7 @@ TEST(DataBlock, SCPrefixBeyondTheLookAhead) {
         } catch (const FatalExep& e) {
             EXPECT_EQ(e.code, 1);
             EXPECT_EQ(std::string(e.message.Text()),
-                      "FR::Buffer is too small at position 10 in \"" + file.path + "\"");
+                      "FR::Buffer is too small at position 16 in \"" + file.path + "\"");
         }
     }
     outer.prefix = 118;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "campaign/screen_hooks.h"
+#include "foundation/byte_order.h"
 #include "foundation/config_blocks.h"
 #include "graphics/display.h"
 #include "graphics/screen_buffer.h"
@@ -220,10 +221,12 @@ TEST(WindowSizeTest, TheWindowIsFittedWhereverItsSizeIsDecided) {
     }
 }
 
-// Settings that cannot be written (a full disk) are told in a box naming the file and the reason,
-// and the game goes on with them, the files as they were (Escape closes the box); a file found
-// damaged at the start is kept beside the new one once there is room.
-TEST_F(ScreenOptionsTest, SettingsThatCannotBeWrittenAreToldAndADamagedFileIsKept) {
+// Settings that cannot be written are told, each file in a box of its own naming it and the reason,
+// whatever became of the other (Escape closes each box), and the game goes on with them, the files
+// as they were; a file found damaged at the start is kept beside the new one once it is written.
+// On a full disk neither is written and both are told; where only the first write fails, the
+// second file is still kept and written.
+TEST_F(ScreenOptionsTest, EachSettingsFileThatCannotBeWrittenIsToldAndADamagedFileIsKept) {
     const std::string damaged = "SESNDS";
     std::ofstream("Sound.SNDS", std::ios::binary) << damaged;
     Start();
@@ -231,22 +234,28 @@ TEST_F(ScreenOptionsTest, SettingsThatCannotBeWrittenAreToldAndADamagedFileIsKep
         std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    bool told = false;
-    // The log cannot be written on the full disk either: its line comes on standard error.
-    testing::internal::CaptureStderr();
-    {
-        const WriteFaults full(1, ENOSPC, true);
-        KeyAt(Clicks({Option(43)}) + 400, VK_ESCAPE, &told);
-        Run();
+    const struct {
+        const char* what;
+        bool full;  // every step fails, else only the first (making the screen's temporary file)
+    } cases[] = {{"a full disk", true}, {"the first write failing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The log cannot be written on the full disk either: its lines come on standard error.
+        testing::internal::CaptureStderr();
+        {
+            const WriteFaults faults(1, ENOSPC, c.full);
+            const uint32_t ok = Clicks({Option(43)});
+            for (int box = 1; box <= (c.full ? 2 : 1); ++box) KeyAt(ok + 400 * box, VK_ESCAPE);
+            Run();
+        }
+        const std::string logged = testing::internal::GetCapturedStderr() + game.Log();
+        EXPECT_FALSE(std::filesystem::exists("Screen.SCRS"));
+        EXPECT_NE(logged.find("\"Screen.SCRS\": No space left on device"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("\"Sound.SNDS\": No space left on device") != std::string::npos, c.full)
+            << logged;
+        EXPECT_EQ(raw("Sound.SNDS") == damaged, c.full);
+        EXPECT_EQ(raw("Sound.SNDS.bad") == damaged, !c.full);
     }
-    const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(told);
-    EXPECT_EQ(raw("Sound.SNDS"), damaged);
-    EXPECT_FALSE(std::filesystem::exists("Screen.SCRS"));
-    EXPECT_NE(logged.find("\"Screen.SCRS\": No space left on device"), std::string::npos) << logged;
-    Clicks({Option(43)});
-    Run();
-    EXPECT_EQ(raw("Sound.SNDS.bad"), damaged);
     // The archive's own settings, which the damaged file stood for.
     const StartupArchiveOptions archived;
     EXPECT_EQ(FileBytes("Sound.SNDS"), Sound(archived.effectsVolume, archived.musicVolume));
@@ -318,6 +327,31 @@ TEST_F(InputSettingsTest, TheKeysFileWrittenBackReadsAsTheDevices) {
     EXPECT_TRUE(firstAgain.MouseEnabled());
     EXPECT_EQ(Codes(secondAgain), Codes(second));
     EXPECT_EQ(FileBytes("Keys.INPD").size(), first.StoredSize() + second.StoredSize());
+}
+
+// Keys confirmed where "Keys.INPD" is no file the game writes (a folder with a file in it) are told,
+// and hold for the session: the input settings read them again, and the folder stays as it was.
+TEST_F(InputSettingsTest, KeysHoldForTheSessionWhereTheNameHoldsNoFile) {
+    std::filesystem::remove("Keys.INPD");
+    std::filesystem::create_directory("Keys.INPD");
+    std::ofstream("Keys.INPD/inside") << "held";
+    ReadKeysFile(game.Cpu(), {&first, &second});
+    std::vector<uint32_t> remapped = Codes(first);
+    remapped[0] = 0x4B;
+    StoreU32(first.Actions().ActionSlot(0), remapped[0]);
+    bool told = false;
+    KeyAt(game.Now() + 400, VK_ESCAPE, &told);
+    EXPECT_TRUE(KeepKeys(game.Cpu(), device, nullptr, {&first, &second}));
+    EXPECT_TRUE(told);
+    ReadKeysFile(game.Cpu(), {&first, &second});
+    EXPECT_EQ(Codes(first), remapped);
+    std::ifstream inside("Keys.INPD/inside");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(inside), std::istreambuf_iterator<char>()), "held");
+    // A file at the name again is what the keys are read from.
+    std::filesystem::remove_all("Keys.INPD");
+    std::ofstream("Keys.INPD", std::ios::binary) << InputDeviceFile(kFirst) << InputDeviceFile(kSecond);
+    ReadKeysFile(game.Cpu(), {&first, &second});
+    EXPECT_EQ(Codes(first), kFirst);
 }
 
 TEST_F(InputSettingsTest, KeysForActionsAMapDoesNotHoldChangeNothing) {
