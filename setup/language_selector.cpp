@@ -41,7 +41,7 @@ int RunLanguageSelector(SetupUi& ui) {
     }
     if (!chosen) return unchanged();
     if (!WriteLanguageFile(kLanguageFileName, chosen->number)) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = words.Reason(errno);
         std::error_code error;
         const std::string path = std::filesystem::absolute(kLanguageFileName, error).string();
         ui.ShowError(words.Say(Text::ErrorCaption),

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,16 @@ TEST(LanguageSelector, ErrorsLeaveTheOldFile) {
               (std::vector<std::string>{"Error|Cannot open file for writting. \"" +
                                         (dir.Absolute() / "Language.LCFG").string() + "\": Is a directory"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Absolute() / "Language.LCFG"));
+
+    // A pipe (or a device) is neither kept aside nor written: the reason says what it is.
+    std::filesystem::remove(dir.Absolute() / "Language.LCFG");
+    ASSERT_EQ(mkfifo((dir.Absolute() / "Language.LCFG").c_str(), 0644), 0);
+    ScriptedSetupUi pipe;
+    EXPECT_EQ(RunLanguageSelector(pipe), 1);
+    EXPECT_EQ(pipe.errors, (std::vector<std::string>{"Error|Cannot open file for writting. \"" +
+                                                     (dir.Absolute() / "Language.LCFG").string() +
+                                                     "\": not a regular file"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Absolute() / "Language.LCFG"));
 }
 
 namespace {
