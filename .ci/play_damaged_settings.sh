@@ -54,9 +54,8 @@ play_prepare "${1:-build}" ci-shots/damaged-settings
 # The input settings: row labels from (20, 100); player d's column of key names at x 170 + 120 d,
 # its name at y 70, action a's key at y 100 + 30 a; OK at the bottom right.
 SETTINGS_OK=(607 461)
-# The pilots' ships are blue; the first follows the pointer, the second starts near (425, 385), and
-# what lies right of that is clear of both at first.
-BLUE="rgb(65,139,255)"
+# The pilots' ships are BLUE (play_common.sh's); the first follows the pointer, the second starts
+# near (425, 385), and what lies right of that is clear of both at first.
 SECOND_SHIP=(380 350 90 70)
 RIGHT_OF_IT=(470 340 170 90)
 
