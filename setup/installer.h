@@ -13,6 +13,7 @@
 #include "setup/journal.h"
 
 class Desktop;
+class DriveSystem;
 class InstallStore;
 class Journal;
 class SetupUi;
@@ -21,6 +22,7 @@ struct SetupServices {
     SetupUi& ui;
     InstallStore& store;
     Desktop& desktop;
+    const DriveSystem& drives;
     std::string defaultFolder;  // offered for the install, "<data home>/Vondrel"
     std::string homeFolder;     // what "~" stands for; never taken for an install folder
     std::string roomFolder;     // the install room, "<config home>/Dorn/Vondrel"
@@ -31,6 +33,8 @@ struct SetupServices {
 // The exit status: 0 after a completed install, recorded so that its uninstaller can remove it; 1
 // when the game was not installed: a question refused or left without an answer, an unknown
 // language asked for, another setup or uninstall running, an install standing in another folder,
+// an install or an unfinished run whose drive is not there and that the user keeps (under --yes,
+// always),
 // the user's files of the game's names in the folder and no yes to replace them, the install
 // cancelled or interrupted, an earlier run that cannot be settled, or an error (the record or
 // "Language.LCFG" that cannot be written among them). What it wrote is then undone.

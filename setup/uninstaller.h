@@ -15,6 +15,7 @@
 #include <string>
 
 class Desktop;
+class DriveSystem;
 class InstallStore;
 class SetupUi;
 
@@ -22,6 +23,7 @@ struct UninstallServices {
     SetupUi& ui;
     InstallStore& store;
     Desktop& desktop;
+    const DriveSystem& drives;
     std::string homeFolder;  // never taken for an install folder
     std::string roomFolder;  // the install room, "<config home>/Dorn/Vondrel"
     // The folder of the uninstaller's own file (absolute, links resolved, ending with '/'); empty
