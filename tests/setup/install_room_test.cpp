@@ -2,9 +2,12 @@
 #include "setup/install_room.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/file_identity.h"
@@ -198,6 +201,49 @@ TEST_F(Room, SetupForgetsARecordWhoseFolderIsGone) {
                   "/ no longer holds an install of Vondrel: its install record and menu entries "
                   "were removed.");
     EXPECT_EQ(store.Read()->path, (home / "Other").string() + "/");
+}
+
+// A reinstall killed once it recorded the install is finished by the next run: a file it kept aside
+// goes only where its name holds what the run wrote there. Where the user's file stands there since,
+// or nothing, the kept file is not known to be replaced: it stays, named, and so does the user's.
+TEST_F(Room, AKeptFileGoesOnlyWhereItsNameHoldsWhatTheRunWrote) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path readMe = installed / "ReadMe.txt", kept = installed / "ReadMe.txt.setup-kept";
+    const struct {
+        const char* what;
+        std::function<void()> then;
+        bool goes;
+    } cases[] = {
+        {"the run's file", [] {}, true},
+        {"the user's file since", [&] { temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine"); }, false},
+        {"nothing", [&] { std::filesystem::remove(readMe); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(installed);
+        std::filesystem::remove_all(configHome / "Dorn");
+        ScriptedSetupUi first, next;
+        ASSERT_EQ(Install(first), 0);
+        EXPECT_EXIT(
+            {
+                ScriptedSetupUi killed;
+                Install(killed, {}, [](size_t, const JournalEntry& entry) {
+                    if (entry.step == Step::Committed) raise(SIGKILL);
+                });
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(std::filesystem::exists(kept));
+        c.then();
+        next.agree = false;
+        EXPECT_EQ(Install(next), 1);
+        EXPECT_EQ(std::filesystem::exists(kept), !c.goes);
+        if (!c.goes) {
+            EXPECT_NE(next.told.at(0).find("ReadMe.txt.setup-kept"), std::string::npos) << next.told[0];
+        }
+        if (c.what == std::string("the user's file since")) {
+            EXPECT_EQ(ReadFile(readMe), "mine");
+        }
+    }
 }
 
 // Every text the tools show exists in every language the release carries, with the same values. (The
