@@ -35,11 +35,15 @@ struct UninstallServices {
 // stays whole, with its record and entries; a record of a folder that holds no install (or one
 // setup does not install into) is forgotten with its entries first. A record of an install whose
 // drive is not there is never forgotten: it is left with its entries, and only the uninstaller's
-// own install, when it has one, is removed.
+// own install, when it has one, is removed. An own install whose list names the run the record
+// names is the recorded install, wherever its drive is mounted now: it goes with its record and the
+// entries that start where it was recorded. A setup run that waits for its drive keeps everything
+// as it is: nothing is removed.
 // The exit status: 0 once the game is removed (menu entries that could not be removed are named),
 // or once a record whose folder holds no install (or is one setup does not install into) was
 // forgotten with its menu entries; 1 when the user did not answer yes, nothing is installed, the
-// recorded install cannot be reached and the uninstaller has none of its own,
+// recorded install cannot be reached and the uninstaller has none of its own, a setup run waits
+// for its drive,
 // another setup or uninstall runs, the record or the room's copy is there and cannot be read, an
 // earlier setup left a run that cannot be settled or a damaged journal, the list of the installed
 // files can be read neither from the folder nor from the room's copy, or anything of the install
