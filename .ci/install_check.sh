@@ -1300,6 +1300,20 @@ echo "== a restored settings folder whose record names a folder holding only the
 # a drive is known by its identity (its file system's UUID or volume fsid) and not by its mount
 # point, an install by its run wherever it is mounted, and what cannot be reached is forgotten only
 # by the install that replaces it. (29) to (33) mount drives, and so run as root only.
+# room_saved: the room (the record, the copy, a journal) and the menu entries copied aside;
+# room_as_it_was WHAT: they are byte for byte as saved, else the check ends naming WHAT.
+room_saved() { cp -a "$CONFIG" "$SETUP_HOME/config.before" && cp -a "$APPLICATIONS" "$SETUP_HOME/entries.before"; }
+room_as_it_was() {
+    diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
+        { echo "$1 changed the record, the room or the menu entries"; exit 1; }
+}
+# on_drive KIND: a fresh home and the game installed on a drive of KIND (mount_drive's), the room saved.
+on_drive() {
+    fresh_home
+    mount_drive "$1"
+    install_game --dir "$DRIVE/Vondrel"
+    room_saved
+}
 # (29) exFAT: installed with the player's files, a reinstall killed at half its renames, the drive
 # unmounted and its mount point removed (as desktops do). "setup --yes" ends non-zero saying that
 # the killed setup waits for its drive (never that anything was undone), with the record, the room
@@ -1317,15 +1331,14 @@ if [ "$(id -u)" = 0 ]; then
     players_files "$GAME_DIR"
     noting_renames reinstall
     setup_into 137 LD_PRELOAD="$SHIM" VONDREL_KILL_AT_RENAME=$((${#RENAMES_reinstall[@]} / 2))
-    cp -a "$CONFIG" "$SETUP_HOME/config.before" && cp -a "$APPLICATIONS" "$SETUP_HOME/entries.before"
+    room_saved
     detach_drive && rmdir "$DRIVE"
     status=0
     (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
     [ "$status" != 0 ] && grep -qF "a setup that did not finish in $GAME_DIR/ waits for that drive" "$SETUP_HOME/setup.out" &&
         ! grep -q "undone" "$SETUP_HOME/setup.out" ||
         { cat "$SETUP_HOME/setup.out"; echo "$WHAT: setup --yes ended with $status, or said what is not so"; exit 1; }
-    diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
-        { echo "$WHAT: setup --yes changed the record, the room or the menu entries"; exit 1; }
+    room_as_it_was "$WHAT: setup --yes"
     expect_gone "$SETUP_HOME/home/.local/share/Vondrel"
     mkdir "$DRIVE" && attach_drive
     setup_into 0
@@ -1368,9 +1381,7 @@ fi
 # entries; "setup --yes" then installs.
 if [ "$(id -u)" = 0 ]; then
     START=$SECONDS
-    fresh_home
-    mount_drive exfat
-    install_game --dir "$DRIVE/Vondrel"
+    on_drive exfat
     detach_drive
     DRIVE="$SETUP_HOME/STICK1"
     mkdir "$DRIVE" && attach_drive
@@ -1388,10 +1399,7 @@ fi
 # on that drive or in the default folder. The first drive back, the menu's uninstall removes the game.
 if [ "$(id -u)" = 0 ]; then
     START=$SECONDS
-    fresh_home
-    mount_drive ext4
-    install_game --dir "$DRIVE/Vondrel"
-    cp -a "$CONFIG" "$SETUP_HOME/config.before" && cp -a "$APPLICATIONS" "$SETUP_HOME/entries.before"
+    on_drive ext4
     detach_drive
     truncate -s 64M "$SETUP_HOME/other.img"
     mkfs.ext4 -q "$SETUP_HOME/other.img"
@@ -1402,8 +1410,7 @@ if [ "$(id -u)" = 0 ]; then
     (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
     [ "$status" != 0 ] && grep -qF "Vondrel is installed in $DRIVE/Vondrel/, which cannot be reached now" "$SETUP_HOME/setup.out" ||
         { cat "$SETUP_HOME/setup.out"; echo "setup --yes with another drive in the place of the install's ended with $status"; exit 1; }
-    diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
-        { echo "setup --yes with another drive in the place of the install's changed the record or the entries"; exit 1; }
+    room_as_it_was "setup --yes with another drive in the place of the install's"
     expect_left "$DRIVE" "./lost+found "
     expect_gone "$SETUP_HOME/home/.local/share/Vondrel"
     umount "$DRIVE" && losetup -d "$OTHER_LOOP"
@@ -1422,17 +1429,13 @@ fi
 # entries are byte for byte as they were.
 if [ "$(id -u)" = 0 ]; then
     START=$SECONDS
-    fresh_home
-    mount_drive ext4
-    install_game --dir "$DRIVE/Vondrel"
-    cp -a "$CONFIG" "$SETUP_HOME/config.before" && cp -a "$APPLICATIONS" "$SETUP_HOME/entries.before"
+    on_drive ext4
     detach_drive && rmdir "$DRIVE"
     status=0
     (cd "$RELEASE" && printf 'y\nn\n' | env "${SETUP_ENV[@]}" ./setup --text --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
     [ "$status" = 1 ] && grep -q "Forget that install?" "$SETUP_HOME/setup.out" ||
         { cat "$SETUP_HOME/setup.out"; echo "setup --text, yes to forget and no to the licence, ended with $status"; exit 1; }
-    diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
-        { cat "$SETUP_HOME/setup.out"; echo "yes to forget, then no to the licence, changed the record or the entries"; exit 1; }
+    room_as_it_was "yes to forget, then no to the licence,"
     mkdir "$DRIVE" && attach_drive
     menu_uninstall
     unmount_drive

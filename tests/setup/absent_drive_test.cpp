@@ -51,6 +51,13 @@ class AbsentDrive : public SetupHome {
         fs::remove_all(applications);
         fs::remove_all(installed);
     }
+    // Every drive out and emptied, then drive plugged in at usb, with the game installed in game
+    // when install.
+    void OnDrive(const char* drive, bool install = true) {
+        Reset();
+        Plug(drive, usb);
+        if (install) InstallInto(game);
+    }
     // The game installed into folder, which must work.
     void InstallInto(const fs::path& folder) {
         ScriptedSetupUi ui;
@@ -70,6 +77,17 @@ class AbsentDrive : public SetupHome {
                                   });
                               }),
                   128 + SIGKILL);
+    }
+    // Runs body in a mount namespace of its own with the drives made, and empties them after; false,
+    // with why set, when the system gives no such namespace.
+    bool WithDrives(const std::function<void()>& body, std::string& why) {
+        return InPrivateMounts(
+            [&] {
+                MakeDrives();
+                body();
+                Reset();
+            },
+            why);
     }
     std::unique_ptr<InstallRoom> Room() {
         return InstallRoom::Open(store.Folder(), store, Words(), home.string(), desktop, *drives).room;
@@ -99,9 +117,8 @@ struct DriveState {
 // (~/Games) is an install deleted, and setup installs anew.
 TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
     std::string why;
-    const bool ran = InPrivateMounts(
+    const bool ran = WithDrives(
         [&] {
-            MakeDrives();
             struct Case : DriveState {
                 Standing there, gone;  // with the game on its drive (and another run's on B), without
             } cases[] = {
@@ -128,9 +145,7 @@ TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
             for (const bool gone : {false, true}) {
                 for (const Case& c : cases) {
                     SCOPED_TRACE(std::string(c.what) + (gone ? ", the game deleted" : ""));
-                    Reset();
-                    Plug(c.installedOn, usb);
-                    InstallInto(game);
+                    OnDrive(c.installedOn);
                     const fs::path onTheDrive = aside / c.installedOn / "Games/Vondrel";
                     if (gone) {
                         fs::remove_all(onTheDrive);
@@ -147,7 +162,6 @@ TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
                     EXPECT_EQ(Room()->Recorded().standing, gone ? c.gone : c.there);
                 }
             }
-            Reset();
         },
         why);
 
@@ -169,9 +183,8 @@ TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
 // named; setup and uninstall under --yes end with 1, and setup installs no second copy.
 TEST_F(AbsentDrive, AKilledRunWaitsForItsDrive) {
     std::string why;
-    const bool ran = InPrivateMounts(
+    const bool ran = WithDrives(
         [&] {
-            MakeDrives();
             struct Killed {
                 const char* what;
                 bool reinstall;
@@ -203,9 +216,7 @@ TEST_F(AbsentDrive, AKilledRunWaitsForItsDrive) {
             for (const Killed& k : killed) {
                 for (const Case& c : cases) {
                     SCOPED_TRACE(std::string(k.what) + ", " + c.what);
-                    Reset();
-                    Plug(c.installedOn, usb);
-                    if (k.reinstall) InstallInto(game);
+                    OnDrive(c.installedOn, k.reinstall);
                     KilledAt(k.at);
                     Unplug(usb);
                     c.plug();
@@ -232,7 +243,6 @@ TEST_F(AbsentDrive, AKilledRunWaitsForItsDrive) {
                     EXPECT_EQ(Snapshot(aside), drivesBefore);
                 }
             }
-            Reset();
         },
         why);
     if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
@@ -243,9 +253,8 @@ TEST_F(AbsentDrive, AKilledRunWaitsForItsDrive) {
 // another drive at the recorded mount point removes nothing; with the recorded drive back, all.
 TEST_F(AbsentDrive, TheRecordedInstallIsKnownByItsRunWhereverItIsMounted) {
     std::string why;
-    const bool ran = InPrivateMounts(
+    const bool ran = WithDrives(
         [&] {
-            MakeDrives();
             struct Case : DriveState {
                 fs::path own;  // the uninstaller's folder; empty: run from elsewhere
                 int status;
@@ -258,9 +267,7 @@ TEST_F(AbsentDrive, TheRecordedInstallIsKnownByItsRunWhereverItIsMounted) {
             };
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.what);
-                Reset();
-                Plug(c.installedOn, usb);
-                InstallInto(game);
+                OnDrive(c.installedOn);
                 Unplug(usb);
                 c.plug();
                 const auto before = Snapshot(home);
@@ -275,7 +282,6 @@ TEST_F(AbsentDrive, TheRecordedInstallIsKnownByItsRunWhereverItIsMounted) {
                 EXPECT_FALSE(fs::exists(c.own / "Vondrel"));
                 EXPECT_FALSE(fs::exists(c.own / "uninst.lst"));
             }
-            Reset();
         },
         why);
     if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
@@ -287,9 +293,8 @@ TEST_F(AbsentDrive, TheRecordedInstallIsKnownByItsRunWhereverItIsMounted) {
 // next one after a kill), they go, and the user is told. Kept, it is said what stays: no error.
 TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
     std::string why;
-    const bool ran = InPrivateMounts(
+    const bool ran = WithDrives(
         [&] {
-            MakeDrives();
             struct Ending {
                 const char* what;
                 std::function<void(ScriptedSetupUi&)> answer;
@@ -309,9 +314,7 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
             for (const bool waiting : {false, true}) {
                 for (const Ending& e : endings) {
                     SCOPED_TRACE(std::string(e.what) + (waiting ? ", a run waiting" : ""));
-                    Reset();
-                    Plug("A", usb);
-                    InstallInto(game);
+                    OnDrive("A");
                     if (waiting) KilledAt(Step::Record);
                     Unplug(usb);
                     const auto before = Snapshot(home);
@@ -357,7 +360,6 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
                         << told;
                 }
             }
-            Reset();
         },
         why);
     if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
