@@ -307,7 +307,8 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
                  {},
                  false},
                 {"no to the licence", [](ScriptedSetupUi& ui) { ui.agree = false; }, {}, false},
-                {"killed before its record", [](ScriptedSetupUi&) {}, Step::Record, false},
+                {"killed once it wrote its record, before it was committed", [](ScriptedSetupUi&) {},
+                 Step::Recorded, false},
                 {"installed", [](ScriptedSetupUi&) {}, {}, true},
                 {"killed once recorded", [](ScriptedSetupUi&) {}, Step::Committed, true},
             };
@@ -318,6 +319,7 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
                     if (waiting) KilledAt(Step::Record);
                     Unplug(usb);
                     const auto before = Snapshot(home);
+                    const std::string record = ReadFile(configHome / "Dorn/Vondrel/install.ini");
                     ScriptedSetupUi ui;
                     ui.choice = 1;
                     e.answer(ui);
@@ -336,6 +338,7 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
                     EXPECT_EQ(Install(ui), e.forgotten && !e.kill ? 0 : 1);
                     if (!e.forgotten) {
                         EXPECT_EQ(Snapshot(home), before);
+                        EXPECT_EQ(ReadFile(configHome / "Dorn/Vondrel/install.ini"), record);  // its run too
                         EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
                         // Kept, what stays is said, and nothing says it was not installed.
                         if (e.what == std::string("kept")) {
