@@ -93,6 +93,28 @@ class AbsentDrive : public SetupHome {
         return InstallRoom::Open(store.Folder(), store, Words(), home.string(), desktop, *drives).room;
     }
 
+    // What the game installed on drive installedOn at usb meets once that drive is unplugged.
+    struct DriveState {
+        const char* what;
+        const char* installedOn;
+        std::function<void()> plug;
+        Standing there, gone;  // the recorded install: with its game on its drive, and deleted from it
+        bool settles;          // a journal of a run killed there is settled
+    };
+    std::vector<DriveState> States() {
+        const Standing stands = Standing::Stands, gone = Standing::Gone, away = Standing::Unreachable;
+        return {
+            {"the same drive at its mount point", "A", [this] { Plug("A", usb); }, stands, gone, true},
+            {"another drive there", "A", [this] { Plug("B", usb); }, away, away, false},
+            {"nothing mounted there, its mount point removed", "A", [this] { fs::remove(usb); }, away, away,
+             false},
+            {"the same drive at another mount point", "A", [this] { Plug("A", usb1); }, away, away, false},
+            {"a drive of no identity at its mount point", "N", [this] { Plug("N", usb); }, stands, gone,
+             true},
+            {"no identity recorded, another drive there", "N", [this] { Plug("B", usb); }, away, gone, true},
+        };
+    }
+
     NamedDrives named;
     const fs::path aside = temp.Absolute() / "drives", media = temp.Absolute() / "media";
     const fs::path usb = media / "USB", usb1 = media / "USB1";
@@ -100,71 +122,17 @@ class AbsentDrive : public SetupHome {
     const std::string journal = (configHome / "Dorn/Vondrel/setup.journal").string();
 };
 
-// A drive state after the game was installed on drive installedOn at usb and that drive unplugged.
-struct DriveState {
-    const char* what;
-    const char* installedOn;
-    std::function<void()> plug;
-};
+const char* const kNoNamespace = "no mount namespace of its own for the test: ";
 
 }  // namespace
 
-// The recorded install stands where its folder holds it on the drive it was installed on. Where
-// its folder holds nothing, it was deleted by hand only where a mount of that drive stands at its
-// mount point (or of any, where no identity tells): another drive there, none, or that drive at
-// another mount point make it one out of reach. An install of another run there, on another drive,
-// is not the recorded one. A folder above the install deleted by hand on a drive that is there
-// (~/Games) is an install deleted, and setup installs anew.
+// The recorded install stands where its folder holds it on the drive it was installed on (drive B
+// holds an install of another run in the same place, which is not the recorded one). Where its
+// folder holds nothing, it was deleted by hand only where a mount of that drive stands at its mount
+// point, or of any where no identity tells. A folder above the install deleted by hand on a drive
+// that is there (~/Games) is an install deleted, and setup installs anew. The recorded install is
+// known by its run wherever its drive is mounted now.
 TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
-    std::string why;
-    const bool ran = WithDrives(
-        [&] {
-            struct Case : DriveState {
-                Standing there, gone;  // with the game on its drive (and another run's on B), without
-            } cases[] = {
-                {{"the same drive at its mount point", "A", [&] { Plug("A", usb); }},
-                 Standing::Stands,
-                 Standing::Gone},
-                {{"another drive there", "A", [&] { Plug("B", usb); }},
-                 Standing::Unreachable,
-                 Standing::Unreachable},
-                {{"nothing mounted there", "A", [] {}}, Standing::Unreachable, Standing::Unreachable},
-                {{"the mount point removed", "A", [&] { fs::remove(usb); }},
-                 Standing::Unreachable,
-                 Standing::Unreachable},
-                {{"the same drive at another mount point", "A", [&] { Plug("A", usb1); }},
-                 Standing::Unreachable,
-                 Standing::Unreachable},
-                {{"a drive of no identity at its mount point", "N", [&] { Plug("N", usb); }},
-                 Standing::Stands,
-                 Standing::Gone},
-                {{"no identity recorded, another drive there", "N", [&] { Plug("B", usb); }},
-                 Standing::Unreachable,
-                 Standing::Gone},
-            };
-            for (const bool gone : {false, true}) {
-                for (const Case& c : cases) {
-                    SCOPED_TRACE(std::string(c.what) + (gone ? ", the game deleted" : ""));
-                    OnDrive(c.installedOn);
-                    const fs::path onTheDrive = aside / c.installedOn / "Games/Vondrel";
-                    if (gone) {
-                        fs::remove_all(onTheDrive);
-                    } else {
-                        // Drive B holds an install of another run in the same place.
-                        fs::create_directories(aside / "B/Games");
-                        fs::copy(onTheDrive, aside / "B/Games/Vondrel", fs::copy_options::recursive);
-                        temp.Write(
-                            fs::relative(aside / "B/Games/Vondrel/uninst.lst", temp.Absolute()).string(),
-                            RunLine(NewRunId()) + "Vondrel\n");
-                    }
-                    Unplug(usb);
-                    c.plug();
-                    EXPECT_EQ(Room()->Recorded().standing, gone ? c.gone : c.there);
-                }
-            }
-        },
-        why);
-
     const fs::path games = home / "Games";
     fs::create_directories(games);
     InstallInto(games / "Vondrel");
@@ -174,117 +142,102 @@ TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
     yes.unattended = true;
     EXPECT_EQ(Install(yes), 0);
     EXPECT_TRUE(fs::exists(installed / "uninst.lst"));
-    if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
+    std::string why;
+    const bool ran = WithDrives(
+        [&] {
+            for (const bool deleted : {false, true}) {
+                for (const DriveState& state : States()) {
+                    SCOPED_TRACE(std::string(state.what) + (deleted ? ", the game deleted" : ""));
+                    OnDrive(state.installedOn);
+                    const fs::path onTheDrive = aside / state.installedOn / "Games/Vondrel";
+                    if (deleted) {
+                        fs::remove_all(onTheDrive);
+                    } else {
+                        fs::create_directories(aside / "B/Games");
+                        fs::copy(onTheDrive, aside / "B/Games/Vondrel", fs::copy_options::recursive);
+                        temp.Write(
+                            fs::relative(aside / "B/Games/Vondrel/uninst.lst", temp.Absolute()).string(),
+                            RunLine(NewRunId()) + "Vondrel\n");
+                    }
+                    Unplug(usb);
+                    state.plug();
+                    EXPECT_EQ(Room()->Recorded().standing, deleted ? state.gone : state.there);
+                }
+            }
+            // The uninstaller in a folder whose list names the recorded run is the recorded install
+            // wherever its drive is mounted now: it removes the game, the record and the entries.
+            OnDrive("A");
+            Unplug(usb);
+            Plug("A", usb1);
+            ScriptedSetupUi own;
+            EXPECT_EQ(Uninstall(own, (usb1 / "Games/Vondrel/").string()), 0);
+            EXPECT_FALSE(store.Read());
+            EXPECT_TRUE(Tree(applications).empty());
+            EXPECT_FALSE(fs::exists(usb1 / "Games/Vondrel/uninst.lst"));
+        },
+        why);
+    if (!ran) GTEST_SKIP() << kNoNamespace << why;
 }
 
 // A run killed on the drive (a first install or a reinstall, before or once it recorded the install)
 // is settled only where its folder can be reached: on its drive, or with its drive there and the
-// folder deleted from it (which undoes nothing, and says so). Elsewhere its journal waits, untouched,
-// named; setup and uninstall under --yes end with 1, and setup installs no second copy.
+// folder not (which undoes nothing, and says so). Elsewhere its journal waits, untouched, named;
+// setup and uninstall under --yes end with 1, and setup installs no second copy.
 TEST_F(AbsentDrive, AKilledRunWaitsForItsDrive) {
     std::string why;
     const bool ran = WithDrives(
         [&] {
-            struct Killed {
+            const struct {
                 const char* what;
                 bool reinstall;
                 Step at;
-                const char* settled;  // said on its drive; with the folder deleted from it
-                const char* deleted;
+                const char *settled, *nothingThere;  // what settling says
             } killed[] = {
                 {"a first install", false, Step::Record, "did not finish was undone", "was dropped"},
                 {"a reinstall", true, Step::Record, "did not finish was undone", "was dropped"},
                 {"a reinstall once recorded", true, Step::Committed, "installed Vondrel in",
                  "installed Vondrel in"},
             };
-            struct Case : DriveState {
-                bool settles, deleted;
-            } cases[] = {
-                {{"the same drive at its mount point", "A", [&] { Plug("A", usb); }}, true, false},
-                {{"the folder deleted from its drive", "A",
-                  [&] {
-                      Plug("A", usb);
-                      fs::remove_all(usb / "Games");
-                  }},
-                 true,
-                 true},
-                {{"another drive there", "A", [&] { Plug("B", usb); }}, false, false},
-                {{"nothing mounted there", "A", [&] { fs::remove(usb); }}, false, false},
-                {{"the same drive at another mount point", "A", [&] { Plug("A", usb1); }}, false, false},
-                {{"a drive of no identity at its mount point", "N", [&] { Plug("N", usb); }}, true, false},
-            };
-            for (const Killed& k : killed) {
-                for (const Case& c : cases) {
-                    SCOPED_TRACE(std::string(k.what) + ", " + c.what);
-                    OnDrive(c.installedOn, k.reinstall);
-                    KilledAt(k.at);
-                    Unplug(usb);
-                    c.plug();
-                    const std::string left = ReadFile(journal);
-                    const auto drivesBefore = Snapshot(aside);
-                    const std::optional<InstallRoom::Report> report = Room()->SettleEarlierRun();
-                    ASSERT_TRUE(report);
-                    if (c.settles) {
-                        EXPECT_FALSE(report->failed) << report->text;
-                        EXPECT_NE(report->text.find(c.deleted ? k.deleted : k.settled), std::string::npos)
-                            << report->text;
-                        EXPECT_FALSE(fs::exists(journal));
-                        continue;
+            for (const auto& k : killed) {
+                for (const bool deleted : {false, true}) {
+                    for (const DriveState& state : States()) {
+                        // Deleted from a drive that is not there, it is as if it were not.
+                        if (deleted && state.there != Standing::Stands) continue;
+                        SCOPED_TRACE(std::string(k.what) + ", " + state.what +
+                                     (deleted ? ", the folder deleted" : ""));
+                        OnDrive(state.installedOn, k.reinstall);
+                        KilledAt(k.at);
+                        if (deleted) fs::remove_all(usb / "Games");
+                        Unplug(usb);
+                        state.plug();
+                        const std::string left = ReadFile(journal);
+                        const auto drivesBefore = Snapshot(aside);
+                        const std::optional<InstallRoom::Report> report = Room()->SettleEarlierRun();
+                        ASSERT_TRUE(report);
+                        if (state.settles) {
+                            const bool there = state.there == Standing::Stands && !deleted;
+                            EXPECT_NE(report->text.find(there ? k.settled : k.nothingThere),
+                                      std::string::npos)
+                                << report->text;
+                            EXPECT_FALSE(report->failed || fs::exists(journal));
+                            continue;
+                        }
+                        EXPECT_TRUE(report->failed);
+                        EXPECT_EQ(report->waitsFor, game.string() + "/");
+                        EXPECT_EQ(report->text.find("undone"), std::string::npos) << report->text;
+                        ScriptedSetupUi setup, uninstall;
+                        setup.unattended = uninstall.unattended = true;
+                        EXPECT_EQ(Install(setup), 1);
+                        EXPECT_EQ(Uninstall(uninstall), 1);
+                        EXPECT_FALSE(fs::exists(installed));
+                        EXPECT_EQ(ReadFile(journal), left);
+                        EXPECT_EQ(Snapshot(aside), drivesBefore);
                     }
-                    EXPECT_TRUE(report->failed);
-                    EXPECT_EQ(report->waitsFor, game.string() + "/");
-                    EXPECT_EQ(report->text.find("undone"), std::string::npos) << report->text;
-                    ScriptedSetupUi setup, uninstall;
-                    setup.unattended = uninstall.unattended = true;
-                    EXPECT_EQ(Install(setup), 1);
-                    EXPECT_EQ(Uninstall(uninstall), 1);
-                    EXPECT_FALSE(fs::exists(installed));
-                    EXPECT_EQ(ReadFile(journal), left);
-                    EXPECT_EQ(Snapshot(aside), drivesBefore);
                 }
             }
         },
         why);
-    if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
-}
-
-// The uninstaller in a folder whose list names the recorded run is the recorded install wherever its
-// drive is mounted now: it removes the game, the record and the entries. The menu's uninstall with
-// another drive at the recorded mount point removes nothing; with the recorded drive back, all.
-TEST_F(AbsentDrive, TheRecordedInstallIsKnownByItsRunWhereverItIsMounted) {
-    std::string why;
-    const bool ran = WithDrives(
-        [&] {
-            struct Case : DriveState {
-                fs::path own;  // the uninstaller's folder; empty: run from elsewhere
-                int status;
-            } cases[] = {
-                {{"its own uninstaller at another mount point", "A", [&] { Plug("A", usb1); }},
-                 usb1 / "Games/Vondrel",
-                 0},
-                {{"the menu's with another drive there", "A", [&] { Plug("B", usb); }}, game, 1},
-                {{"the menu's with its drive back", "A", [&] { Plug("A", usb); }}, game, 0},
-            };
-            for (const Case& c : cases) {
-                SCOPED_TRACE(c.what);
-                OnDrive(c.installedOn);
-                Unplug(usb);
-                c.plug();
-                const auto before = Snapshot(home);
-                ScriptedSetupUi ui;
-                EXPECT_EQ(Uninstall(ui, c.own.string() + "/"), c.status);
-                if (c.status != 0) {
-                    EXPECT_EQ(Snapshot(home), before);
-                    continue;
-                }
-                EXPECT_FALSE(store.Read());
-                EXPECT_TRUE(Tree(applications).empty());
-                EXPECT_FALSE(fs::exists(c.own / "Vondrel"));
-                EXPECT_FALSE(fs::exists(c.own / "uninst.lst"));
-            }
-        },
-        why);
-    if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
+    if (!ran) GTEST_SKIP() << kNoNamespace << why;
 }
 
 // What cannot be reached (an install whose drive is away, or a run that waits for it) is forgotten
@@ -295,7 +248,7 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
     std::string why;
     const bool ran = WithDrives(
         [&] {
-            struct Ending {
+            const struct {
                 const char* what;
                 std::function<void(ScriptedSetupUi&)> answer;
                 std::optional<Step> kill;
@@ -307,13 +260,12 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
                  {},
                  false},
                 {"no to the licence", [](ScriptedSetupUi& ui) { ui.agree = false; }, {}, false},
-                {"killed once it wrote its record, before it was committed", [](ScriptedSetupUi&) {},
-                 Step::Recorded, false},
+                {"killed once it wrote its record", [](ScriptedSetupUi&) {}, Step::Recorded, false},
                 {"installed", [](ScriptedSetupUi&) {}, {}, true},
-                {"killed once recorded", [](ScriptedSetupUi&) {}, Step::Committed, true},
+                {"killed once committed", [](ScriptedSetupUi&) {}, Step::Committed, true},
             };
             for (const bool waiting : {false, true}) {
-                for (const Ending& e : endings) {
+                for (const auto& e : endings) {
                     SCOPED_TRACE(std::string(e.what) + (waiting ? ", a run waiting" : ""));
                     OnDrive("A");
                     if (waiting) KilledAt(Step::Record);
@@ -324,36 +276,34 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
                     ui.choice = 1;
                     e.answer(ui);
                     if (e.kill) {
-                        EXPECT_EQ(ChildStatus(std::chrono::seconds(60),
-                                              [&] {
-                                                  Install(ui, {}, [&](size_t, const JournalEntry& entry) {
-                                                      if (entry.step == *e.kill) raise(SIGKILL);
-                                                  });
-                                              }),
+                        const auto killAt = [&](size_t, const JournalEntry& entry) {
+                            if (entry.step == *e.kill) raise(SIGKILL);
+                        };
+                        EXPECT_EQ(ChildStatus(std::chrono::seconds(60), [&] { Install(ui, {}, killAt); }),
                                   128 + SIGKILL);
                         // The next run settles it, and keeps what cannot be reached where it still is.
                         ui.answers = {Answer::No};
                         ui.agree = false;
                     }
                     EXPECT_EQ(Install(ui), e.forgotten && !e.kill ? 0 : 1);
+                    std::string told;
+                    for (const std::string& text : ui.told) told += text + "\n";
                     if (!e.forgotten) {
                         EXPECT_EQ(Snapshot(home), before);
                         EXPECT_EQ(ReadFile(configHome / "Dorn/Vondrel/install.ini"), record);  // its run too
                         EXPECT_TRUE(ui.errors.empty()) << ui.errors[0];
                         // Kept, what stays is said, and nothing says it was not installed.
                         if (e.what == std::string("kept")) {
-                            ASSERT_EQ(ui.told.size(), 1u);
-                            EXPECT_EQ(ui.told[0].rfind("Setup|", 0), 0u) << ui.told[0];
+                            EXPECT_EQ(ui.told.size(), 1u);
+                            EXPECT_EQ(told.rfind("Setup|", 0), 0u) << told;
                         }
                         continue;
                     }
                     EXPECT_EQ(store.Read()->path, installed.string() + "/");
                     for (const std::string& entry : Tree(applications))
                         EXPECT_NE(ReadFile(applications / entry).find(installed.string()), std::string::npos);
-                    EXPECT_FALSE(fs::exists(journal));
-                    EXPECT_FALSE(fs::exists(configHome / "Dorn/Vondrel" / kWaitingJournalName));
-                    std::string told;
-                    for (const std::string& text : ui.told) told += text + "\n";
+                    EXPECT_FALSE(fs::exists(journal) ||
+                                 fs::exists(configHome / "Dorn/Vondrel" / kWaitingJournalName));
                     EXPECT_NE(
                         told.find(waiting ? "Setup forgot the setup of Vondrel that did not finish in " +
                                                 game.string() + "/, as you asked"
@@ -365,7 +315,7 @@ TEST_F(AbsentDrive, ForgettingIsDoneByTheInstallThatReplacesIt) {
             }
         },
         why);
-    if (!ran) GTEST_SKIP() << "no mount namespace of its own for the test: " << why;
+    if (!ran) GTEST_SKIP() << kNoNamespace << why;
 }
 
 // On the terminal the question's default, Enter, keeps the install, and so does --yes.

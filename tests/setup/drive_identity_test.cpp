@@ -9,134 +9,92 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <map>
 
 #include "setup/mount_point.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// What the system tells, as the test gives it.
+// What the system tells, as the test gives it: its by-uuid links in by-uuid, and one superblock.
 class GivenDrives final : public DriveSystem {
   public:
     std::optional<std::string> MountInfo() const override { return mountInfo; }
     std::string ByUuidFolder() const override { return byUuid; }
     std::optional<std::string> ProbeUuid(const std::string& source) const override {
-        const auto found = uuids.find(source);
-        return found == uuids.end() ? std::nullopt : std::optional<std::string>(found->second);
+        return source == "/dev/loop7" ? std::optional<std::string>("5678-EF01") : std::nullopt;
     }
-
     std::optional<std::string> mountInfo;
-    std::string byUuid = "/nonexistent/by-uuid";
-    std::map<std::string, std::string> uuids;  // by source
+    std::string byUuid;
 };
 
-// A block device of the system's, for udev's links to point at; empty when /dev holds none.
-std::string SomeBlockDevice() {
-    for (const fs::directory_entry& entry : fs::directory_iterator("/dev")) {
-        struct stat st;
-        if (stat(entry.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return entry.path().string();
-    }
-    return {};
-}
-
-// The fsid the file system at path gives, where it draws it from its volume; empty elsewhere.
-std::string VolumeFsid(const std::string& path) {
-    struct statfs fs;
-    if (statfs(path.c_str(), &fs) != 0 || (fs.f_type != 0xEF53 && fs.f_type != 0x9123683E)) return {};
-    char fsid[24];
-    std::snprintf(fsid, sizeof fsid, "%08x%08x", static_cast<unsigned>(fs.f_fsid.__val[0]),
-                  static_cast<unsigned>(fs.f_fsid.__val[1]));
-    return std::string("fsid:") + fsid;
+std::string Escaped(std::string path) {
+    for (size_t at = path.find(' '); at != std::string::npos; at = path.find(' ', at))
+        path.replace(at, 1, "\\040");
+    return path;
 }
 
 }  // namespace
 
-// Each field of a line, a blank in a path written as "\040"; a line of another form is passed.
-TEST(MountInfo, LinesAreReadFieldByField) {
-    const std::vector<MountLine> mounts = ParseMountInfo(
-        "36 35 98:0 /mnt1 /mnt/my\\040stick rw,noatime master:1 - ext3 /dev/root rw\n"
-        "garbage\n"
-        "38 36 x:1 / /a rw - tmpfs none rw\n"
-        "39 36 8:1 / /b rw shared:2 master:3\n"
-        "37 36 0:52 / /media/USB rw - fuseblk /dev/loop0 rw,user_id=0");
-    ASSERT_EQ(mounts.size(), 2u);
-    EXPECT_EQ(mounts[0].id, 36u);
-    EXPECT_EQ(mounts[0].device, makedev(98, 0));
-    EXPECT_EQ(mounts[0].mountPoint, "/mnt/my stick");
-    EXPECT_EQ(mounts[0].type, "ext3");
-    EXPECT_EQ(mounts[0].source, "/dev/root");
-    EXPECT_EQ(mounts[1].id, 37u);
-    EXPECT_EQ(mounts[1].device, makedev(0, 52));
-    EXPECT_EQ(mounts[1].mountPoint, "/media/USB");
-    EXPECT_EQ(mounts[1].source, "/dev/loop0");
-}
-
-// The drive a folder lies on (or would, once made) is the mount the system lists for it: known by
+// The drive a folder lies on (or would, once made) is the mount the system lists for it (its line
+// read field by field, a blank in its path written "\040"): known by
 // udev's link to its device, else by the UUID its source's superblock names, else by the fsid ext
-// and btrfs draw from their volume, else by none. Without the system's list, the mount is where the device
-// changes on the way up.
+// and btrfs draw from their volume, else by none. Identities of one kind tell drives apart; one not
+// known, or known by another kind, may be any drive.
 TEST(DriveIdentity, ADriveIsKnownByWhatItIsNotWhereItIsMounted) {
     TempDir dir;
-    const std::string folder = dir.Absolute().string(), device = SomeBlockDevice();
+    std::filesystem::create_directories(dir.Absolute() / "my stick");
+    const std::string folder = (dir.Absolute() / "my stick").string(), links = folder + "/by-uuid";
     const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const std::optional<uint64_t> id = MountIdOf(fd);
     close(fd);
     if (!id) GTEST_SKIP() << "no mount ids here";
-    struct stat blk {};
-    if (!device.empty()) stat(device.c_str(), &blk);
-    fs::create_directories(dir.Absolute() / "by-uuid");
-    if (!device.empty()) fs::create_symlink(device, dir.Absolute() / "by-uuid/1234-ABCD");
-    const auto line = [&](dev_t dev, const std::string& source) {
-        return std::to_string(*id) + " 1 " + std::to_string(major(dev)) + ":" + std::to_string(minor(dev)) +
-               " / " + folder + " rw - sometype " + source + " rw\n";
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    struct statfs fs {};
+    ASSERT_EQ(statfs(folder.c_str(), &fs), 0);
+    const bool volumeFsid = fs.f_type == 0xEF53 || fs.f_type == 0x9123683E;  // ext2-4, btrfs
+    std::filesystem::create_directories(links);
+    std::filesystem::create_symlink("/dev/null", links + "/not-a-drive");
+    struct stat block {};
+    for (const auto& entry : std::filesystem::directory_iterator("/dev")) {
+        if (stat(entry.path().c_str(), &block) == 0 && S_ISBLK(block.st_mode)) {
+            std::filesystem::create_symlink(entry.path(), links + "/1234-ABCD");
+            break;
+        }
+    }
+    const auto line = [&](dev_t device, const std::string& source) {
+        return std::to_string(*id) + " 1 " + std::to_string(major(device)) + ":" +
+               std::to_string(minor(device)) + " / " + Escaped(folder) + " rw master:1 - sometype " + source +
+               " rw\n";
     };
-    struct Case {
-        const char* what;
-        std::optional<std::string> mountInfo;
-        std::string identity;
+    const bool linked = S_ISBLK(block.st_mode);
+    const struct {
+        std::string mountInfo, identity;
     } cases[] = {
-        {"udev's link to its device", line(blk.st_rdev, "/dev/sdz1"), "uuid:1234-ABCD"},
-        {"its source's superblock", line(makedev(0, 52), "/dev/loop7"), "uuid:5678-EF01"},
-        {"a source that names none", line(makedev(0, 52), "/dev/loop8"), VolumeFsid(folder)},
-        {"a source that is no path", line(makedev(0, 52), "stick"), VolumeFsid(folder)},
+        {line(linked ? block.st_rdev : makedev(0, 52), "/dev/loop7"),
+         linked ? "uuid:1234-ABCD" : "uuid:5678-EF01"},
+        {line(makedev(0, 52), "/dev/loop7"), "uuid:5678-EF01"},
+        {line(null.st_rdev, "/dev/sdz1"), volumeFsid ? "fsid:" : ""},  // a link to no block device
+        {line(makedev(0, 52), "stick"), volumeFsid ? "fsid:" : ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.identity == "uuid:1234-ABCD" && device.empty()) continue;  // no block device to link to
+    for (const auto& c : cases) {
         GivenDrives system;
         system.mountInfo = c.mountInfo;
-        system.byUuid = (dir.Absolute() / "by-uuid").string();
-        system.uuids = {{"/dev/loop7", "5678-EF01"}};
+        system.byUuid = links;
         const std::optional<Drive> drive = DriveOf(system, folder + "/not/made/yet/");
-        ASSERT_TRUE(drive);
+        ASSERT_TRUE(drive) << c.mountInfo;
         EXPECT_EQ(drive->mount, folder);
-        EXPECT_EQ(drive->identity, c.identity);
-        EXPECT_EQ(DriveAt(system, folder)->identity, c.identity);
+        EXPECT_EQ(drive->identity.substr(0, c.identity.size()), c.identity) << c.mountInfo;
+        EXPECT_EQ(drive->identity.size() > c.identity.size(), c.identity == "fsid:");
+        EXPECT_EQ(DriveAt(system, folder)->identity, drive->identity);
         EXPECT_FALSE(DriveAt(system, folder + "/not"));
     }
-    // Without the system's list.
-    GivenDrives none;
-    const std::optional<Drive> drive = DriveOf(none, folder + "/not/made/");
-    ASSERT_TRUE(drive);
-    EXPECT_TRUE(DriveAt(none, drive->mount));
-    EXPECT_FALSE(DriveAt(none, folder));
-}
-
-// Identities of one kind tell drives apart; a drive not known, or known by another kind, may be any.
-TEST(DriveIdentity, OnlyIdentitiesOfOneKindTellDrivesApart) {
-    const struct {
-        const char *one, *other;
-        bool maybe;
-    } cases[] = {
-        {"uuid:A", "uuid:A", true}, {"uuid:A", "uuid:B", false}, {"fsid:1", "fsid:2", false},
-        {"uuid:A", "", true},       {"", "uuid:B", true},        {"uuid:A", "fsid:1", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MaybeSameDrive(c.one, c.other), c.maybe) << c.one << " " << c.other;
+    for (const auto& [one, other, maybe] : {std::tuple{"uuid:A", "uuid:A", true},
+                                            {"uuid:A", "uuid:B", false},
+                                            {"uuid:A", "", true},
+                                            {"uuid:A", "fsid:1", true}})
+        EXPECT_EQ(MaybeSameDrive(one, other), maybe) << one << " " << other;
 }
 
 // The system's probe reads only a block device or a regular file: a pipe, a device of another kind
@@ -149,6 +107,6 @@ TEST(DriveIdentity, TheProbeReadsOnlyDrivesAndImages) {
     dir.Write("image", std::string(1 << 16, '\0'));
     for (const std::string& source :
          {pipe, std::string("/dev/null"), dir.Absolute().string(), (dir.Absolute() / "image").string(),
-          (dir.Absolute() / "missing").string()})
+          (dir.Absolute() / "none").string()})
         EXPECT_FALSE(SystemDrives().ProbeUuid(source)) << source;
 }

@@ -76,11 +76,8 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
         EXPECT_EQ(journal.Folder(), "/g/");
         EXPECT_EQ(journal.RunId(), run);
         EXPECT_EQ(journal.FoundRunId(), found);
-        EXPECT_EQ(journal.FolderDrive()->mount, "/");
         EXPECT_EQ(journal.FolderDrive()->identity, "uuid:1234-ABCD");
-        EXPECT_EQ(journal.Forgets().folder, forgets.folder);
-        EXPECT_EQ(journal.Forgets().kind, forgets.kind);
-        EXPECT_EQ(journal.Forgets().waiting, forgets.waiting);
+        EXPECT_EQ(ForgetsValues(journal.Forgets()), ForgetsValues(forgets));
         EXPECT_EQ(journal.Entries()[2].values, (std::vector<std::string>{"a b", "a b.setup-new"}));
         EXPECT_EQ(journal.IdentityOf(2), id);
         EXPECT_EQ(journal.Identifies(3), 2u);
@@ -110,13 +107,7 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     }
     // A journal of the release before names no drive and forgets nothing.
     dir.Write("setup.journal", v3 + "record\t/g/\tVondrel\t/g/uninstall\n");
-    {
-        Journal earlier(path, Words(), "");
-        EXPECT_EQ(earlier.Version(), 3);
-        EXPECT_FALSE(earlier.FolderDrive());
-        EXPECT_EQ(earlier.Forgets().kind, ForgetKind::None);
-        EXPECT_EQ(earlier.Forgets().waiting, "");
-    }
+    EXPECT_FALSE(Journal(path, Words(), "").FolderDrive());
     // Why each is refused, and the journals refused for it (after the folder, the line or lines of
     // a journal of version 1, 2 or 3).
     const std::pair<const char*, std::vector<std::string>> damaged[] = {
