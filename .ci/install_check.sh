@@ -8,8 +8,8 @@
 #     .ci/install_check.sh build
 # As root, the checks from (3) to (10) run as an ordinary user, since root writes into read-only
 # folders; the user is made when missing. The full disk and the drives (exFAT, NTFS, ext4, FAT,
-# noexec), (12), (13), (17), (21) to (23), (26) and (28), and the mounts of (14), (16) and (24), are
-# mounted, and so are checked as root only.
+# noexec), (12), (13), (17), (21) to (23), (26), (28) to (33) and (35) to (37), and the mounts of
+# (14), (16) and (24), are mounted, and so are checked as root only.
 set -euo pipefail
 BUILD=$1
 cmake --build "$BUILD" --target release
@@ -1334,6 +1334,168 @@ if [ "$(id -u)" = 0 ]; then
     echo "== on a noexec drive and one that keeps no execute bits, setup --yes ended non-zero naming the folder and wrote nothing; on the terminal it asked for another folder and installed there ($((SECONDS - START)) s)"
 fi
 
+# Drives that are away, or not the drive the install is on: a setup killed there waits for its drive,
+# a drive is known by its identity (its file system's UUID or volume fsid) and not by its mount
+# point, an install by its run wherever it is mounted, and what cannot be reached is forgotten only
+# by the install that replaces it. (29) to (33) mount drives, and so run as root only.
+# room_saved: the room (the record, the copy, a journal) and the menu entries copied aside;
+# room_as_it_was WHAT: they are byte for byte as saved, else the check ends naming WHAT.
+room_saved() { cp -a "$CONFIG" "$SETUP_HOME/config.before" && cp -a "$APPLICATIONS" "$SETUP_HOME/entries.before"; }
+room_as_it_was() {
+    diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
+        { echo "$1 changed the record, the room or the menu entries"; exit 1; }
+}
+# on_drive KIND: a fresh home and the game installed on a drive of KIND (mount_drive's), the room saved.
+on_drive() {
+    fresh_home
+    mount_drive "$1"
+    install_game --dir "$DRIVE/Vondrel"
+    room_saved
+}
+# (29) exFAT: installed with the player's files, a reinstall killed at half its renames, the drive
+# unmounted and its mount point removed (as desktops do). "setup --yes" ends non-zero saying that
+# the killed setup waits for its drive (never that anything was undone), with the record, the room
+# and the menu entries byte for byte and no second copy. The drive back at its mount point,
+# "setup --yes --dir" there settles the killed run and installs: the game byte for byte as setup
+# installs it, no ".setup-" name left, the player's files kept; the menu's uninstall then leaves the
+# player's files and Language.LCFG.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    installed_game
+    mount_drive exfat
+    GAME_DIR="$DRIVE/Vondrel" WHAT="a reinstall on exfat killed, the drive away"
+    setup_into 0
+    players_files "$GAME_DIR"
+    noting_renames reinstall
+    setup_into 137 LD_PRELOAD="$SHIM" VONDREL_KILL_AT_RENAME=$((${#RENAMES_reinstall[@]} / 2))
+    room_saved
+    detach_drive && rmdir "$DRIVE"
+    status=0
+    (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+    [ "$status" != 0 ] && grep -qF "a setup that did not finish in $GAME_DIR/ waits for that drive" "$SETUP_HOME/setup.out" &&
+        ! grep -q "undone" "$SETUP_HOME/setup.out" ||
+        { cat "$SETUP_HOME/setup.out"; echo "$WHAT: setup --yes ended with $status, or said what is not so"; exit 1; }
+    room_as_it_was "$WHAT: setup --yes"
+    expect_gone "$SETUP_HOME/home/.local/share/Vondrel"
+    mkdir "$DRIVE" && attach_drive
+    setup_into 0
+    expect_game played
+    [ -z "$(find "$GAME_DIR" -name '*.setup-*')" ] || { echo "$WHAT: left $(find "$GAME_DIR" -name '*.setup-*')"; exit 1; }
+    uninstalled
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an exfat drive a reinstall killed at half its renames waited for its drive while it was away, with record and entries as they were, and was settled once it was back ($((SECONDS - START)) s)"
+fi
+# (30) ext4: a first install killed at half its renames and the drive unmounted, its mount point left
+# empty (as fstab leaves it): "setup --yes" ends non-zero and installs no second copy, in the default
+# folder or on the drive's empty mount point. The drive back, the next setup leaves the game whole.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    fresh_home
+    installed_game
+    mount_drive ext4
+    GAME_DIR="$DRIVE/Vondrel" WHAT="a first install on ext4 killed, the drive away"
+    noting_renames first
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+    setup_into 137 LD_PRELOAD="$SHIM" VONDREL_KILL_AT_RENAME=$((${#RENAMES_first[@]} / 2))
+    detach_drive
+    status=0
+    (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+    [ "$status" != 0 ] && ! grep -q "undone" "$SETUP_HOME/setup.out" ||
+        { cat "$SETUP_HOME/setup.out"; echo "$WHAT: setup --yes ended with $status, or said what is not so"; exit 1; }
+    expect_gone "$SETUP_HOME/home/.local/share/Vondrel"
+    expect_left "$DRIVE" ""
+    attach_drive
+    setup_into 0
+    expect_game whole
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on an ext4 drive a first install killed at half its renames installed no second copy while its drive was away, and was settled once it was back ($((SECONDS - START)) s)"
+fi
+# (31) exFAT: the stick mounted back at another mount point (".../STICK1", as desktops mount a second
+# stick of one label): its own uninstall, run there, removes the game, the record and the menu
+# entries; "setup --yes" then installs.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    on_drive exfat
+    detach_drive
+    DRIVE="$SETUP_HOME/STICK1"
+    mkdir "$DRIVE" && attach_drive
+    (cd "$SETUP_HOME" && expect_status 0 in_setup_home "$DRIVE/Vondrel/uninstall" --yes) >"$SETUP_HOME/uninstall.out" 2>&1 ||
+        { cat "$SETUP_HOME/uninstall.out"; exit 1; }
+    [ -z "$(find "$DRIVE" -type f ! -name '.fuse_hidden*')" ] && expect_left "$APPLICATIONS" "" && expect_gone "$CONFIG/Dorn" ||
+        { echo "the stick's own uninstall at another mount point left: $(left_in "$DRIVE") $(left_in "$SETUP_HOME/home")"; exit 1; }
+    install_game
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== an exfat stick mounted back at another mount point: its own uninstall removed the game, the record and the entries, and setup then installed ($((SECONDS - START)) s)"
+fi
+# (32) ext4: another drive (a new image, with a UUID of its own) mounted where the install's drive was:
+# "setup --yes" ends non-zero with the record and the menu entries byte for byte, and writes nothing,
+# on that drive or in the default folder. The first drive back, the menu's uninstall removes the game.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    on_drive ext4
+    detach_drive
+    truncate -s 64M "$SETUP_HOME/other.img"
+    mkfs.ext4 -q "$SETUP_HOME/other.img"
+    OTHER_LOOP=$(losetup -f --show "$SETUP_HOME/other.img")
+    trap 'umount "$DRIVE" 2>/dev/null; losetup -d "$OTHER_LOOP" "$LOOP" 2>/dev/null || true' EXIT
+    mount "$OTHER_LOOP" "$DRIVE"
+    status=0
+    (cd "$RELEASE" && in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+    [ "$status" != 0 ] && grep -qF "Vondrel is installed in $DRIVE/Vondrel/, which cannot be reached now" "$SETUP_HOME/setup.out" ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup --yes with another drive in the place of the install's ended with $status"; exit 1; }
+    room_as_it_was "setup --yes with another drive in the place of the install's"
+    expect_left "$DRIVE" "./lost+found "
+    expect_gone "$SETUP_HOME/home/.local/share/Vondrel"
+    umount "$DRIVE" && losetup -d "$OTHER_LOOP"
+    trap unmount_drive EXIT
+    attach_drive
+    menu_uninstall
+    expect_left "$DRIVE" "./lost+found "
+    expect_left "$APPLICATIONS" ""
+    expect_gone "$CONFIG/Dorn"
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== another ext4 drive where the install's was: setup kept the record and entries and wrote nothing; the install's drive back, the menu's uninstall removed it ($((SECONDS - START)) s)"
+fi
+# (33) On the terminal (--text, the answers on standard input), the install's drive away: yes to
+# forget it, then no to the licence. Setup ends with 1, and the record, the room and the menu
+# entries are byte for byte as they were.
+if [ "$(id -u)" = 0 ]; then
+    START=$SECONDS
+    on_drive ext4
+    detach_drive && rmdir "$DRIVE"
+    status=0
+    (cd "$RELEASE" && printf 'y\nn\n' | env "${SETUP_ENV[@]}" ./setup --text --lang 1) >"$SETUP_HOME/setup.out" 2>&1 || status=$?
+    [ "$status" = 1 ] && grep -q "Forget that install?" "$SETUP_HOME/setup.out" ||
+        { cat "$SETUP_HOME/setup.out"; echo "setup --text, yes to forget and no to the licence, ended with $status"; exit 1; }
+    room_as_it_was "yes to forget, then no to the licence,"
+    mkdir "$DRIVE" && attach_drive
+    menu_uninstall
+    unmount_drive
+    rm -rf "$SETUP_HOME"
+    echo "== on the terminal, yes to forget an install whose drive was away and then no to the licence left its record and entries as they were ($((SECONDS - START)) s)"
+fi
+# (34) "~/Games" made before setup, the game installed in it, and "~/Games" deleted by hand: the drive
+# is there, so the install was deleted, and "setup --yes" forgets it and installs anew.
+START=$SECONDS
+fresh_home
+mkdir -p "$SETUP_HOME/home/Games"
+install_game --dir "$SETUP_HOME/home/Games/Vondrel"
+rm -rf "$SETUP_HOME/home/Games"
+(cd "$RELEASE" && expect_status 0 in_setup_home ./setup --yes --lang 1) >"$SETUP_HOME/setup.out" 2>&1 ||
+    { cat "$SETUP_HOME/setup.out"; exit 1; }
+grep -qF "$SETUP_HOME/home/Games/Vondrel/ no longer holds an install of Vondrel" "$SETUP_HOME/setup.out" &&
+    [ -e "$GAME_DIR/uninst.lst" ] && grep -qx "Path=$GAME_DIR" "$APPLICATIONS/vondrel.desktop" ||
+    { cat "$SETUP_HOME/setup.out"; echo "setup --yes after ~/Games was deleted did not install anew"; exit 1; }
+(cd "$SETUP_HOME" && expect_status 0 in_setup_home "$GAME_DIR/uninstall" --yes) >/dev/null
+rm -rf "$SETUP_HOME"
+echo "== the game installed in a ~/Games made before setup and ~/Games deleted: setup --yes forgot it and installed anew ($((SECONDS - START)) s)"
+
 # Uninstallers left alone, and drives gone read-only.
 # uninstaller_left_alone: a fresh home (fresh_home's) with an exFAT drive (mount_drive's) and the game
 # installed into STICK on it; its menu's uninstall (its Exec line in its Path folder, --yes) killed
@@ -1353,7 +1515,7 @@ uninstaller_left_alone() {
     expect_left "$APPLICATIONS" ""
 }
 
-# (36) exFAT: an uninstall killed as it removed its own program leaves the uninstaller alone on the
+# (35) exFAT: an uninstall killed as it removed its own program leaves the uninstaller alone on the
 # drive; "setup --yes" then installs into the default folder. Run by hand, that leftover removes
 # itself and ends with 0, saying so: the default install, its record and its menu entries stay byte
 # for byte.
@@ -1375,7 +1537,7 @@ if [ "$(id -u)" = 0 ]; then
     echo "== on an exfat drive the uninstaller an uninstall killed at its own removal left alone removed itself, and the default install stayed byte for byte with its record and entries ($((SECONDS - START)) s)"
 fi
 
-# (37) exFAT: that uninstaller left alone, with the record of its folder: "setup --yes --dir" there
+# (36) exFAT: that uninstaller left alone, with the record of its folder: "setup --yes --dir" there
 # takes it as the game's own (it holds the archive's uninstaller) and installs; the menu's uninstall
 # (menu_uninstall, of (18)) then removes the game with the folder setup made.
 if [ "$(id -u)" = 0 ]; then
@@ -1395,7 +1557,7 @@ if [ "$(id -u)" = 0 ]; then
     echo "== on an exfat drive setup installed over the uninstaller an uninstall left alone, taking it as its own, and the menu's uninstall removed the game ($((SECONDS - START)) s)"
 fi
 
-# (38) ext4 remounted read-only: the menu's uninstall ends non-zero, naming why, and the game, its
+# (37) ext4 remounted read-only: the menu's uninstall ends non-zero, naming why, and the game, its
 # record and its menu entries stay byte for byte; read-write again, the menu's uninstall removes
 # everything, the folder setup made with it.
 if [ "$(id -u)" = 0 ]; then
@@ -1426,7 +1588,7 @@ if [ "$(id -u)" = 0 ]; then
     echo "== on an ext4 drive remounted read-only the menu's uninstall failed leaving the game, its record and its entries byte for byte; read-write again it removed everything ($((SECONDS - START)) s)"
 fi
 
-# (39) The uninstall question names the folder it removes, as another install may stay: asked on the
+# (38) The uninstall question names the folder it removes, as another install may stay: asked on the
 # terminal (--text) and answered no, nothing is removed.
 START=$SECONDS
 fresh_home

@@ -12,8 +12,10 @@
 # be whole and stand out from the window at 3 to 1, with below it the margin the window keeps above
 # the controls. Then another client destroys the install dialog's window while
 # setup extracts: setup must take it for a cancel, roll the install back and say so in its box
-# (exit 1). Last, the display is killed under a setup that is extracting: setup must roll the
-# install back itself (exit 1) and leave nothing for the next run to settle. Every wait is bounded.
+# (exit 1). As root, setup then asks about an install whose drive is away: yes to forget it and no to
+# the licence must leave its record and menu entries as they were. Last, the display is killed under
+# a setup that is extracting: setup must roll the install back itself (exit 1) and leave nothing for
+# the next run to settle. Every wait is bounded.
 #     .ci/play_setup.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -294,6 +296,33 @@ for held in yes no; do
         fail "setup left the install when its window was destroyed: $(cd "$HOME_DIR" && find . | sort | tr '\n' ' ')"
 done
 echo "$PLAY_NAME: the install dialog destroyed by another client while setup extracted: a cancel, rolled back, told in its box"
+
+# (3b) An install whose drive is away (the game installed with --yes on a tmpfs mounted at a place of
+# its own, which is then unmounted and its mount point removed, as desktops do): setup asks whether
+# to forget that install; Yes (Shift+Tab from the default, No, then Space), then Disagree at the
+# licence (Escape) and Enter at the ending. Setup ends with 1, and the record, the room and the menu
+# entries are byte for byte as they were: nothing is forgotten before an install replaces it. As
+# root only (the mount).
+if [ "$(id -u)" = 0 ]; then
+    USB="$WORK/media/USB"
+    mkdir -p "$USB" && mount -t tmpfs -o size=1g tmpfs "$USB"
+    (cd "$RELEASE" && env "${TOOL_ENV[@]}" ./setup --yes --lang 1 --dir "$USB/Vondrel" </dev/null >"$WORK/tool.out" 2>&1) ||
+        { umount "$USB"; fail "setup --yes onto the tmpfs failed: $(cat "$WORK/tool.out")"; }
+    umount "$USB" && rmdir "$USB"
+    cp -a "$HOME_DIR/.config/Dorn" "$WORK/room.before" && cp -a "$APPLICATIONS" "$WORK/entries.before"
+    start_tool "$RELEASE" ./setup --lang 1
+    dialog "Setup"
+    import -window root "$SHOTS/11-forget.png"
+    xdotool windowfocus --sync "$DIALOG" key shift+Tab space
+    dialog "Vondrel licence agreement"
+    xdotool windowfocus --sync "$DIALOG" key Escape
+    dialog "Setup not completed" && shot_and_enter 12-forget-not-completed
+    tool_ends 1
+    diff -r "$WORK/room.before" "$HOME_DIR/.config/Dorn" && diff -r "$WORK/entries.before" "$APPLICATIONS" ||
+        fail "yes to forget an install whose drive was away, then Disagree, changed the record or the entries"
+    rm -rf "$HOME_DIR/.config/Dorn" "$WORK/room.before" "$WORK/entries.before" "$APPLICATIONS"/vondrel*.desktop
+    echo "$PLAY_NAME: 11-forget.png: yes to forget an install whose drive was away, then Disagree at the licence: its record and menu entries stayed as they were"
+fi
 
 # (4) The display goes away while setup extracts: it rolls back itself and ends with 1, saying why;
 # no journal is left, and the next setup and uninstall find nothing to settle.

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/headless/headless_install_store.h"
 #include "platform/install_store.h"
+#include "setup/drive_identity.h"
 #include "setup/install_room.h"
 #include "setup/setup_words.h"
 
@@ -62,7 +64,10 @@ void Settle(benchmark::State& state, bool committed) {
         IniInstallStore store(home + "/.config");
         state.ResumeTiming();
         {
-            InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), home);
+            HeadlessDesktop desktop;
+            const SystemDrives drives;
+            InstallRoom::Opening opening =
+                InstallRoom::Open(store.Folder(), store, Words(), home, desktop, drives);
             const auto report = opening.room->SettleEarlierRun();
             if (!report || report->failed)
                 state.SkipWithError(report ? report->text.c_str() : "nothing settled");

@@ -22,7 +22,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/headless/headless_install_store.h"
 #include "platform/install_store.h"
+#include "setup/drive_identity.h"
 #include "setup/entered_folder.h"
 #include "setup/file_identity.h"
 #include "setup/install_room.h"
@@ -184,7 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A relative path that slipped through would land in the scratch tree too.
         EnteredFolder inScratch(g_root + "/cwd");
         IniInstallStore store(g_home + "/.config");
-        InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), g_home);
+        HeadlessDesktop desktop;
+        const SystemDrives drives;
+        InstallRoom::Opening opening =
+            InstallRoom::Open(store.Folder(), store, Words(), g_home, desktop, drives);
         if (!opening.room) __builtin_trap();
         opening.room->SettleEarlierRun();
     }

@@ -42,6 +42,7 @@ std::optional<InstallRecord> IniInstallStore::Read() {
         if (key == "DisplayName" && record.displayName.empty()) record.displayName = std::move(value);
         if (key == "UninstallString" && record.uninstallCommand.empty())
             record.uninstallCommand = std::move(value);
+        if (key == "RunId" && record.run.empty()) record.run = std::move(value);
     }
     return record;
 }
@@ -59,12 +60,13 @@ std::optional<std::string> IniInstallStore::Bytes() {
 
 bool IniInstallStore::Write(const InstallRecord& record) {
     if (!FitsOnOneLine(record.path) || !FitsOnOneLine(record.displayName) ||
-        !FitsOnOneLine(record.uninstallCommand)) {
+        !FitsOnOneLine(record.uninstallCommand) || !FitsOnOneLine(record.run)) {
         errno = EINVAL;
         return false;
     }
     const std::string text = "[Vondrel]\npath=" + record.path + "\nDisplayName=" + record.displayName +
-                             "\nUninstallString=" + record.uninstallCommand + "\n";
+                             "\nUninstallString=" + record.uninstallCommand + "\n" +
+                             (record.run.empty() ? std::string() : "RunId=" + record.run + "\n");
     return ReplaceFile(file_, text, 0644);
 }
 

@@ -9,6 +9,9 @@ struct InstallRecord {
     std::string path;  // the install folder, ending with '/'
     std::string displayName;
     std::string uninstallCommand;
+    // The id of the run of setup that wrote it, which its "uninst.lst" names too: what tells the
+    // install recorded from another in the same folder. Empty in a record of an earlier release.
+    std::string run = {};
 };
 
 class InstallStore {
@@ -40,6 +43,7 @@ class InstallStore {
 //     path=...
 //     DisplayName=...
 //     UninstallString=...
+//     RunId=...            (not in a record of an earlier release)
 class IniInstallStore final : public InstallStore {
   public:
     explicit IniInstallStore(std::string configHome);

@@ -13,6 +13,7 @@
 #include "setup/command_line.h"
 #include "setup/data_folder.h"
 #include "setup/dialogs/front_end.h"
+#include "setup/drive_identity.h"
 #include "setup/installer.h"
 #include "setup/interrupt_watch.h"
 #include "setup/setup_words.h"
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
             }
             IniInstallStore store(ConfigHome());
             XdgDesktop desktop(dataHome + "/applications");
-            SetupServices services{ui, store, desktop, dataHome + "/Vondrel", HomeFolder(), store.Folder()};
+            const SystemDrives drives;
+            SetupServices services{ui,           store,         desktop, drives, dataHome + "/Vondrel",
+                                   HomeFolder(), store.Folder()};
             return RunSetup(services);
         });
     } catch (const DExep& e) {

@@ -12,6 +12,7 @@
 #include "setup/command_line.h"
 #include "setup/data_folder.h"
 #include "setup/dialogs/front_end.h"
+#include "setup/drive_identity.h"
 #include "setup/interrupt_watch.h"
 #include "setup/uninstaller.h"
 
@@ -41,10 +42,16 @@ int main(int argc, char** argv) {
         return RunWithFrontEnd(DialogSet::Uninstall, parsed.options, interrupts.Fd(), [&](SetupUi& ui) {
             IniInstallStore store(ConfigHome());
             XdgDesktop desktop(DataHome() + "/applications");
+            const SystemDrives drives;
             // The uninstaller belongs to the install in the folder of its own file.
             const std::string program = RunningProgram();
-            UninstallServices services{
-                ui, store, desktop, HomeFolder(), store.Folder(), program.substr(0, program.rfind('/') + 1)};
+            UninstallServices services{ui,
+                                       store,
+                                       desktop,
+                                       drives,
+                                       HomeFolder(),
+                                       store.Folder(),
+                                       program.substr(0, program.rfind('/') + 1)};
             return RunUninstall(services);
         });
     } catch (const DExep& e) {

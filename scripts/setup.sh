@@ -14,6 +14,6 @@ $SUDO apt-get install -y --no-install-recommends \
     libgtk-3-dev \
     clang libclang-rt-14-dev clang-format xvfb x11-xserver-utils libxrandr-dev desktop-file-utils \
     xdotool x11-utils imagemagick xfonts-base openbox libc-l10n strace \
-    exfat-fuse exfatprogs ntfs-3g fusefat dosfstools dex bindfs
+    exfat-fuse exfatprogs ntfs-3g fusefat dosfstools dex bindfs libblkid-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "foundation/exceptions.h"
+#include "platform/desktop.h"
 #include "platform/whole_file.h"
 #include "setup/entry_name.h"
 #include "setup/file_identity.h"
@@ -20,9 +21,10 @@
 #include "setup/install_list.h"
 #include "setup/kept_files.h"
 #include "setup/language_file.h"
-#include "setup/mount_point.h"
+#include "setup/menu_entries.h"
 #include "setup/run_files.h"
 #include "setup/setup_texts.h"
+#include "setup/stale_install.h"
 
 namespace {
 
@@ -53,21 +55,16 @@ void AddNew(std::vector<std::string>& to, const std::vector<std::string>& values
     }
 }
 
-// Whether the drive of the install in folder, which holds nothing of it now, is there, so that the
-// install was deleted by hand: the mount it was installed on stands, and so does the folder that
-// holds the outermost one setup made for it (or, where it made none or no copy tells, the install
-// folder). What cannot be looked at is not taken for there.
-bool DriveIsThere(const std::string& folder, const std::optional<InstalledCopy>& copy) {
-    if (copy && !copy->mount.empty() && !IsMountPoint(copy->mount)) return false;
+// Whether the folder that holds the outermost of made on the way to folder (or, where none is,
+// folder) stands: where no mount of an install is known, what tells that its drive is there. What
+// cannot be looked at is not taken for there.
+bool HolderStands(const std::string& folder, const std::vector<std::string>& made) {
     std::string outermost = folder;
-    if (copy) {
-        const auto onTheWay =
-            std::find_if(copy->made.begin(), copy->made.end(), [&](const std::string& made) {
-                const std::optional<MadeFolder> place = MadeFolderOf(folder, made);
-                return place && place->onTheWay;
-            });
-        if (onTheWay != copy->made.end()) outermost = *onTheWay;
-    }
+    const auto onTheWay = std::find_if(made.begin(), made.end(), [&](const std::string& path) {
+        const std::optional<MadeFolder> place = MadeFolderOf(folder, path);
+        return place && place->onTheWay;
+    });
+    if (onTheWay != made.end()) outermost = *onTheWay;
     std::vector<std::string> parts = AbsoluteComponents(outermost).value_or(std::vector<std::string>{});
     if (parts.empty()) return true;
     parts.pop_back();
@@ -77,11 +74,29 @@ bool DriveIsThere(const std::string& folder, const std::optional<InstalledCopy>&
     return stat(holder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A journal's "record" values of the record there: "none", or the record whole.
+std::vector<std::string> RecordValues(const std::optional<InstallRecord>& record) {
+    if (!record) return {"none"};
+    std::vector<std::string> values = {record->path, record->displayName, record->uninstallCommand};
+    if (!record->run.empty()) values.push_back(record->run);
+    return values;
+}
+
+// The folders a journal's run made.
+std::vector<std::string> MadeBy(const Journal& journal) {
+    std::vector<std::string> made;
+    for (const JournalEntry& entry : journal.Entries()) {
+        if (entry.step == Step::Made) made.push_back(entry.values[0]);
+    }
+    return made;
+}
+
 }  // namespace
 
 std::string InstalledCopyText(const InstalledCopy& copy) {
     std::string text = std::string(kCopyHeader) + "\n" + EncodeLine({"folder", copy.folder});
     if (!copy.mount.empty()) text += EncodeLine({"mount", copy.mount});
+    if (!copy.mount.empty() && !copy.drive.empty()) text += EncodeLine({"drive", copy.drive});
     for (const std::string& made : copy.made) text += EncodeLine({"made", made});
     for (const std::string& file : copy.files) text += EncodeLine({"file", file});
     return text;
@@ -100,6 +115,8 @@ std::optional<InstalledCopy> ParseInstalledCopy(const std::string& text) {
             copy.folder = std::move(value);
         } else if (i == 2 && kind == "mount") {
             copy.mount = std::move(value);
+        } else if (i == 3 && kind == "drive" && !copy.mount.empty()) {
+            copy.drive = std::move(value);
         } else if (i > 1 && kind == "made") {
             copy.made.push_back(std::move(value));
         } else if (i > 1 && kind == "file") {
@@ -113,7 +130,8 @@ std::optional<InstalledCopy> ParseInstalledCopy(const std::string& text) {
 }
 
 InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& store, const Words& words,
-                                       const std::string& homeFolder) {
+                                       const std::string& homeFolder, Desktop& desktop,
+                                       const DriveSystem& drives) {
     const std::string room = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
     const std::string lock = room + kLockName;
     Opening opening;
@@ -140,8 +158,8 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
             return opening;
         }
         if (SameFile(fd, lock)) {
-            opening.room =
-                std::make_unique<InstallRoom>(Key{}, room, store, words, homeFolder, fd, std::move(made));
+            opening.room = std::make_unique<InstallRoom>(Key{}, room, store, words, homeFolder, desktop,
+                                                         drives, fd, std::move(made));
             if (std::optional<std::string> unreadable = opening.room->Unreadable()) {
                 opening.room.reset();
                 opening.error = std::move(*unreadable);
@@ -155,19 +173,23 @@ InstallRoom::Opening InstallRoom::Open(const std::string& folder, InstallStore& 
 }
 
 InstallRoom::InstallRoom(Key, std::string folder, InstallStore& store, const Words& words,
-                         std::string homeFolder, int lockFd, std::vector<std::string> made)
+                         std::string homeFolder, Desktop& desktop, const DriveSystem& drives, int lockFd,
+                         std::vector<std::string> made)
     : folder_(std::move(folder)),
       store_(store),
       words_(words),
       home_(std::move(homeFolder)),
+      desktop_(desktop),
+      drives_(drives),
       lockFd_(lockFd),
       made_(std::move(made)) {}
 
 InstallRoom::~InstallRoom() {
     running_.reset();
     struct stat st;
-    const bool holdsSomething =
-        store_.Read() || lstat(JournalPath().c_str(), &st) == 0 || lstat(CopyPath().c_str(), &st) == 0;
+    const bool holdsSomething = store_.Read() || lstat(JournalPath().c_str(), &st) == 0 ||
+                                lstat(WaitingJournalPath().c_str(), &st) == 0 ||
+                                lstat(CopyPath().c_str(), &st) == 0;
     if (!holdsSomething) {
         // Unlinked while still locked, so that no other run holds a lock on a file that is gone.
         unlink((folder_ + kLockName).c_str());
@@ -193,40 +215,104 @@ std::optional<std::string> InstallRoom::Unreadable() const {
 }
 
 std::optional<InstallRoom::Report> InstallRoom::SettleEarlierRun(bool removing) {
-    struct stat st;
-    if (lstat(JournalPath().c_str(), &st) != 0) return std::nullopt;
-    std::unique_ptr<Journal> journal;
-    try {
-        journal = std::make_unique<Journal>(JournalPath(), words_, home_);
-    } catch (const DExep& e) {
-        return Report{std::string(e.message.View()), true};
+    std::optional<Report> report;
+    const auto add = [&](Report part) {
+        if (report) part.text = report->text + " " + part.text;
+        report = std::move(part);
+    };
+    // Each round settles one journal; a run undone may put back one it had set aside, settled next.
+    for (;;) {
+        struct stat st;
+        if (lstat(JournalPath().c_str(), &st) != 0) {
+            // A run killed before its journal held a step puts back the one it had set aside.
+            if (rename(WaitingJournalPath().c_str(), JournalPath().c_str()) != 0) return report;
+            SyncFolderOf(JournalPath());
+            continue;
+        }
+        std::unique_ptr<Journal> journal;
+        try {
+            journal = std::make_unique<Journal>(JournalPath(), words_, home_);
+        } catch (const DExep& e) {
+            add({std::string(e.message.View()), true, {}});
+            return report;
+        }
+        if (journal->Folder().empty()) {
+            // Killed, or stopped by a full disk, before its first step: nothing was changed.
+            putBack_ = false;
+            if (!Ended(*journal) || !putBack_) return report;
+            continue;
+        }
+        bool putBack = false;
+        add(SettleOne(*journal, removing, putBack));
+        if (report->failed || !putBack) return report;
     }
-    const std::string folder = journal->Folder();
-    if (folder.empty()) {
-        // Killed, or stopped by a full disk, before its first step: nothing was changed.
-        journal->Remove();
-        return std::nullopt;
+}
+
+InstallRoom::Report InstallRoom::SettleOne(Journal& journal, bool removing, bool& putBack) {
+    const std::string folder = journal.Folder();
+    if (!Reachable(journal)) {
+        // Its drive is not there: what stands in its place now is not what its run changed.
+        return {words_.Say(Text::RunWaits, {folder, journal.Path()}), true, folder};
     }
-    if (HoldsALaterRun(*journal)) {
+    FolderHandle held(folder);
+    if (RunFiles(journal, held).HoldsALaterRun()) {
         // What its run did was settled since, or is the install's there now, whose files it cannot
         // tell from its own: it touches nothing.
-        std::string text = words_.Say(Text::JournalStale, {journal->Path(), folder});
-        const bool dropped = journal->Remove();
-        if (!dropped) text += " " + words_.Say(Text::NotRemoved, {journal->Path(), std::strerror(errno)});
-        return Report{text, !dropped};
+        std::string text = words_.Say(Text::JournalStale, {journal.Path(), folder});
+        putBack_ = false;
+        const bool ended = Ended(journal);
+        if (!ended) text += " " + words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)});
+        putBack = putBack_;
+        return {text, !ended, {}};
     }
-    const bool committed = journal->Committed();
+    const bool committed = journal.Committed();
     leftAsTheyAre_ = false;
-    const std::vector<std::string> failures =
-        committed ? FinishCommitted(*journal, removing) : Undo(*journal);
+    undid_ = false;
+    putBack_ = false;
+    const std::vector<std::string> failures = committed ? FinishCommitted(journal, removing) : Undo(journal);
+    putBack = putBack_;
     std::string notes;
     for (const std::string& note : TakeNotes()) notes += " " + note;
     if (!failures.empty())
-        return Report{Unsettled(committed ? Text::TidyFailed : Text::UndoFailed, folder, failures) + notes,
-                      true};
-    // What was left is not as that setup found it: the ending does not say it is.
-    const Text done = committed ? Text::RunFinished : leftAsTheyAre_ ? Text::RunUndoneOwn : Text::RunUndone;
-    return Report{words_.Say(done, {folder}) + notes, false};
+        return {
+            Unsettled(committed ? Text::TidyFailed : Text::UndoFailed, folder, failures) + notes, true, {}};
+    std::string forgotten = TakeForgotten();
+    if (!forgotten.empty()) notes += " " + forgotten;
+    // Nothing says it was undone unless something was, and what was left is not as that setup found
+    // it: the ending does not say it is.
+    const Text done = committed        ? Text::RunFinished
+                      : !undid_        ? Text::RunDropped
+                      : leftAsTheyAre_ ? Text::RunUndoneOwn
+                                       : Text::RunUndone;
+    return {words_.Say(done, {folder}) + notes, false, {}};
+}
+
+bool InstallRoom::Reachable(const Journal& journal) const {
+    const std::string folder = journal.Folder();
+    FolderHandle held(folder);
+    const Reach opened = held.Opened().state;
+    // What cannot be looked at stops the settling, named.
+    if (opened == Reach::CouldNot) return true;
+    const std::optional<JournalDrive> drive = journal.FolderDrive();
+    if (opened == Reach::Found) {
+        const std::optional<Drive> now = drive ? DriveOf(drives_, folder) : std::nullopt;
+        return !now || MaybeSameDrive(drive->identity, now->identity);
+    }
+    // The folder is not there: nothing of the run's is left in it where its drive is there.
+    if (drive) return DriveIsThere(folder, drive->mount, drive->identity, MadeBy(journal));
+    const std::optional<InstalledCopy> copy = CopyFor(folder);
+    return copy ? DriveIsThere(folder, copy) : DriveIsThere(folder, {}, {}, MadeBy(journal));
+}
+
+bool InstallRoom::DriveIsThere(const std::string& folder, const std::string& mount, const std::string& drive,
+                               const std::vector<std::string>& made) const {
+    if (mount.empty()) return HolderStands(folder, made);
+    const std::optional<Drive> now = DriveAt(drives_, mount);
+    return now && MaybeSameDrive(drive, now->identity);
+}
+
+bool InstallRoom::DriveIsThere(const std::string& folder, const std::optional<InstalledCopy>& copy) const {
+    return copy ? DriveIsThere(folder, copy->mount, copy->drive, copy->made) : HolderStands(folder, {});
 }
 
 std::string InstallRoom::Unsettled(Text text, const std::string& folder,
@@ -254,11 +340,20 @@ RecordedInstall InstallRoom::Recorded() {
     // A link on the way that leads somewhere was refused above: this one leads nowhere now.
     const Reached& opened = held.Opened();
     if (opened.state == Reach::CouldNot && opened.error == ELOOP) return {Standing::Unreachable, folder, {}};
-    // Files of the names the copy lists do not mark it: a folder that holds only those may hold only
-    // the user's own.
-    if (HoldsInstallMarks(held)) return {Standing::Stands, folder, std::nullopt};
-    return {DriveIsThere(folder, CopyFor(folder)) ? Standing::Gone : Standing::Unreachable, folder,
-            std::nullopt};
+    // With its list and its archive gone, the game's programs still mark it. Files of the names the
+    // copy lists do not: a folder that holds only those may hold only the user's own.
+    const std::optional<InstalledCopy> copy = CopyFor(folder);
+    if (!HoldsInstallMarks(held))
+        return {DriveIsThere(folder, copy) ? Standing::Gone : Standing::Unreachable, folder, std::nullopt};
+    // The install of another run is not the one recorded, unless it is on the very drive recorded:
+    // then the record is older than it (a settings folder restored from a backup).
+    const std::optional<InstallList> list = ReadInstallListOf(held);
+    if (list && !list->run.empty() && !record->run.empty() && list->run != record->run) {
+        const std::optional<Drive> now = DriveOf(drives_, folder);
+        const bool sameDrive = copy && !copy->drive.empty() && now && now->identity == copy->drive;
+        if (!sameDrive) return {Standing::Unreachable, folder, std::nullopt};
+    }
+    return {Standing::Stands, folder, std::nullopt};
 }
 
 std::optional<InstalledCopy> InstallRoom::CopyFor(const std::string& folder) const {
@@ -281,35 +376,47 @@ bool InstallRoom::Forget() {
     return store_.Remove();
 }
 
-bool InstallRoom::HoldsALaterRun(const Journal& journal) const {
-    FolderHandle held(journal.Folder());
-    const std::optional<InstallList> list = ReadInstallListOf(held);
-    return list && !list->run.empty() && list->run != journal.RunId() && list->run != journal.FoundRunId();
-}
-
-Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook) {
-    running_ = std::make_unique<Journal>(JournalPath(), words_, home_);
+Journal& InstallRoom::Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook,
+                            const JournalForgets& forgets) {
+    const bool forgetting = forgets.kind != ForgetKind::None || !forgets.waiting.empty();
     try {
+        // The journal that waits is set aside, so that this run's journal can take its name.
+        if (!forgets.waiting.empty() && (rename(JournalPath().c_str(), WaitingJournalPath().c_str()) != 0 ||
+                                         !SyncFolderOf(JournalPath()))) {
+            const std::string text =
+                words_.Say(Text::JournalNotWritten, {JournalPath(), std::strerror(errno)});
+            ThrowFatal("%s", text.c_str());
+        }
+        running_ = std::make_unique<Journal>(JournalPath(), words_, home_);
         // The list there names the run that wrote it; a list that cannot be read names none.
         FolderHandle there(folder);
         const std::optional<InstallList> found = ReadInstallListOf(there);
+        const std::optional<Drive> drive = DriveOf(drives_, folder);
         const std::vector<std::string> values = {
-            folder, NewRunId(), found && !found->run.empty() ? found->run : std::string("none")};
-        const std::optional<InstallRecord> record = store_.Read();
-        const std::vector<std::string> recordValues =
-            record ? std::vector<std::string>{"record", record->path, record->displayName,
-                                              record->uninstallCommand}
-                   : std::vector<std::string>{"record", "none"};
-        running_->Reserve(EncodeLine({"folder", values[0], values[1], values[2]}).size() + stepBytes +
-                          EncodeLine(recordValues).size() +
+            folder, NewRunId(), found && !found->run.empty() ? found->run : std::string("none"),
+            drive ? drive->mount : "none", drive && !drive->identity.empty() ? drive->identity : "none"};
+        std::vector<std::string> line = {"folder"};
+        line.insert(line.end(), values.begin(), values.end());
+        std::vector<std::string> forgetsLine = {"forgets"};
+        if (forgetting) {
+            const std::vector<std::string> forgotten = ForgetsValues(forgets);
+            forgetsLine.insert(forgetsLine.end(), forgotten.begin(), forgotten.end());
+        }
+        std::vector<std::string> recordLine = RecordValues(store_.Read());
+        recordLine.insert(recordLine.begin(), "record");
+        running_->Reserve(EncodeLine(line).size() + (forgetting ? EncodeLine(forgetsLine).size() : 0) +
+                          stepBytes + EncodeLine(recordLine).size() +
                           EncodeLine({"recorded", std::string(kMostIdentityBytes, '0')}).size() +
                           EncodeLine({"committed"}).size());
         running_->afterAppend = hook;
         running_->Append(Step::Folder, values);
+        if (forgetting) running_->Append(Step::Forgets, ForgetsValues(forgets));
     } catch (...) {
-        // A journal without a step is none: nothing is to wait on it.
-        running_->Remove();
+        // A journal without a step is none: nothing is to wait on it, and the one set aside is back.
+        if (running_) running_->Remove();
         running_.reset();
+        if (!forgets.waiting.empty() && rename(WaitingJournalPath().c_str(), JournalPath().c_str()) == 0)
+            SyncFolderOf(JournalPath());
         throw;
     }
     return *running_;
@@ -319,12 +426,9 @@ bool InstallRoom::Committed() const {
     return running_ && running_->Committed();
 }
 
-void InstallRoom::Commit(const InstallRecord& record) {
-    const std::optional<InstallRecord> before = store_.Read();
-    if (before)
-        running_->Append(Step::Record, {before->path, before->displayName, before->uninstallCommand});
-    else
-        running_->Append(Step::Record, {"none"});
+void InstallRoom::Commit(InstallRecord record) {
+    running_->Append(Step::Record, RecordValues(store_.Read()));
+    record.run = running_->RunId();
     if (!store_.Write(record)) {
         const std::string text =
             words_.Say(Text::RecordNotWritten, {store_.Location(), words_.Reason(errno)});
@@ -369,16 +473,30 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
     std::vector<std::string> failures;
     const std::vector<JournalEntry>& entries = journal.Entries();
     bool copyWaits = false;
+    // What the run forgets, its record replaced already: the menu entries of that install that are
+    // not this one's, and the journal it set aside.
+    const JournalForgets forgets = journal.Forgets();
+    if (forgets.kind != ForgetKind::None || !forgets.waiting.empty()) {
+        const RemovedEntries entriesGone = forgets.kind == ForgetKind::None || forgets.folder == folder
+                                               ? RemovedEntries{}
+                                               : RemoveMenuEntries(desktop_, forgets.folder);
+        if (!forgets.waiting.empty() && unlink(WaitingJournalPath().c_str()) != 0 && errno != ENOENT)
+            failures.push_back(words_.Say(Text::NotRemoved, {WaitingJournalPath(), std::strerror(errno)}));
+        else
+            forgotten_ = SayForgotten(forgets, entriesGone);
+    }
     // The install recorded is this run's while the record is the one it wrote; a journal without
     // identities cannot tell.
     if (files.Record(store_) != Holding::Other) {
-        InstalledCopy copy = CopyFor(folder).value_or(InstalledCopy{folder, {}, {}, {}});
-        copy.mount = MountPointOf(folder).value_or(copy.mount);
-        std::vector<std::string> made;
-        for (const JournalEntry& entry : entries) {
-            if (entry.step == Step::Made) made.push_back(entry.values[0]);
+        // A copy of an install the run forgot tells nothing of this one.
+        InstalledCopy copy = forgets.kind != ForgetKind::None
+                                 ? InstalledCopy{folder, {}, {}, {}, {}}
+                                 : CopyFor(folder).value_or(InstalledCopy{folder, {}, {}, {}, {}});
+        if (const std::optional<Drive> drive = DriveOf(drives_, folder)) {
+            copy.mount = drive->mount;
+            copy.drive = drive->identity;
         }
-        AddNew(copy.made, made);
+        AddNew(copy.made, MadeBy(journal));
         // A list that cannot be read adds nothing: the copy keeps what it knew.
         AddNew(copy.files, ReadInstallList(held).value_or(std::vector<std::string>{}));
         // A copy that says it already is not written again: a full disk may have no room for it.
@@ -395,14 +513,14 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
         }
     }
     // The files the install replaced are no longer needed, nor what a killed write left: the names
-    // only setup makes. A kept file goes while a file stands at its name (the one the run put there);
-    // with none there it is all that is left of that name, and stays. The player's language file
-    // that is not one the tools write stays the player's, as a copy.
+    // only setup makes. A kept file goes while its name holds what the run put there; with anything
+    // else there, or nothing, the kept file is not known to be replaced, and stays. The player's
+    // language file that is not one the tools write stays the player's, as a copy.
     std::vector<std::string> left;
     for (const JournalEntry& entry : entries) {
         const std::vector<std::string>& v = entry.values;
         if (entry.step != Step::Kept && (entry.step != Step::Wrote || v.size() != 2)) continue;
-        if (entry.step == Step::Kept && held.Find(Below(v[0])).state != Reach::Found) {
+        if (entry.step == Step::Kept && !files.KeptMayGo(v[0])) {
             if (held.Find(Below(v[1])).state == Reach::Found) AddNew(left, {v[1]});
             continue;
         }
@@ -414,9 +532,42 @@ std::vector<std::string> InstallRoom::FinishCommitted(Journal& journal, bool cop
     }
     LeftAsTheyAre(folder, left, false);
     if (failures.empty()) Synced(held, failures);
-    if (failures.empty() && !copyWaits && !journal.Remove())
+    if (failures.empty() && !copyWaits && !Ended(journal))
         failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
     return failures;
+}
+
+bool InstallRoom::Ended(Journal& journal) {
+    if (!journal.Committed()) {
+        // The journal set aside goes back in this one's place, where what settles it next finds it.
+        if (rename(WaitingJournalPath().c_str(), JournalPath().c_str()) == 0) {
+            putBack_ = true;
+            RemoveLeftoverTemporaries(JournalPath());
+            return SyncFolderOf(JournalPath());
+        }
+        if (errno != ENOENT) return false;
+    } else if (unlink(WaitingJournalPath().c_str()) != 0 && errno != ENOENT) {
+        return false;
+    }
+    return journal.Remove();
+}
+
+std::string InstallRoom::SayForgotten(const JournalForgets& forgets, const RemovedEntries& entries) const {
+    std::string text;
+    if (forgets.kind != ForgetKind::None) {
+        RecordedInstall recorded{
+            forgets.kind == ForgetKind::Unreachable ? Standing::Unreachable : Standing::Gone,
+            forgets.folder,
+            {}};
+        if (forgets.kind == ForgetKind::Refused) {
+            const FolderCheck check = CheckInstallFolder(forgets.folder, home_);
+            recorded = {Standing::Refused, forgets.folder, check.refusal.value_or(Text::FolderNotReal)};
+        }
+        text = ForgottenText(words_, recorded, entries, desktop_.Location());
+    }
+    if (!forgets.waiting.empty())
+        text += (text.empty() ? "" : " ") + words_.Say(Text::WaitingRunForgotten, {forgets.waiting});
+    return text;
 }
 
 // Undoing goes over the steps left to undo once, the last first. Each step may be done again after
@@ -446,8 +597,13 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     const std::vector<JournalEntry>& entries = journal.Entries();
     std::vector<std::string> left;
     bool recordLeft = false;
+    // What was put back or removed: only then was anything undone.
+    const auto undid = [&](const Reached& reached) {
+        undid_ = undid_ || reached.state == Reach::Found;
+        return reached;
+    };
     const auto deleted = [&](const std::string& relative) {
-        const Reached file = held.Delete(Below(relative));
+        const Reached file = undid(held.Delete(Below(relative)));
         return file.state != Reach::CouldNot || couldNot(file);
     };
     // holdsLeft: whether a folder holds a file whose step stays to be undone.
@@ -475,7 +631,7 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 if (file.holding == Holding::CouldNot) return couldNot(file.reached);
                 if (file.holding == Holding::Runs) return false;  // its deletion failed, and is named
                 if (file.holding == Holding::Nothing) {
-                    const Reached back = held.Rename(Below(v[1]), Below(v[0]).back());
+                    const Reached back = undid(held.Rename(Below(v[1]), Below(v[0]).back()));
                     if (back.state == Reach::Found) return true;
                     return fail(Text::NotPutBack, {folder + v[0], std::strerror(back.error), kept.path});
                 }
@@ -488,7 +644,7 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 return true;
             }
             case Step::Made: {
-                const Reached made = RemoveMadeFolder(held, v[0]);
+                const Reached made = undid(RemoveMadeFolder(held, v[0]));
                 if (made.state != Reach::CouldNot) return true;
                 if (made.error != ENOTEMPTY) return couldNot(made);
                 // A file of the run still in it keeps it for the next run; only the user's own
@@ -504,24 +660,31 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
                 }
                 if (v[0] == "none") return deleted(kListName);
                 // Cut back, never made longer: a list shorter than the run found it holds no line of it.
-                const Reached list = held.Truncate({kListName}, std::strtoll(v[0].c_str(), nullptr, 10));
+                const Reached list =
+                    undid(held.Truncate({kListName}, std::strtoll(v[0].c_str(), nullptr, 10)));
                 if (list.state != Reach::CouldNot) return true;
                 return fail(Text::ListNotCutBack, {list.path, std::strerror(list.error)});
             }
             case Step::Record: {
                 // A record the run never changed is not written again: that needs room.
                 const std::optional<InstallRecord> now = store_.Read();
-                const bool asItWas = v[0] == "none" ? !now
-                                                    : now && now->path == v[0] && now->displayName == v[1] &&
-                                                          now->uninstallCommand == v[2];
+                const InstallRecord was{v[0], v.size() > 1 ? v[1] : "", v.size() > 2 ? v[2] : "",
+                                        v.size() > 3 ? v[3] : ""};
+                const bool asItWas =
+                    v[0] == "none" ? !now
+                                   : now && now->path == was.path && now->displayName == was.displayName &&
+                                         now->uninstallCommand == was.uninstallCommand && now->run == was.run;
                 if (asItWas) store_.RemoveLeftovers();
                 // Only the record the run wrote is put back as it was.
                 const Holding record = files.Record(store_);
                 const bool runs =
                     record == Holding::Runs || (record == Holding::Unknown && files.AnyKeptAside());
                 if (!asItWas && !runs) recordLeft = true;
-                if (asItWas || !runs || (v[0] == "none" ? store_.Remove() : store_.Write({v[0], v[1], v[2]})))
+                if (asItWas || !runs) return true;
+                if (v[0] == "none" ? store_.Remove() : store_.Write(was)) {
+                    undid_ = true;
                     return true;
+                }
                 return fail(Text::RecordNotRestored, {store_.Location(), words_.Reason(errno)});
             }
             default:
@@ -555,7 +718,7 @@ std::vector<std::string> InstallRoom::Undo(Journal& journal) {
     if (!Synced(held, failures)) return failures;
     try {
         if (failures.empty()) {
-            if (!journal.Remove())
+            if (!Ended(journal))
                 failures.push_back(words_.Say(Text::NotRemoved, {journal.Path(), std::strerror(errno)}));
         } else {
             const auto last = std::find(stays.rbegin(), stays.rend(), true);

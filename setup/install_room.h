@@ -5,10 +5,13 @@
 //                  on the way to it, every file it lists and where its drive was mounted
 //                  (InstalledCopy)
 //   setup.journal  the journal of a setup run that has not settled (Journal)
+//   waiting.journal  the journal of a run whose drive is not there, set aside by a run that forgets
+//                  it (journal.h)
 //   setup.lock     locked for the whole of a setup or uninstall run: one at a time for a user
 // Setup writes the room; uninstall and the next setup read it. A run that finds a journal settles
-// it before anything else: a run that did not record its install is undone exactly, one that did is
-// finished.
+// it before anything else, where its install folder can be reached: a run that did not record its
+// install is undone exactly, one that did is finished. Where the folder cannot be reached (its drive
+// is not there), the journal waits for it, untouched.
 #pragma once
 
 #include <memory>
@@ -17,17 +20,22 @@
 #include <vector>
 
 #include "platform/install_store.h"
+#include "setup/drive_identity.h"
 #include "setup/folder_handle.h"
 #include "setup/journal.h"
 #include "setup/setup_words.h"
+
+class Desktop;
+struct RemovedEntries;
 
 struct InstalledCopy {
     std::string folder;              // the install folder, ending with '/'
     std::vector<std::string> made;   // folders setup made for it, absolute, outermost first
     std::vector<std::string> files;  // as "uninst.lst" names them
-    // The mount point of the drive it was installed on (MountPointOf); empty in a copy an earlier
-    // release wrote.
+    // The mount point and the identity of the drive it was installed on (DriveOf); empty in a copy
+    // an earlier release wrote, and the identity where none could be had.
     std::string mount;
+    std::string drive = {};
 };
 
 enum class Standing {
@@ -36,9 +44,11 @@ enum class Standing {
     Gone,         // the recorded folder is gone or holds nothing of an install (an uninstaller left
                   // behind is nothing)
     Refused,      // the record names a folder no setup would install into: relative, "/", the home folder
-    Unreachable,  // the recorded folder holds nothing, but its drive is not there: the mount it was
-                  // installed on is gone or no longer a mount, a folder above those setup made for it
-                  // is missing, or a link on the way to it leads nowhere
+    Unreachable,  // the recorded install cannot be reached: its folder holds nothing and its drive
+                  // is not there (no mount at the mount point it was installed on, or a mount of
+                  // another drive; where the room knows no mount, a folder above those setup made
+                  // for it is missing), a link on the way to it leads nowhere, or the folder holds
+                  // the install of another run, on another drive
 };
 
 struct RecordedInstall {
@@ -58,9 +68,10 @@ class InstallRoom {
     // Makes the room's folder when missing and takes its lock, held until the room is destroyed.
     // homeFolder: the user's, which no install folder is (CheckInstallFolder). A record or copy
     // that is there and cannot be read (a pipe, a device, no permission) leaves the room unused,
-    // naming the file: what it would say of an install is not known.
+    // naming the file: what it would say of an install is not known. desktop holds the menu entries
+    // a run forgets; drives tells which drive a folder lies on.
     static Opening Open(const std::string& folder, InstallStore& store, const Words& words,
-                        const std::string& homeFolder);
+                        const std::string& homeFolder, Desktop& desktop, const DriveSystem& drives);
     // Leaves no file of its own behind when nothing is recorded: the lock file and the emptied
     // folders go with it, and so do the folders Open made on the way to it.
     ~InstallRoom();
@@ -68,11 +79,16 @@ class InstallRoom {
     InstallRoom& operator=(const InstallRoom&) = delete;
 
     // The text for the user after settling a journal an earlier run left; nothing when there was
-    // none, or only one that run could not write a whole step of (it is removed). A journal acts
+    // none, or only one that run could not write a whole step of (it is removed). A journal is
+    // settled only where its install folder can be reached: the folder is there on the drive the
+    // journal names (or either drive is not known), or that drive is there and the folder is not
+    // (a journal of an earlier release: the folder can be opened, or the room's copy says its drive
+    // is there). Otherwise it waits, untouched, and is named (waitsFor, failed). A journal acts
     // only on what holds what its run wrote, and on the names only setup makes (journal.h); what it
-    // left as it is, is named. A stale one (its folder holds a later run's list) is dropped, named,
-    // and touches nothing. failed: it could not be settled wholly, and the journal stays for the
-    // next run.
+    // left as it is, is named, and it says it undid something only where it did. A stale one (its
+    // folder holds a later run's list) is dropped, named, and touches nothing. A run undone puts
+    // back the journal it had set aside, which is settled in turn. failed: it could not be settled
+    // wholly, and the journal stays for the next run.
     // Settling needs no room on the disk but where a run changed the record or finished: the room's
     // copy of the list it installed is then written. removing: the run that settles is an uninstall, which
     // removes what that copy would describe; a copy that cannot be written for want of room then waits in the
@@ -80,6 +96,7 @@ class InstallRoom {
     struct Report {
         std::string text;
         bool failed = false;
+        std::optional<std::string> waitsFor;  // the install folder of a journal that waits
     };
     std::optional<Report> SettleEarlierRun(bool removing = false);
 
@@ -90,21 +107,26 @@ class InstallRoom {
     // Removes a journal whose copy waits, the record and the copy; false when the record stays.
     bool Forget();
 
-    // Begins a run into folder (absolute, ending with '/'): its journal is made with the folder as
-    // its first step, and holds room for stepBytes of steps more besides its record and committed
-    // (StepBytesOfRun), so that no step up to committed fails for want of room. FatalExep naming
-    // the journal when it cannot be written or the room held; no journal is left then.
-    Journal& Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook = {});
+    // Begins a run into folder (absolute, ending with '/'): its journal is made with the folder and
+    // its drive as its first step, then what it forgets, and holds room for stepBytes of steps more
+    // besides its record and committed (StepBytesOfRun), so that no step up to committed fails for
+    // want of room. A waiting journal it forgets is set aside first. FatalExep naming the journal
+    // when it cannot be written or the room held; no journal is left then, and one set aside is back.
+    Journal& Begin(const std::string& folder, size_t stepBytes, const JournalHook& hook = {},
+                   const JournalForgets& forgets = {});
     // The journal of the run begun; nullptr between runs.
     Journal* Running() { return running_.get(); }
     // Whether the run begun has recorded its install.
     bool Committed() const;
-    // Records the install: the record written and the run committed. Throws the engine error that
-    // stopped it; the run is then still to be rolled back.
-    void Commit(const InstallRecord& record);
-    // After Commit: writes the copy, deletes the files the run kept aside (but a player's language
-    // file that is not one the tools write: SettleKeptLanguageFile keeps it) and the journal. What
-    // could not be done (UTF-8); the journal then stays for the next run to finish.
+    // Records the install: the record written, naming the run, and the run committed; a record it
+    // replaces is forgotten with it. Throws the engine error that stopped it; the run is then still
+    // to be rolled back.
+    void Commit(InstallRecord record);
+    // After Commit: does what the run forgets (the forgotten install's menu entries that are not
+    // this one's, and the journal set aside), writes the copy, deletes the files the run kept aside
+    // while their names hold what it wrote (but a player's language file that is not one the tools
+    // write: SettleKeptLanguageFile keeps it) and the journal. What could not be done (UTF-8); the
+    // journal then stays for the next run to finish.
     std::vector<std::string> Finish();
     // Undoes the run: the install folder as it found it, the record as it was. What could not be
     // undone (UTF-8), each naming where the user's file is now; the journal then stays.
@@ -114,6 +136,9 @@ class InstallRoom {
     // made there since, another install's) stay as they are, and a kept file stays beside what
     // stands at its name. Emptied as it is taken.
     std::vector<std::string> TakeNotes() { return std::move(notes_); }
+    // What the user is told of what a finished run forgot (UTF-8); empty when it forgot nothing.
+    // Emptied as it is taken.
+    std::string TakeForgotten() { return std::move(forgotten_); }
 
     // What a run into folder could not settle, as the user is told it: text is UndoFailed or
     // TidyFailed.
@@ -121,6 +146,7 @@ class InstallRoom {
                           const std::vector<std::string>& failures) const;
 
     std::string JournalPath() const { return folder_ + "setup.journal"; }
+    std::string WaitingJournalPath() const { return folder_ + kWaitingJournalName; }
     std::string CopyPath() const { return folder_ + "installed.lst"; }
 
   private:
@@ -129,17 +155,31 @@ class InstallRoom {
 
   public:
     InstallRoom(Key, std::string folder, InstallStore& store, const Words& words, std::string homeFolder,
-                int lockFd, std::vector<std::string> made);
+                Desktop& desktop, const DriveSystem& drives, int lockFd, std::vector<std::string> made);
 
   private:
     // What the user is told when the record or the copy is there and cannot be read; nothing when
     // both can be, or are not there.
     std::optional<std::string> Unreadable() const;
-    // Whether the journal's folder holds the list of a later run: neither its run's nor the one its
-    // run found there. What the journal names was settled since, or is that install's.
-    bool HoldsALaterRun(const Journal& journal) const;
+    // One journal settled, as SettleEarlierRun tells; putBack: an undone run put back the journal it
+    // had set aside.
+    Report SettleOne(Journal& journal, bool removing, bool& putBack);
+    // Whether the journal's install folder can be reached (SettleEarlierRun).
+    bool Reachable(const Journal& journal) const;
+    // Whether the drive recorded for folder, which holds nothing of its install now, is there: a
+    // mount stands at mount of that drive (or of any, where either is not known); with no mount
+    // known, the folder that holds the outermost of made on the way to folder (or folder) stands.
+    bool DriveIsThere(const std::string& folder, const std::string& mount, const std::string& drive,
+                      const std::vector<std::string>& made) const;
+    bool DriveIsThere(const std::string& folder, const std::optional<InstalledCopy>& copy) const;
     std::vector<std::string> Undo(Journal& journal);
     std::vector<std::string> FinishCommitted(Journal& journal, bool copyMayWait = false);
+    // Ends a journal whose run is wholly settled: the journal it set aside goes with a committed
+    // run, and goes back in its place with one that is not (putBack_ then says so); else the
+    // journal goes. False, with errno set, when it stays.
+    bool Ended(Journal& journal);
+    // What the user is told of what a committed run forgot.
+    std::string SayForgotten(const JournalForgets& forgets, const RemovedEntries& entries) const;
     // Syncs what lost or gained a name in folder; false, with the failure added, when it could not.
     bool Synced(FolderHandle& folder, std::vector<std::string>& failures) const;
     // Notes the names below folder, and the record (record), that settling a run left as they are:
@@ -150,11 +190,16 @@ class InstallRoom {
     InstallStore& store_;
     Words words_;
     std::string home_;
+    Desktop& desktop_;
+    const DriveSystem& drives_;
     int lockFd_;
     std::vector<std::string> made_;  // the folders Open made, outermost first
     std::unique_ptr<Journal> running_;
     std::vector<std::string> notes_;
+    std::string forgotten_;
     bool leftAsTheyAre_ = false;                // the last run settled left names that were not its own
+    bool undid_ = false;                        // the last run undone changed something back
+    bool putBack_ = false;                      // a journal set aside went back in its place
     std::optional<InstalledCopy> waitingCopy_;  // of a finished run, not written for want of room
 };
 

@@ -27,7 +27,6 @@
 #include "setup/setup_texts.h"
 #include "setup/setup_ui.h"
 #include "setup/setup_words.h"
-#include "setup/stale_install.h"
 #include "setup/users_files.h"
 
 namespace {
@@ -81,8 +80,14 @@ class Installer {
 
   private:
     int Steps() {
-        if (!SettleEarlierRun()) return NotCompleted(false);
-        if (!ForgetStaleRecord()) return NotCompleted();
+        const std::optional<InstallRoom::Report> settled = room_.SettleEarlierRun();
+        if (settled && settled->failed && !settled->waitsFor) {
+            ui_.ShowError(errorCaption_, settled->text);
+            return NotCompleted(false);
+        }
+        if (settled && !settled->failed) ui_.Tell(words_.Say(Text::SetupCaption), settled->text);
+        JournalForgets forgets;
+        if (!MayForget(settled && settled->waitsFor ? settled : std::nullopt, forgets)) return 1;
         const std::string license = ReadLicense(texts_.Raw(22), words_);
         if (!ui_.ShowLicense(texts_.Get(23), texts_.Utf8(license), texts_.Get(24), texts_.Get(25)))
             return NotCompleted();
@@ -96,50 +101,49 @@ class Installer {
             return NotCompleted();
         }
         if (!MayReplaceUsersFiles(*folder)) return NotCompleted();
-        return Install(*folder);
+        return Install(*folder, forgets);
     }
 
-    // A run an earlier setup left unfinished is undone (or finished) before anything else. False
-    // when it could not be: nothing more may change until it is.
-    bool SettleEarlierRun() {
-        const std::optional<InstallRoom::Report> report = room_.SettleEarlierRun();
-        if (!report) return true;
-        if (report->failed) {
-            ui_.ShowError(errorCaption_, report->text);
-            return false;
-        }
-        ui_.Tell(words_.Say(Text::SetupCaption), report->text);
-        return true;
-    }
-
-    // A record that stands for no install is forgotten with its menu entries, and so is one whose
-    // drive is not there when the user asks for it. False when setup may not go on: that install is
-    // kept, and no second copy is installed.
-    bool ForgetStaleRecord() {
+    // What the install forgets once it is recorded (forgets): a record that stands for no install,
+    // and, when the user asks for it, one whose drive is not there or the journal of a run that waits
+    // for its drive (waiting: the report of settling, which names it). Nothing is forgotten before: a
+    // setup that ends before its install is recorded leaves them as they are. False when setup may
+    // not go on: what cannot be reached is kept, which was said, and no second copy is installed.
+    bool MayForget(const std::optional<InstallRoom::Report>& waiting, JournalForgets& forgets) {
         const RecordedInstall recorded = room_.Recorded();
-        if (recorded.standing == Standing::Unreachable && !AskedToForget(recorded)) return false;
-        if (recorded.standing != Standing::Gone && recorded.standing != Standing::Refused &&
-            recorded.standing != Standing::Unreachable)
-            return true;
-        const Forgotten forgotten = ForgetStaleInstall(room_, s_.desktop, words_, recorded);
-        if (forgotten.whole)
-            ui_.Tell(words_.Say(Text::SetupCaption), forgotten.text);
-        else
-            ui_.ShowError(errorCaption_, forgotten.text);
+        const bool unreachable = recorded.standing == Standing::Unreachable;
+        if (waiting || unreachable) {
+            std::string out = waiting ? waiting->text : std::string();
+            if (unreachable && (!waiting || *waiting->waitsFor != recorded.folder))
+                out += (out.empty() ? "" : " ") + words_.Say(Text::InstallUnreachable, {recorded.folder});
+            if (!AskedToForget(out, waiting ? Text::ForgetWaitingQuestion : Text::ForgetQuestion,
+                               waiting ? Text::WaitingKept : Text::UnreachableKept))
+                return false;
+            if (waiting) forgets.waiting = *waiting->waitsFor;
+        }
+        static const std::pair<Standing, ForgetKind> kKinds[] = {
+            {Standing::Gone, ForgetKind::Gone},
+            {Standing::Refused, ForgetKind::Refused},
+            {Standing::Unreachable, ForgetKind::Unreachable}};
+        for (const auto& [standing, kind] : kKinds) {
+            if (recorded.standing != standing) continue;
+            forgets.folder = recorded.folder;
+            forgets.kind = kind;
+        }
         return true;
     }
 
-    // Whether the user asks to forget the install that cannot be reached; every other answer keeps
-    // it, and so does --yes, which is not asked. A kept install is named with why.
-    bool AskedToForget(const RecordedInstall& recorded) {
-        const std::string unreachable = words_.Say(Text::InstallUnreachable, {recorded.folder});
+    // Whether the user asks to forget what cannot be reached (out names it); every other answer keeps
+    // it, and so does --yes, which is not asked. What is kept is said (kept), and setup ends.
+    bool AskedToForget(const std::string& out, Text question, Text kept) {
         if (!ui_.Unattended() &&
-            ui_.Ask(words_.Say(Text::SetupCaption), unreachable + " " + words_.Say(Text::ForgetQuestion),
+            ui_.Ask(words_.Say(Text::SetupCaption), out + " " + words_.Say(question),
                     {words_.Say(Text::ForgetYes), words_.Say(Text::ForgetNo), true}) == Answer::Yes)
             return true;
-        std::string kept = unreachable + " " + words_.Say(Text::UnreachableKept);
-        if (ui_.Unattended()) kept += " " + words_.Say(Text::UnreachableAsk);
-        ui_.ShowError(errorCaption_, kept);
+        std::string text = out + " " + words_.Say(kept);
+        if (ui_.Unattended()) text += " " + words_.Say(Text::UnreachableAsk);
+        // The user's own choice, or --yes keeping it: no error, and nothing that was not installed.
+        ui_.Tell(words_.Say(Text::SetupCaption), text);
         return false;
     }
 
@@ -183,7 +187,7 @@ class Installer {
                        {words_.Say(Text::ReplaceYes), words_.Say(Text::ReplaceNo)}) == Answer::Yes;
     }
 
-    int Install(const std::string& folder) {
+    int Install(const std::string& folder, const JournalForgets& forgets) {
         // The archive is opened where setup was started; from there on the install folder is the
         // working folder, for the worker's files. Both outlive the job.
         FileBlockReader archive;
@@ -193,7 +197,8 @@ class Installer {
             archive.Open("data.fd");
             std::vector<std::string> written = entryNames_;
             written.emplace_back(kLanguageFileName);
-            MakeInstallFolder(folder, room_.Begin(folder, StepBytesOfRun(folder, written), s_.afterStep),
+            MakeInstallFolder(folder,
+                              room_.Begin(folder, StepBytesOfRun(folder, written), s_.afterStep, forgets),
                               folderError_, words_);
         } catch (const DExep& e) {
             failure = texts_.Error(e.message.View());
@@ -229,6 +234,8 @@ class Installer {
         // What could not be tidied up after the install was recorded: the install stands, and the
         // next run finishes the rest; the ending says it, not an error.
         for (const std::string& error : job.Errors()) told += " " + texts_.Error(error);
+        const std::string forgotten = room_.TakeForgotten();
+        if (!forgotten.empty()) told += " " + forgotten;
         ui_.Tell(doneCaption_, told);
         return 0;
     }
@@ -346,7 +353,8 @@ int RunSetup(SetupServices& services) {
         MessageManager messages(nullptr, &archive, &language);
         SetupTexts texts(messages, "setup.mes");
         InstallRoom::Opening opening =
-            InstallRoom::Open(services.roomFolder, services.store, words, services.homeFolder);
+            InstallRoom::Open(services.roomFolder, services.store, words, services.homeFolder,
+                              services.desktop, services.drives);
         if (opening.busy) {
             ui.ShowError(words.Say(Text::ErrorCaption), words.Say(Text::Busy));
             return 1;

@@ -14,6 +14,7 @@
 #include "setup/runnable_folder.h"
 
 class Desktop;
+class DriveSystem;
 class InstallStore;
 class Journal;
 class SetupUi;
@@ -22,6 +23,7 @@ struct SetupServices {
     SetupUi& ui;
     InstallStore& store;
     Desktop& desktop;
+    const DriveSystem& drives;
     std::string defaultFolder;  // offered for the install, "<data home>/Vondrel"
     std::string homeFolder;     // what "~" stands for; never taken for an install folder
     std::string roomFolder;     // the install room, "<config home>/Dorn/Vondrel"
@@ -33,10 +35,11 @@ struct SetupServices {
 // The exit status: 0 after a completed install, recorded so that its uninstaller can remove it; 1
 // when the game was not installed: a question refused or left without an answer, an unknown
 // language asked for, another setup or uninstall running, an install standing in another folder,
-// a folder whose drive would not run the game's programs, the user's files of the game's names in
-// the folder and no yes to replace them, the install cancelled or interrupted, an earlier run that
-// cannot be settled, or an error (the record or "Language.LCFG" that cannot be written among them).
-// What it wrote is then undone.
+// a folder whose drive would not run the game's programs, an install or an unfinished run whose
+// drive is not there and that the user keeps (under --yes, always), the user's files of the game's
+// names in the folder and no yes to replace them, the install cancelled or interrupted, an earlier
+// run that cannot be settled, or an error (the record or "Language.LCFG" that cannot be written
+// among them). What it wrote is then undone.
 int RunSetup(SetupServices& services);
 
 // The install folder for a typed path, "~" and "~/..." standing for the home folder, as

@@ -23,8 +23,8 @@ namespace {
 
 // The header of each version, version 1 first; a new journal is of the last.
 const char* const kHeaders[] = {"Vondrel setup journal 1", "Vondrel setup journal 2",
-                                "Vondrel setup journal 3"};
-constexpr int kVersion = 3;
+                                "Vondrel setup journal 3", "Vondrel setup journal 4"};
+constexpr int kVersion = 4;
 // A run of a few thousand files writes a few hundred kilobytes; anything far larger is not ours.
 constexpr size_t kMaxJournalBytes = 16 << 20;
 
@@ -37,21 +37,37 @@ constexpr Shape kNone = {1, 0};
 struct StepName {
     Step step;
     const char* name;
-    Shape shapes[3];  // in versions 1, 2 and 3
+    Shape shapes[kVersion];  // in versions 1 to 4
 };
 
 const StepName kSteps[] = {
-    {Step::Folder, "folder", {{1, 1}, {1, 1}, {3, 3}}},
-    {Step::Made, "made", {{1, 1}, {1, 1}, {1, 1}}},
-    {Step::List, "list", {{1, 1}, kNone, kNone}},
-    {Step::Kept, "kept", {{2, 2}, {3, 3}, {2, 2}}},
-    {Step::Wrote, "wrote", {{1, 2}, {2, 2}, {2, 2}}},
-    {Step::Written, "written", {kNone, {2, 2}, {2, 2}}},
-    {Step::Record, "record", {{1, 3}, {1, 3}, {1, 3}}},
-    {Step::Recorded, "recorded", {kNone, {1, 1}, {1, 1}}},
-    {Step::Committed, "committed", {{0, 0}, {0, 0}, {0, 0}}},
-    {Step::Undone, "undone", {{1, 1}, kNone, kNone}},
+    {Step::Folder, "folder", {{1, 1}, {1, 1}, {3, 3}, {5, 5}}},
+    {Step::Made, "made", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+    {Step::List, "list", {{1, 1}, kNone, kNone, kNone}},
+    {Step::Kept, "kept", {{2, 2}, {3, 3}, {2, 2}, {2, 2}}},
+    {Step::Wrote, "wrote", {{1, 2}, {2, 2}, {2, 2}, {2, 2}}},
+    {Step::Written, "written", {kNone, {2, 2}, {2, 2}, {2, 2}}},
+    {Step::Record, "record", {{1, 3}, {1, 3}, {1, 3}, {1, 4}}},
+    {Step::Recorded, "recorded", {kNone, {1, 1}, {1, 1}, {1, 1}}},
+    {Step::Committed, "committed", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+    {Step::Undone, "undone", {{1, 1}, kNone, kNone, kNone}},
+    {Step::Forgets, "forgets", {kNone, kNone, kNone, {3, 3}}},
 };
+
+// The kinds of install a run forgets, as its "forgets" line names them.
+const std::pair<ForgetKind, const char*> kForgottenKinds[] = {
+    {ForgetKind::None, "none"},
+    {ForgetKind::Gone, "gone"},
+    {ForgetKind::Refused, "refused"},
+    {ForgetKind::Unreachable, "unreachable"},
+};
+
+std::optional<ForgetKind> ForgetKindNamed(const std::string& name) {
+    for (const auto& [kind, kindName] : kForgottenKinds) {
+        if (name == kindName) return kind;
+    }
+    return std::nullopt;
+}
 
 const StepName& NameOf(Step step) {
     return *std::find_if(std::begin(kSteps), std::end(kSteps),
@@ -84,16 +100,28 @@ std::optional<JournalEntry> EntryOf(std::vector<std::string> fields, int version
         if (fields.size() < shape.least || fields.size() > shape.most) return std::nullopt;
         if (s.step == Step::List && fields[0] != "none" && !IsCount(fields[0])) return std::nullopt;
         if (s.step == Step::Undone && !IsCount(fields[0])) return std::nullopt;
-        // The record as it was, whole, or "none".
-        if (s.step == Step::Record && (fields.size() == 2 || (fields.size() == 1 && fields[0] != "none")))
+        // The record as it was, whole (with the id of its run, where it names one), or "none".
+        if (s.step == Step::Record && (fields.size() == 2 || (fields.size() == 1 && fields[0] != "none") ||
+                                       (fields.size() == 4 && !IsRunId(fields[3]))))
             return std::nullopt;
         // An identity is the last value of the lines that give one.
         const bool identifies =
             s.step == Step::Written || s.step == Step::Recorded || (s.step == Step::Kept && version == 2);
         if (identifies && !IsIdentity(fields.back(), version)) return std::nullopt;
-        if (s.step == Step::Folder && version == 3 &&
+        if (s.step == Step::Folder && version >= 3 &&
             (!IsRunId(fields[1]) || (fields[2] != "none" && !IsRunId(fields[2]))))
             return std::nullopt;
+        // Where its drive was mounted, and which drive it was.
+        if (s.step == Step::Folder && version >= 4 &&
+            (fields[3].empty() || (fields[3] != "none" && fields[3][0] != '/') || fields[4].empty()))
+            return std::nullopt;
+        // What it forgets: an install's folder and its kind, or none of either; a journal set aside.
+        if (s.step == Step::Forgets) {
+            const std::optional<ForgetKind> kind = ForgetKindNamed(fields[1]);
+            if (!kind || (*kind == ForgetKind::None) != (fields[0] == "none") || fields[2].empty() ||
+                (fields[2] != "none" && fields[2][0] != '/'))
+                return std::nullopt;
+        }
         return JournalEntry{s.step, std::move(fields)};
     }
     return std::nullopt;
@@ -125,6 +153,10 @@ class StepCheck {
         switch (entry.step) {
             case Step::Folder:
                 return Text::JournalOutOfOrder;
+            case Step::Forgets:
+                // Right after the folder.
+                if (index != 1) return Text::JournalOutOfOrder;
+                break;
             case Step::Committed:
                 // Only right after the record.
                 if (lastStep_ != Step::Record && lastStep_ != Step::Recorded) return Text::JournalOutOfOrder;
@@ -315,8 +347,29 @@ std::string Journal::RunId() const {
 }
 
 std::string Journal::FoundRunId() const {
-    const bool found = !entries_.empty() && entries_[0].values.size() == 3 && entries_[0].values[2] != "none";
+    const bool found = !entries_.empty() && entries_[0].values.size() >= 3 && entries_[0].values[2] != "none";
     return found ? entries_[0].values[2] : std::string();
+}
+
+std::optional<JournalDrive> Journal::FolderDrive() const {
+    if (entries_.empty() || entries_[0].values.size() < 5 || entries_[0].values[3] == "none")
+        return std::nullopt;
+    const std::string& identity = entries_[0].values[4];
+    return JournalDrive{entries_[0].values[3], identity == "none" ? std::string() : identity};
+}
+
+JournalForgets Journal::Forgets() const {
+    if (entries_.size() < 2 || entries_[1].step != Step::Forgets) return {};
+    const std::vector<std::string>& v = entries_[1].values;
+    return {v[0] == "none" ? std::string() : v[0], *ForgetKindNamed(v[1]),
+            v[2] == "none" ? std::string() : v[2]};
+}
+
+std::vector<std::string> ForgetsValues(const JournalForgets& forgets) {
+    const auto kind = std::find_if(std::begin(kForgottenKinds), std::end(kForgottenKinds),
+                                   [&](const auto& named) { return named.first == forgets.kind; });
+    return {forgets.folder.empty() ? "none" : forgets.folder, kind->second,
+            forgets.waiting.empty() ? "none" : forgets.waiting};
 }
 
 bool Journal::Committed() const {

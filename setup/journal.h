@@ -2,10 +2,19 @@
 // before the step is taken, so that a run that is killed can be undone exactly by the next one.
 // It is a text file the run only appends to:
 //
-//     Vondrel setup journal 3
-//     folder<TAB>/home/u/Games/Vondrel/<TAB>RUN<TAB>FOUND   the install folder; the id of the run
-//                                            (NewRunId), which the list it writes names too, and the
-//                                            id the list there named when the run began ("none")
+//     Vondrel setup journal 4
+//     folder<TAB>/home/u/Games/Vondrel/<TAB>RUN<TAB>FOUND<TAB>MOUNT<TAB>DRIVE   the install folder;
+//                                            the id of the run (NewRunId), which the list it writes
+//                                            names too, and the id the list there named when the run
+//                                            began ("none"); the mount point and the identity of the
+//                                            drive the folder lies on, or would once made
+//                                            (drive_identity.h; "none" where none could be had)
+//     forgets<TAB>FOLDER<TAB>KIND<TAB>WAITING   the run forgets the recorded install in FOLDER, which
+//                                            is KIND (gone, refused or unreachable; "none" and "none"
+//                                            for none), and the journal of a run into WAITING that
+//                                            waits for its drive, set aside as "waiting.journal" in
+//                                            the journal's folder ("none" for none): done once the run
+//                                            is committed, put back as it was when it is undone
 //     made<TAB>/home/u/Games                 a folder is about to be made
 //     kept<TAB>ReadMe.txt<TAB>ReadMe.txt.setup-kept   the file there is about to be kept aside under
 //                                            that name (a second name of it, or renamed)
@@ -13,8 +22,9 @@
 //                                            temporary name
 //     written<TAB>ReadMe.txt<TAB>IDENTITY    it is written whole and on the disk, holding that
 //                                            (its content identity), and about to be put at its name
-//     record<TAB>none | record<TAB>path<TAB>name<TAB>command   the install record is about to be written: the
-//                                            one before
+//     record<TAB>none | record<TAB>path<TAB>name<TAB>command[<TAB>RUN]   the install record is about
+//                                            to be written: the one before, with the id of its run
+//                                            where it names one
 //     recorded<TAB>IDENTITY                  the record is written, holding that
 //     committed                              the install is recorded: from here on it stands
 //
@@ -31,7 +41,8 @@
 // began, and a journal without a whole step is none. The steps a run kept a file for come in the
 // order kept, wrote, written; so every step can be undone again after a kill. Undoing cuts the
 // journal back to the last step that could not be undone.
-// Journals of earlier releases are read as they were written. Version 2 has no ids in its folder
+// Journals of earlier releases are read as they were written. Version 3 names no drive and forgets
+// nothing; its record line has no run id. Version 2 has no ids in its folder
 // line, and its identities are numbers (NumberIdentity), also after "kept". Version 1 holds no
 // identities: "list<TAB>120 | list<TAB>none" ("uninst.lst" is about to grow in place: the size it
 // had, or none), "wrote<TAB>NAME" (a file written in place) besides "wrote" with its temporary,
@@ -51,7 +62,30 @@
 
 #include "setup/setup_words.h"
 
-enum class Step { Folder, Made, List, Kept, Wrote, Written, Record, Recorded, Committed, Undone };
+enum class Step { Folder, Made, List, Kept, Wrote, Written, Record, Recorded, Committed, Undone, Forgets };
+
+// The name, in the journal's folder, of the journal a run sets aside while it forgets the install
+// that journal waits for.
+inline constexpr const char* kWaitingJournalName = "waiting.journal";
+
+// Where the drive of a run's install folder was mounted when the run began, and which it was.
+struct JournalDrive {
+    std::string mount;
+    std::string identity;  // empty where none could be had
+};
+
+// What a recorded install a run forgets was when the run began.
+enum class ForgetKind { None, Gone, Refused, Unreachable };
+
+// What a run forgets once it is committed.
+struct JournalForgets {
+    std::string folder;  // the recorded install's; empty for none
+    ForgetKind kind = ForgetKind::None;
+    // The install folder of the journal that waits, set aside as kWaitingJournalName; empty for none.
+    std::string waiting;
+};
+// The values of its "forgets" line.
+std::vector<std::string> ForgetsValues(const JournalForgets& forgets);
 
 struct JournalEntry {
     Step step;
@@ -84,7 +118,7 @@ class Journal {
 
     const std::vector<JournalEntry>& Entries() const { return entries_; }
     const std::string& Path() const { return path_; }
-    // 3 for a journal of this release (a new one included), 1 or 2 for one of the earlier releases.
+    // 4 for a journal of this release (a new one included), 1 to 3 for one of the earlier releases.
     int Version() const { return version_; }
     // The identity recorded for the file of entry index: a file written's (its "written" line), the
     // record's (its "recorded" line), in version 2 a kept file's; empty when none was.
@@ -97,6 +131,11 @@ class Journal {
     // journal holds none (an earlier release's), or the list named none.
     std::string RunId() const;
     std::string FoundRunId() const;
+    // The drive its folder line names; nothing in a journal of an earlier release, or where its run
+    // could find no mount.
+    std::optional<JournalDrive> FolderDrive() const;
+    // What its run forgets: none in a journal of an earlier release.
+    JournalForgets Forgets() const;
     bool Committed() const;
 
     // Holds room on the disk for bytes more of steps (beyond the header), so that appending them

@@ -1,20 +1,28 @@
-// Where the drive of an install folder is mounted, and whether a mount still stands there: what
-// tells a drive that is not plugged in from an install deleted by hand.
+// The mounts the process sees, as "/proc/self/mountinfo" lists them, and the mount a descriptor
+// lies on: what tells a drive that is not plugged in from an install deleted by hand, and a drive
+// or folder mounted inside an install folder from the install's own.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// The mount point of the mount the folder (absolute, in real form) lies on, as the process sees it:
-// by the mount's id in "/proc/self/mountinfo", else (without /proc) the nearest folder on the way
-// up whose parent lies on another device. No '/' at the end but for "/". Nothing when the folder
-// cannot be opened.
-std::optional<std::string> MountPointOf(const std::string& folder);
+struct MountLine {
+    uint64_t id = 0;
+    dev_t device = 0;        // its major:minor
+    std::string mountPoint;  // no '/' at the end but for "/"
+    std::string type;        // of its file system ("ext4", "fuseblk", ...)
+    std::string source;      // what was mounted: a device, an image file, or a name of the driver's
+};
 
-// Whether a mount stands at path (as MountPointOf gives it) now. Without /proc, a folder whose
-// parent lies on another device is taken for one.
-bool IsMountPoint(const std::string& path);
+// The mounts a mountinfo text lists, in the order they were mounted; a line of another form is
+// passed. A blank, tab, line end or backslash in a field is written as a backslash and three octal
+// digits there.
+std::vector<MountLine> ParseMountInfo(std::string_view text);
 
 // The id of the mount that what is open at fd lies on, as "/proc/self/fdinfo" tells it; nothing
 // where it cannot be read.

@@ -10,6 +10,7 @@
 #include "platform/install_store.h"
 #include "setup/entry_name.h"
 #include "setup/file_identity.h"
+#include "setup/install_list.h"
 #include "setup/journal.h"
 
 FolderHandle::Name Below(const std::string& relative) {
@@ -17,7 +18,7 @@ FolderHandle::Name Below(const std::string& relative) {
 }
 
 RunFiles::RunFiles(const Journal& journal, FolderHandle& folder)
-    : folder_(folder), version_(journal.Version()) {
+    : folder_(folder), version_(journal.Version()), run_(journal.RunId()), foundRun_(journal.FoundRunId()) {
     const std::vector<JournalEntry>& entries = journal.Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::vector<std::string>& v = entries[i].values;
@@ -56,6 +57,16 @@ bool RunFiles::KeptAside(const std::string& relative) {
            std::any_of(kept->second.begin(), kept->second.end(), [&](const std::string& name) {
                return folder_.Find(Below(name)).state == Reach::Found;
            });
+}
+
+bool RunFiles::KeptMayGo(const std::string& relative) {
+    const Holding holding = At(relative).holding;
+    return holding == Holding::Runs || holding == Holding::Unknown;
+}
+
+bool RunFiles::HoldsALaterRun() {
+    const std::optional<InstallList> list = ReadInstallListOf(folder_);
+    return list && !list->run.empty() && list->run != run_ && list->run != foundRun_;
 }
 
 bool RunFiles::AnyKeptAside() {

@@ -38,6 +38,14 @@ class RunFiles {
     // Whether the run kept a file aside from relative; and whether one it kept from there stands.
     bool KeptFrom(const std::string& relative) const { return kept_.count(relative) != 0; }
     bool KeptAside(const std::string& relative);
+    // Whether a file the run kept aside from relative may go once the run is committed: the name
+    // holds what the run wrote there (or, in a journal that cannot tell, a file). Anything else
+    // there is not known to be the file that replaced it.
+    bool KeptMayGo(const std::string& relative);
+    // Whether the folder holds the list of a later run: one that names neither the journal's run
+    // nor the one its run found there. What the journal names was settled since, or is that
+    // install's.
+    bool HoldsALaterRun();
     // Whether any file the run kept stands aside: its run was not settled since, which is what a
     // journal without identities goes by.
     bool AnyKeptAside();
@@ -53,6 +61,7 @@ class RunFiles {
 
     FolderHandle& folder_;
     int version_;
+    std::string run_, foundRun_;
     std::string recorded_;                                               // the record's identity
     std::unordered_map<std::string, std::vector<std::string>> written_;  // identities, by name
     std::unordered_map<std::string, std::vector<std::string>> kept_;     // kept names, by name

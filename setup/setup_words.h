@@ -255,10 +255,11 @@
     /* An install whose drive is not there. */                                                                  \
     X(InstallUnreachable,                                                                                       \
       "Vondrel is installed in {1}, which cannot be reached now: the drive that holds it is not plugged in "    \
-      "or not mounted, or a folder on the way to it is missing.",                                               \
+      "or not mounted where it was, or a folder on the way to it is missing.",                                  \
       "Vondrel ist in {1} installiert, doch dieser Ordner ist jetzt nicht erreichbar: Das Laufwerk, auf "       \
       "dem "                                                                                                    \
-      "er liegt, ist nicht angeschlossen oder nicht eingehängt, oder ein Ordner auf dem Weg dorthin fehlt.")    \
+      "er liegt, ist nicht angeschlossen oder nicht dort eingehängt, wo es war, oder ein Ordner auf "          \
+      "dem Weg dorthin fehlt.")                                                                                 \
     X(UnreachableKept,                                                                                          \
       "Setup touched nothing of that install, its record or its menu entries, and installed no second "         \
       "copy: "                                                                                                  \
@@ -415,7 +416,37 @@
       "({2}): Löschen Sie {1}uninstall selbst.")                                                                \
     X(OtherInstallStaysAsItIs,                                                                                  \
       "The install of Vondrel in {1} stays as it is, with its record and menu entries.",                        \
-      "Die Installation von Vondrel in {1} bleibt, wie sie ist, mit ihrem Eintrag und ihren Menüeinträgen.")
+      "Die Installation von Vondrel in {1} bleibt, wie sie ist, mit ihrem Eintrag und ihren Menüeinträgen.")    \
+    /* A run whose drive is not there, and what forgetting it does. */                                          \
+    X(RunWaits,                                                                                                 \
+      "{1} cannot be reached now (the drive that holds it is not plugged in, or not mounted where "             \
+      "it was), so a setup that did not finish in {1} waits for that drive: its journal \"{2}\" stays "         \
+      "as it is.",                                                                                              \
+      "{1} ist jetzt nicht erreichbar (das Laufwerk, auf dem er liegt, ist nicht angeschlossen oder "           \
+      "nicht dort eingehängt, wo es war); eine nicht abgeschlossene Installation in {1} wartet daher "         \
+      "auf dieses Laufwerk: Ihr Protokoll „{2}“ bleibt, wie es ist.")                                           \
+    X(WaitingKept,                                                                                              \
+      "Setup touched nothing of what that setup left, and installed no second copy: connect that "              \
+      "drive, then run setup again.",                                                                           \
+      "Setup hat nichts von dem verändert, was jene Installation hinterließ, und keine zweite Kopie "         \
+      "installiert: Schließen Sie das Laufwerk an, und starten Sie setup dann erneut.")                         \
+    X(ForgetWaitingQuestion,                                                                                    \
+      "Forget that setup? Vondrel is installed anew, and then that setup's journal is removed, and "            \
+      "so are the install record and menu entries of that folder if there are any; what it left on "            \
+      "that drive stays as it is.",                                                                             \
+      "Diese Installation vergessen? Vondrel wird neu installiert, und danach werden ihr Protokoll "            \
+      "sowie Installationseintrag und Menüeinträge dieses Ordners entfernt, falls vorhanden; was sie "        \
+      "auf jenem Laufwerk hinterließ, bleibt, wie es ist.")                                                     \
+    X(WaitingRunForgotten,                                                                                      \
+      "Setup forgot the setup of Vondrel that did not finish in {1}, as you asked: its journal was "            \
+      "removed. What it left there stays as it is.",                                                            \
+      "Setup hat die nicht abgeschlossene Installation von Vondrel in {1} wie gewünscht vergessen: "           \
+      "Ihr Protokoll wurde entfernt. Was sie dort hinterließ, bleibt, wie es ist.")                             \
+    X(RunDropped,                                                                                               \
+      "The journal of a setup of Vondrel into {1} that did not finish was dropped: that setup had "             \
+      "left nothing there to undo.",                                                                            \
+      "Das Protokoll einer nicht abgeschlossenen Installation von Vondrel in {1} wurde verworfen: "             \
+      "Jene Installation hatte dort nichts hinterlassen, was rückgängig zu machen war.")
 
 enum class Text {
 #define VONDREL_SETUP_WORD_ID(id, english, deutsch) id,

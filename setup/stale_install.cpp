@@ -10,19 +10,25 @@ Forgotten ForgetStaleInstall(InstallRoom& room, Desktop& desktop, const Words& w
                              const RecordedInstall& recorded) {
     const RemovedEntries entries = RemoveMenuEntries(desktop, recorded.folder);
     const bool forgotten = room.Forget();
+    Forgotten result{ForgottenText(words, recorded, entries, desktop.Location()),
+                     entries.left.empty() && forgotten};
+    if (!forgotten) result.text += " " + words.Say(Text::RecordLeft, {room.Store().Location()});
+    return result;
+}
+
+std::string ForgottenText(const Words& words, const RecordedInstall& recorded, const RemovedEntries& entries,
+                          const std::string& menuLocation) {
     // A restored settings folder may hold the record of a folder whose entries went long ago.
     const std::string removed =
         words.Say(entries.removed.empty() ? Text::RecordRemoved : Text::RecordAndEntriesRemoved);
-    std::string what;
+    std::string text;
     if (recorded.refusal)
-        what = words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal), removed});
+        text = words.Say(Text::RecordRefused, {recorded.folder, words.Say(*recorded.refusal), removed});
     else if (recorded.standing == Standing::Unreachable)
-        what = words.Say(Text::UnreachableForgotten, {recorded.folder, removed});
+        text = words.Say(Text::UnreachableForgotten, {recorded.folder, removed});
     else
-        what = words.Say(Text::StaleRecord, {recorded.folder, removed});
-    Forgotten result{what, entries.left.empty() && forgotten};
+        text = words.Say(Text::StaleRecord, {recorded.folder, removed});
     if (!entries.left.empty())
-        result.text += " " + words.Say(Text::MenuEntriesLeft, {desktop.Location(), JoinNames(entries.left)});
-    if (!forgotten) result.text += " " + words.Say(Text::RecordLeft, {room.Store().Location()});
-    return result;
+        text += " " + words.Say(Text::MenuEntriesLeft, {menuLocation, JoinNames(entries.left)});
+    return text;
 }

@@ -89,6 +89,15 @@ std::optional<std::string> LeftoverIn(const UninstallServices& services) {
     return folder;
 }
 
+// Whether the list in folder names the run the record names: the install recorded, wherever its
+// drive is mounted now.
+bool IsRecordedRun(InstallStore& store, const std::string& folder) {
+    const std::optional<InstallRecord> record = store.Read();
+    FolderHandle held(folder);
+    const std::optional<InstallList> list = ReadInstallListOf(held);
+    return record && !record->run.empty() && list && list->run == record->run;
+}
+
 // "uninstall.mes" of the install's "main.fd" in the language; a text the file cannot give (the
 // archive or the file is missing or damaged, or lacks the number) is the built-in one.
 class UninstallTexts {
@@ -444,8 +453,8 @@ int RunUninstall(UninstallServices& services) {
     ui.SetLanguage(words.Language());
     // In the language of the moment: settling an earlier run may change it.
     const auto errorCaption = [&] { return words.Say(Text::ErrorCaption); };
-    InstallRoom::Opening opening =
-        InstallRoom::Open(services.roomFolder, services.store, words, services.homeFolder);
+    InstallRoom::Opening opening = InstallRoom::Open(services.roomFolder, services.store, words,
+                                                     services.homeFolder, services.desktop, services.drives);
     if (opening.busy) {
         ui.ShowError(errorCaption(), words.Say(Text::Busy));
         return 1;
@@ -457,8 +466,11 @@ int RunUninstall(UninstallServices& services) {
     }
     InstallRoom& room = *opening.room;
     if (const std::optional<InstallRoom::Report> report = room.SettleEarlierRun(true)) {
+        // A run that waits for its drive keeps all else as it is until that drive is back.
         if (report->failed) {
-            ui.ShowError(errorCaption(), report->text);
+            ui.ShowError(errorCaption(), report->waitsFor
+                                             ? report->text + " " + words.Say(Text::ConnectAndUninstall)
+                                             : report->text);
             return 1;
         }
         ui.Tell(words.Say(Text::UninstallCaption), report->text);
@@ -470,6 +482,18 @@ int RunUninstall(UninstallServices& services) {
     // An uninstaller left alone in its folder has no install of its own, and never takes another's.
     const std::optional<std::string> leftover = own ? std::nullopt : LeftoverIn(services);
     const RecordedInstall recorded = room.Recorded();
+    if (own && *own != recorded.folder && IsRecordedRun(services.store, *own) &&
+        recorded.standing != Standing::Refused) {
+        // The recorded install itself, its drive mounted elsewhere now: it goes with its record,
+        // and so do its entries that start where it was recorded.
+        const int status = Uninstaller(services, room, words, *own, KnownBy::Record).Run();
+        if (status != 0) return status;
+        const std::vector<std::string> left = RemoveMenuEntries(services.desktop, recorded.folder).left;
+        if (!left.empty())
+            ui.ShowError(errorCaption(),
+                         words.Say(Text::MenuEntriesLeft, {services.desktop.Location(), JoinNames(left)}));
+        return 0;
+    }
     switch (recorded.standing) {
         case Standing::None:
             if (own) return Uninstaller(services, room, words, *own, KnownBy::List).Run();

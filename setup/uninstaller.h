@@ -25,6 +25,7 @@
 #include <string>
 
 class Desktop;
+class DriveSystem;
 class InstallStore;
 class SetupUi;
 
@@ -32,6 +33,7 @@ struct UninstallServices {
     SetupUi& ui;
     InstallStore& store;
     Desktop& desktop;
+    const DriveSystem& drives;
     std::string homeFolder;  // never taken for an install folder
     std::string roomFolder;  // the install room, "<config home>/Dorn/Vondrel"
     // The folder of the uninstaller's own file (absolute, links resolved, ending with '/'); empty
@@ -43,12 +45,16 @@ struct UninstallServices {
 // stays whole, with its record and entries; a record of a folder that holds no install (or one
 // setup does not install into) is forgotten with its entries first. A record of an install whose
 // drive is not there is never forgotten: it is left with its entries, and only the uninstaller's
-// own install, when it has one, is removed.
+// own install, when it has one, is removed. An own install whose list names the run the record
+// names is the recorded install, wherever its drive is mounted now: it goes with its record and the
+// entries that start where it was recorded. A setup run that waits for its drive keeps everything
+// as it is: nothing is removed.
 // The exit status: 0 once the game is removed (menu entries that could not be removed are named),
 // once a record whose folder holds no install (or is one setup does not install into) was
-// forgotten with its menu entries, or once an uninstaller left alone has removed itself; 1 when the user did
-// not answer yes, nothing is installed, the recorded install cannot be reached and the uninstaller has none
-// of its own, another setup or uninstall runs, the record or the room's copy is there and cannot be read, an
+// forgotten with its menu entries, or once an uninstaller left alone has removed itself; 1 when the
+// user did not answer yes, nothing is installed, the recorded install cannot be reached and the
+// uninstaller has none of its own, a setup run waits for its drive, another setup or uninstall
+// runs, the record or the room's copy is there and cannot be read, an
 // earlier setup left a run that cannot be settled or a damaged journal, the list of the installed
 // files can be read neither from the folder nor from the room's copy, or anything of the install
 // that is there could not be deleted or lies behind another drive or folder mounted in the install

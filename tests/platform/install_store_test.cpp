@@ -19,6 +19,12 @@ TEST(IniInstallStore, WritesReadsAndRemovesTheRecord) {
     EXPECT_EQ(record->path, "/games/Vondrel/");
     EXPECT_EQ(record->displayName, "Vondrel");
     EXPECT_EQ(record->uninstallCommand, "/games/Vondrel/uninstall");
+    EXPECT_EQ(record->run, "");  // as an earlier release wrote it
+    ASSERT_TRUE(store.Write({"/games/Vondrel/", "Vondrel", "/games/Vondrel/uninstall", "0123abcd"}));
+    EXPECT_EQ(dir.Read("Dorn/Vondrel/install.ini"),
+              "[Vondrel]\npath=/games/Vondrel/\nDisplayName=Vondrel\nUninstallString=/games/Vondrel/"
+              "uninstall\nRunId=0123abcd\n");
+    EXPECT_EQ(store.Read()->run, "0123abcd");
     store.Remove();
     EXPECT_FALSE(store.Read());
     EXPECT_FALSE(std::filesystem::exists(dir.Absolute() / "Dorn"));

@@ -119,9 +119,9 @@ void Unmount(const std::string& at) {
     ASSERT_EQ(umount(at.c_str()), 0) << at << ": " << std::strerror(errno);
 }
 
-void MountTmpfs(const std::filesystem::path& at, size_t bytes) {
+void MountTmpfs(const std::filesystem::path& at, size_t bytes, const std::string& source) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    ASSERT_EQ(mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()), 0)
+    ASSERT_EQ(mount(source.c_str(), at.c_str(), "tmpfs", 0, options.c_str()), 0)
         << at << ": " << std::strerror(errno);
 }
 

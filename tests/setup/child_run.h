@@ -30,7 +30,8 @@ bool InPrivateMounts(const std::function<void()>& body, std::string& why);
 // test fails saying why when it cannot.
 void Bind(const std::string& from, const std::string& onto);
 void Unmount(const std::string& at);
-// Mounts a tmpfs of bytes at the folder at (hiding what it holds), in the child's mount namespace.
-void MountTmpfs(const std::filesystem::path& at, size_t bytes);
+// Mounts a tmpfs of bytes at the folder at (hiding what it holds), in the child's mount namespace;
+// source is what the mount names as its source.
+void MountTmpfs(const std::filesystem::path& at, size_t bytes, const std::string& source = "tmpfs");
 // Fills the disk that holds folder with a file of its own there, up to left bytes (whole pages).
 void FillDisk(const std::filesystem::path& folder, size_t left);

@@ -36,8 +36,10 @@ class Extraction : public ::testing::Test {
         FileBlockReader reader;
         reader.Open(archive.c_str());
         WorkingFolder inFolder(folder);
+        HeadlessDesktop desktop;
+        const SystemDrives drives;
         InstallRoom::Opening opening =
-            InstallRoom::Open((temp.Absolute() / "room").string(), record, Words(), "");
+            InstallRoom::Open((temp.Absolute() / "room").string(), record, Words(), "", desktop, drives);
         InstallRoom& room = *opening.room;
         Journal& journal = room.Begin(folder.string() + "/", 0, afterStep);
         bool done = false;

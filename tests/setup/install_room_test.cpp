@@ -2,9 +2,12 @@
 #include "setup/install_room.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/headless/headless_install_store.h"
@@ -57,36 +60,44 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
     TempDir dir;
     const std::string path = (dir.Absolute() / "setup.journal").string();
     const std::string id = ContentIdentity("a b"), run = NewRunId(), found = NewRunId();
+    const JournalForgets forgets{"/old/Vondrel/", ForgetKind::Unreachable, "/media/USB/Vondrel/"};
     {
         Journal journal(path, Words(), "");
-        journal.Append(Step::Folder, {"/g/", run, found});
+        journal.Append(Step::Folder, {"/g/", run, found, "/", "uuid:1234-ABCD"});
+        journal.Append(Step::Forgets, ForgetsValues(forgets));
         journal.Append(Step::Wrote, {"a b", "a b.setup-new"});
         journal.Append(Step::Written, {"a b", id});
     }
     std::ofstream(path, std::ios::app) << "kept\tReadMe";  // killed while the line was written
     {
         Journal journal(path, Words(), "");
-        ASSERT_EQ(journal.Entries().size(), 3u);
-        EXPECT_EQ(journal.Version(), 3);
+        ASSERT_EQ(journal.Entries().size(), 4u);
+        EXPECT_EQ(journal.Version(), 4);
         EXPECT_EQ(journal.Folder(), "/g/");
         EXPECT_EQ(journal.RunId(), run);
         EXPECT_EQ(journal.FoundRunId(), found);
-        EXPECT_EQ(journal.Entries()[1].values, (std::vector<std::string>{"a b", "a b.setup-new"}));
-        EXPECT_EQ(journal.IdentityOf(1), id);
-        EXPECT_EQ(journal.Identifies(2), 1u);
-        journal.Append(Step::Record, {"none"});
+        EXPECT_EQ(journal.FolderDrive()->identity, "uuid:1234-ABCD");
+        EXPECT_EQ(ForgetsValues(journal.Forgets()), ForgetsValues(forgets));
+        EXPECT_EQ(journal.Entries()[2].values, (std::vector<std::string>{"a b", "a b.setup-new"}));
+        EXPECT_EQ(journal.IdentityOf(2), id);
+        EXPECT_EQ(journal.Identifies(3), 2u);
+        journal.Append(Step::Record, {"/old/Vondrel/", "Vondrel", "/old/Vondrel/uninstall", found});
         journal.Append(Step::Recorded, {id});
         journal.Append(Step::Committed);
         EXPECT_TRUE(journal.Committed());
-        EXPECT_EQ(journal.IdentityOf(3), id);
+        EXPECT_EQ(journal.IdentityOf(4), id);
     }
-    EXPECT_EQ(dir.Read("setup.journal"), "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\t" + found +
-                                             "\nwrote\ta b\ta b.setup-new\nwritten\ta b\t" + id +
-                                             "\nrecord\tnone\nrecorded\t" + id + "\ncommitted\n");
+    EXPECT_EQ(dir.Read("setup.journal"),
+              "Vondrel setup journal 4\nfolder\t/g/\t" + run + "\t" + found +
+                  "\t/\tuuid:1234-ABCD\nforgets\t/old/Vondrel/\tunreachable\t/media/USB/Vondrel/\nwrote\ta "
+                  "b\ta b.setup-new\nwritten\ta b\t" +
+                  id + "\nrecord\t/old/Vondrel/\tVondrel\t/old/Vondrel/uninstall\t" + found + "\nrecorded\t" +
+                  id + "\ncommitted\n");
     const std::string numbers = "2049:12:5:1700000000.000000001";
     const std::string v1 = "Vondrel setup journal 1\nfolder\t/g/\n",
                       v2 = "Vondrel setup journal 2\nfolder\t/g/\n",
-                      v3 = "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\tnone\n";
+                      v3 = "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\tnone\n",
+                      v4 = "Vondrel setup journal 4\nfolder\t/g/\t" + run + "\tnone\tnone\tnone\n";
     dir.Write("setup.journal", v2 + "kept\ta\ta.setup-kept\t" + numbers + "\n");
     {
         Journal earlier(path, Words(), "");
@@ -94,10 +105,13 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
         EXPECT_EQ(earlier.IdentityOf(1), numbers);
         EXPECT_EQ(earlier.RunId(), "");
     }
+    // A journal of the release before names no drive and forgets nothing.
+    dir.Write("setup.journal", v3 + "record\t/g/\tVondrel\t/g/uninstall\n");
+    EXPECT_FALSE(Journal(path, Words(), "").FolderDrive());
     // Why each is refused, and the journals refused for it (after the folder, the line or lines of
     // a journal of version 1, 2 or 3).
     const std::pair<const char*, std::vector<std::string>> damaged[] = {
-        {"not a journal of this setup", {"not a journal\n", "Vondrel setup journal 4\nfolder\t/g/\n"}},
+        {"not a journal of this setup", {"not a journal\n", "Vondrel setup journal 5\nfolder\t/g/\n"}},
         {"its first step is not the folder", {"Vondrel setup journal 1\nwrote\tx\n"}},
         // Sizes and entry numbers are whole numbers, or the undo would act on what they make of it.
         // Identities and ids are of their version's form; its list is a file.
@@ -111,12 +125,20 @@ TEST(JournalFile, ReadBackWithAnUnfinishedLastLineDropped) {
           "Vondrel setup journal 3\nfolder\t/g/\t" + run + "\t" + run.substr(1) + "\n",
           v3 + "kept\ta\ta.setup-kept\t" + numbers + "\n",
           v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + numbers + "\n",
-          v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id.substr(0, id.size() - 1) + "\n"}},
+          v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id.substr(0, id.size() - 1) + "\n",
+          // Its drive's mount is a path; what it forgets, of a kind it knows, names a folder for one;
+          // a record's run is a run's id.
+          v3 + "forgets\tnone\tnone\tnone\n", v3 + "record\t/g/\tVondrel\t/g/uninstall\t" + run + "\n",
+          "Vondrel setup journal 4\nfolder\t/g/\t" + run + "\tnone\n",
+          "Vondrel setup journal 4\nfolder\t/g/\t" + run + "\tnone\tmedia\tnone\n",
+          v4 + "forgets\t/old/\tlost\tnone\n", v4 + "forgets\tnone\tgone\tnone\n",
+          v4 + "forgets\t/old/\tgone\twaiting\n", v4 + "record\t/g/\tVondrel\t/g/uninstall\tx\n"}},
         // An identity follows what it identifies, once.
         {"its steps are not in the order setup writes them",
          {v3 + "written\ta\t" + id + "\n",
           v3 + "wrote\ta\ta.setup-new\nwritten\ta\t" + id + "\nwritten\ta\t" + id + "\n",
-          v3 + "recorded\t" + id + "\n", v3 + "record\tnone\ncommitted\nrecorded\t" + id + "\n"}},
+          v3 + "recorded\t" + id + "\n", v3 + "record\tnone\ncommitted\nrecorded\t" + id + "\n",
+          v4 + "made\t/g/\nforgets\tnone\tnone\t/g/\n"}},
     };
     for (const auto& [why, texts] : damaged) {
         for (const std::string& text : texts) {
@@ -135,7 +157,8 @@ TEST_F(Room, ASecondRunWhileOneHoldsTheRoomChangesNothing) {
     ASSERT_EQ(Install(first), 0);
     const auto before = Snapshot(home);
     HeadlessInstallStore other;
-    InstallRoom::Opening held = InstallRoom::Open(store.Folder(), other, Words(), home.string());
+    InstallRoom::Opening held =
+        InstallRoom::Open(store.Folder(), other, Words(), home.string(), desktop, *drives);
     ASSERT_TRUE(held.room);
     ScriptedSetupUi setup, remove;
     setup.choice = 1;
@@ -154,7 +177,7 @@ TEST_F(Room, ASecondRunWhileOneHoldsTheRoomChangesNothing) {
 }
 
 // A record whose folder no longer holds an install does not keep setup from installing elsewhere:
-// setup forgets it and its menu entries first, and says so.
+// setup forgets it and its menu entries with the install, and says so.
 TEST_F(Room, SetupForgetsARecordWhoseFolderIsGone) {
     ScriptedSetupUi first;
     ASSERT_EQ(Install(first), 0);
@@ -164,11 +187,54 @@ TEST_F(Room, SetupForgetsARecordWhoseFolderIsGone) {
     second.folder = (home / "Other").string();
     EXPECT_EQ(Install(second), 0);
     ASSERT_GE(second.told.size(), 1u);
-    EXPECT_EQ(second.told[0],
-              "Setup|" + installed.string() +
+    EXPECT_EQ(second.told.back(),
+              "setup 1 en|setup 3 en " + installed.string() +
                   "/ no longer holds an install of Vondrel: its install record and menu entries "
                   "were removed.");
     EXPECT_EQ(store.Read()->path, (home / "Other").string() + "/");
+}
+
+// A reinstall killed once it recorded the install is finished by the next run: a file it kept aside
+// goes only where its name holds what the run wrote there. Where the user's file stands there since,
+// or nothing, the kept file is not known to be replaced: it stays, named, and so does the user's.
+TEST_F(Room, AKeptFileGoesOnlyWhereItsNameHoldsWhatTheRunWrote) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path readMe = installed / "ReadMe.txt", kept = installed / "ReadMe.txt.setup-kept";
+    const struct {
+        const char* what;
+        std::function<void()> then;
+        bool goes;
+    } cases[] = {
+        {"the run's file", [] {}, true},
+        {"the user's file since", [&] { temp.Write("home/.local/share/Vondrel/ReadMe.txt", "mine"); }, false},
+        {"nothing", [&] { std::filesystem::remove(readMe); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(installed);
+        std::filesystem::remove_all(configHome / "Dorn");
+        ScriptedSetupUi first, next;
+        ASSERT_EQ(Install(first), 0);
+        EXPECT_EXIT(
+            {
+                ScriptedSetupUi killed;
+                Install(killed, {}, [](size_t, const JournalEntry& entry) {
+                    if (entry.step == Step::Committed) raise(SIGKILL);
+                });
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(std::filesystem::exists(kept));
+        c.then();
+        next.agree = false;
+        EXPECT_EQ(Install(next), 1);
+        EXPECT_EQ(std::filesystem::exists(kept), !c.goes);
+        if (!c.goes) {
+            EXPECT_NE(next.told.at(0).find("ReadMe.txt.setup-kept"), std::string::npos) << next.told[0];
+        }
+        if (c.what == std::string("the user's file since")) {
+            EXPECT_EQ(ReadFile(readMe), "mine");
+        }
+    }
 }
 
 // Every text the tools show exists in every language the release carries, with the same values. (The

@@ -12,6 +12,7 @@
 
 #include "foundation/fd_file.h"
 #include "platform/headless/headless_install_store.h"
+#include "setup/install_list.h"
 #include "setup/install_room.h"
 #include "setup/menu_entries.h"
 #include "setup/setup_texts.h"
@@ -87,7 +88,8 @@ TEST_F(Installer, InstallsFilesListRecordEntriesAndLanguage) {
     EXPECT_EQ(ModeOf(installed / "ReadMe.txt") & 0111, 0u);
     EXPECT_EQ(ReadFile(configHome / "Dorn/Vondrel/install.ini"),
               "[Vondrel]\npath=" + installed.string() +
-                  "/\nDisplayName=Vondrel\nUninstallString=" + installed.string() + "/uninstall\n");
+                  "/\nDisplayName=Vondrel\nUninstallString=" + installed.string() +
+                  "/uninstall\nRunId=" + ParseInstallList(ReadFile(installed / "uninst.lst")).run + "\n");
     EXPECT_EQ(ui.told, (std::vector<std::string>{"setup 1 de|setup 3 de"}));
     // Each entry written moves the bar by its share; it is whole only once the install is recorded.
     // What the window shows of it goes only forward, however late it looks.
@@ -266,7 +268,7 @@ TEST_F(Installer, WorkerErrorIsReportedAndMakesNoEntries) {
     HeadlessDesktop entries;
     HeadlessInstallStore record;
     WorkingFolder here(source);
-    SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
+    SetupServices services{ui, record, entries, *drives, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find("..\\..\\x"), std::string::npos);
@@ -341,7 +343,8 @@ TEST_F(Installer, MenuNamesMissingAfterTheInstallFallBackTextsMissingBeforeItSto
 // Each missing folder along the path is made in turn, recorded first; the first that cannot be
 // made stops it, named with the system's reason.
 TEST_F(Installer, FoldersAlongThePathAreMadeUpToOneThatCannotBe) {
-    InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), home.string());
+    InstallRoom::Opening opening =
+        InstallRoom::Open(store.Folder(), store, Words(), home.string(), desktop, *drives);
     Journal& journal = opening.room->Begin((home / "new").string() + "/", 0);
     const std::string made = (home / "new").string();
     const std::string tooLong = made + "/" + std::string(300, 'x');
@@ -399,7 +402,7 @@ TEST_F(Installer, RecordThatCannotBeWrittenFailsAndRollsBack) {
     record.failWrites = true;
     HeadlessDesktop entries;
     WorkingFolder here(source);
-    SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
+    SetupServices services{ui, record, entries, *drives, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find(
@@ -567,7 +570,7 @@ TEST_F(Installer, MenuEntriesNotWrittenAreNamedWithHowToStartTheGame) {
     HeadlessDesktop entries;
     entries.failWrites = true;
     WorkingFolder here(source);
-    SetupServices services{ui, record, entries, installed.string(), home.string(), store.Folder()};
+    SetupServices services{ui, record, entries, *drives, installed.string(), home.string(), store.Folder()};
     EXPECT_EQ(RunSetup(services), 0);
     const std::string folder = installed.string() + "/";
     EXPECT_EQ(ui.told,

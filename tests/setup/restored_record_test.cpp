@@ -37,7 +37,9 @@ TEST_F(RestoredRecord, ARecordOfAFolderThatHoldsNoInstallIsForgottenTruly) {
             fs::copy(backup, configHome, fs::copy_options::recursive);
             EXPECT_EQ(ui == &setup ? Install(*ui) : Uninstall(*ui, installed.string() + "/"), 0);
             EXPECT_TRUE(ui->errors.empty());
-            EXPECT_EQ(ui->told.at(0), (ui == &setup ? "Setup|" : "Uninstall|") + forgotten);
+            // Setup says it once it has installed the game, which forgot it.
+            EXPECT_EQ(ui == &setup ? ui->told.back() : ui->told.at(0),
+                      (ui == &setup ? "setup 1 en|setup 3 en " : "Uninstall|") + forgotten);
         }
         EXPECT_EQ(menu.told.back(), "uninstall 1 en|uninstall 29 en");
         EXPECT_TRUE(Tree(applications).empty());

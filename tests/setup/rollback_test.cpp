@@ -202,11 +202,20 @@ TEST_F(Rollback, KilledAtEveryStepTheNextRunUndoesOrFinishes) {
                     });
                 },
                 testing::KilledBySignal(SIGKILL), "");
+            // The next run says it undid the killed one only where that one had changed something.
+            std::map<std::string, std::string> killedAt = Snapshot(home);
+            for (const char* room :
+                 {".config/Dorn/", ".config/Dorn/Vondrel/", ".config/Dorn/Vondrel/setup.journal",
+                  ".config/Dorn/Vondrel/setup.lock"}) {
+                if (!before.count(room)) killedAt.erase(room);
+            }
+            const char* settled = kill >= committed ? "installed Vondrel in"
+                                  : killedAt != before
+                                      ? "did not finish was undone"
+                                      : "that did not finish was dropped: that setup had left nothing";
             const std::vector<std::string> told = Settle();
             ASSERT_FALSE(told.empty());
-            EXPECT_NE(told[0].find(kill < committed ? "did not finish was undone" : "installed Vondrel in"),
-                      std::string::npos)
-                << told[0];
+            EXPECT_NE(told[0].find(settled), std::string::npos) << told[0];
             if (kill < committed) {
                 EXPECT_EQ(Snapshot(home), before);
             } else {
@@ -378,12 +387,15 @@ TEST_F(Rollback, KilledAtAnyCallWhileSettlingTheNextRunSettlesExactly) {
             });
             if (status == 0) break;
             ASSERT_EQ(status, 128 + SIGKILL);
-            // Killed while settling, the journal stays for the next run, which takes it; killed
-            // after, there is nothing left to settle.
+            // Killed while settling, the journal stays for the next run, which takes it (and says it
+            // was dropped where the killed one had undone all); killed after, there is nothing left
+            // to settle.
             const bool left = std::filesystem::exists(configHome / "Dorn/Vondrel/setup.journal");
             const std::vector<std::string> told = Settle();
             if (left) {
-                EXPECT_NE(told.at(0).find(c.told), std::string::npos) << told[0];
+                const bool undone = std::string(c.told) == "did not finish was undone";
+                EXPECT_NE(told.at(0).find(undone ? "did not finish was" : c.told), std::string::npos)
+                    << told[0];
             }
             EXPECT_EQ(Snapshot(home), settled);
         }
@@ -855,8 +867,8 @@ TEST_F(Rollback, RecordThatCannotBePutBackIsNamed) {
         ThrowFatal("the disk is full");
     };
     WorkingFolder here(source);
-    SetupServices services{ui, record,      desktop, installed.string(), home.string(), store.Folder(),
-                           {}, failAtRecord};
+    SetupServices services{
+        ui, record, desktop, *drives, installed.string(), home.string(), store.Folder(), {}, failAtRecord};
     EXPECT_EQ(RunSetup(services), 1);
     ASSERT_EQ(ui.errors.size(), 2u);
     EXPECT_EQ(ui.errors[0], "setup 5 en|the disk is full");

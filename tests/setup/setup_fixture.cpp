@@ -108,7 +108,7 @@ void SetupHome::LeaveUninstallerAlone(const std::filesystem::path& folder) {
 int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalHook& afterStep) {
     WorkingFolder here(source);
     SetupServices services{
-        ui,         store,     desktop,   installed.string(), home.string(), store.Folder(),
+        ui,         store,     desktop,   *drives,   installed.string(), home.string(), store.Folder(),
         afterEntry, afterStep, afterProbe};
     const int status = RunSetup(services);
     // The installer works inside the install folder and must give the working folder back.
@@ -118,10 +118,16 @@ int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalH
 
 int SetupHome::Uninstall(SetupUi& ui, const std::string& ownFolder) {
     WorkingFolder here(temp.Absolute());
-    UninstallServices services{ui, store, desktop, home.string(), store.Folder(), ownFolder};
+    UninstallServices services{ui, store, desktop, *drives, home.string(), store.Folder(), ownFolder};
     const int status = RunUninstall(services);
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), temp.Absolute()));
     return status;
+}
+
+std::optional<std::string> NamedDrives::ProbeUuid(const std::string& source) const {
+    const std::string stick = "/stick/";
+    if (source.rfind(stick, 0) != 0) return std::nullopt;
+    return source.substr(stick.size());
 }
 
 std::vector<std::string> Tree(const std::filesystem::path& root) {
@@ -161,13 +167,14 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
         std::string& seen = files[name];
         seen = std::to_string(st.st_mode & 07777);
         if (!S_ISREG(st.st_mode)) continue;
-        // Short texts as they are, so that a difference reads; longer files by size and hash. A
-        // list's run, which is random, by its place alone.
+        // Short texts as they are, so that a difference reads; longer files by size and hash. The
+        // run of a list or a record, which is random, by its place alone.
         std::string content = ReadFile(path);
-        const std::string run = ":run:";
-        for (size_t at = content.find(run); at != std::string::npos; at = content.find(run, at + 1)) {
-            const size_t id = at + run.size();
-            content.replace(id, std::min<size_t>(32, content.size() - id), 32, '-');
+        for (const std::string run : {":run:", "RunId="}) {
+            for (size_t at = content.find(run); at != std::string::npos; at = content.find(run, at + 1)) {
+                const size_t id = at + run.size();
+                content.replace(id, std::min<size_t>(32, content.size() - id), 32, '-');
+            }
         }
         seen += " " + (content.size() <= 64 ? content
                                             : std::to_string(content.size()) + " bytes, hash " +

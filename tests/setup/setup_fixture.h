@@ -12,6 +12,7 @@
 
 #include "platform/desktop.h"
 #include "platform/install_store.h"
+#include "setup/drive_identity.h"
 #include "setup/installer.h"
 #include "setup/uninstaller.h"
 #include "tests/support/scripted_setup_ui.h"
@@ -35,6 +36,16 @@ std::string WithoutMessage(const std::string& messageFile, uint32_t omitted);
 // root, in a child process of the user "nobody", to whom the tree is given first (its test fails
 // with what fails there); as anyone else, here.
 void AsOrdinaryUser(const std::filesystem::path& tree, const std::function<void()>& body);
+
+// The system's mounts and file systems, with drives of the tests' own known by the source they
+// were mounted from: a mount from "/stick/NAME" is of the drive whose UUID is NAME. Other sources
+// name no UUID, and udev names none.
+class NamedDrives final : public DriveSystem {
+  public:
+    std::optional<std::string> MountInfo() const override { return SystemDrives().MountInfo(); }
+    std::string ByUuidFolder() const override { return "/nonexistent/by-uuid"; }
+    std::optional<std::string> ProbeUuid(const std::string& source) const override;
+};
 
 class SetupHome : public ::testing::Test {
   protected:
@@ -61,6 +72,8 @@ class SetupHome : public ::testing::Test {
     IniInstallStore store;
     XdgDesktop desktop;
     ProbeHook afterProbe;  // handed to each install
+    SystemDrives systemDrives;
+    const DriveSystem* drives = &systemDrives;  // what the tools run with tell the drives by
 };
 
 // A SetupHome an ordinary user can reach (AsOrdinaryUser): its tests work in a folder of their own

@@ -297,7 +297,7 @@ TEST_F(Uninstaller, RecordOfAFolderWithoutAnInstallIsForgotten) {
         entries.entries["vondrel-license.desktop"].workingFolder = (temp.Absolute() / "other").string();
         ScriptedSetupUi ui;
         ui.choice = 1;
-        UninstallServices services{ui, record, entries, home.string(), store.Folder(), {}};
+        UninstallServices services{ui, record, entries, *drives, home.string(), store.Folder(), {}};
         EXPECT_EQ(RunUninstall(services), 0);
         EXPECT_TRUE(ui.errors.empty());
         EXPECT_TRUE(ui.questions.empty());
@@ -347,7 +347,8 @@ TEST_F(Uninstaller, TheHomeGuardDecidesAndEitherInstallFileMarksAFolder) {
         if (c.list) temp.Write((folder / "uninst.lst").lexically_relative(temp.Absolute()).string(), "");
         if (c.archive) temp.Write((folder / "main.fd").lexically_relative(temp.Absolute()).string(), "");
         if (c.program) temp.Write((folder / c.program).lexically_relative(temp.Absolute()).string(), "");
-        InstallRoom::Opening opening = InstallRoom::Open(store.Folder(), store, Words(), home.string());
+        InstallRoom::Opening opening =
+            InstallRoom::Open(store.Folder(), store, Words(), home.string(), desktop, *drives);
         ASSERT_TRUE(opening.room);
         const std::string path = folder.string() + "/";
         ASSERT_TRUE(store.Write({path, "Vondrel", path + "uninstall"}));
@@ -394,7 +395,7 @@ TEST_F(Uninstaller, RecordThatCannotBeDeletedIsNamed) {
     record.record = store.Read();
     record.failWrites = true;
     ScriptedSetupUi ui;
-    UninstallServices services{ui, record, desktop, home.string(), store.Folder(), {}};
+    UninstallServices services{ui, record, desktop, *drives, home.string(), store.Folder(), {}};
     EXPECT_EQ(RunUninstall(services), 1);
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find(record.Location()), std::string::npos) << ui.errors[0];
@@ -414,7 +415,7 @@ TEST_F(Uninstaller, MenuEntriesThatStayAreNamedAndTheGameGoes) {
     entries.failWrites = true;
     ScriptedSetupUi ui;
     ui.choice = 1;
-    UninstallServices services{ui, store, entries, home.string(), store.Folder(), {}};
+    UninstallServices services{ui, store, entries, *drives, home.string(), store.Folder(), {}};
     EXPECT_EQ(RunUninstall(services), 0);
     EXPECT_EQ(ui.errors, (std::vector<std::string>{
                              "uninstall 5 de|Diese Menüeinträge in the menu in memory konnten nicht "

@@ -13,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/install_store.h"
 #include "setup/dialogs/dialog_ui.h"
+#include "setup/drive_identity.h"
 #include "setup/installer.h"
 #include "tests/setup/dialogs/dialog_fixture.h"
 #include "tests/setup/dialogs/xvfb_display.h"
@@ -131,6 +132,7 @@ int RunDisplayLostChild(int argc, char** argv) {
     WorkingFolder here(argv[3]);
     IniInstallStore store(configHome);
     XdgDesktop desktop(dataHome + "/applications");
+    const SystemDrives drives;
     SetupOptions options;
     options.language = 1;
     options.acceptLicense = true;
@@ -158,7 +160,7 @@ int RunDisplayLostChild(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     const int status = ui.Run([&](SetupUi& setup) {
-        SetupServices services{setup, store,          desktop,       dataHome + "/Vondrel",
+        SetupServices services{setup, store,          desktop,       drives, dataHome + "/Vondrel",
                                home,  store.Folder(), failTheDisplay};
         return RunSetup(services);
     });
