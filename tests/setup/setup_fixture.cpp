@@ -108,7 +108,7 @@ void SetupHome::LeaveUninstallerAlone(const std::filesystem::path& folder) {
 int SetupHome::Install(SetupUi& ui, const WorkerHook& afterEntry, const JournalHook& afterStep) {
     WorkingFolder here(source);
     SetupServices services{
-        ui,         store,     desktop,   *drives,   installed.string(), home.string(), store.Folder(),
+        ui,         store,     desktop,   *drives, installed.string(), home.string(), store.Folder(),
         afterEntry, afterStep, afterProbe};
     const int status = RunSetup(services);
     // The installer works inside the install folder and must give the working folder back.
