@@ -196,14 +196,17 @@ enum class KnownBy {
 class Uninstaller {
   public:
     // remnant: nothing of the install but the uninstaller is left (a run that stopped in its last
-    // steps), so that no list of it is needed.
+    // steps), so that no list of it is needed. recordedAt: where the record names the install, when
+    // its drive is mounted elsewhere now (folder): its menu entries start there, and the room's copy
+    // names its folders there.
     Uninstaller(UninstallServices& services, InstallRoom& room, const Words& words, std::string folder,
-                KnownBy knownBy, bool remnant = false)
+                KnownBy knownBy, bool remnant = false, std::string recordedAt = {})
         : s_(services),
           ui_(services.ui),
           room_(room),
           words_(words),
           folder_(std::move(folder)),
+          recordedAt_(recordedAt.empty() ? folder_ : std::move(recordedAt)),
           knownBy_(knownBy),
           remnant_(remnant),
           held_(folder_) {}
@@ -294,7 +297,7 @@ class Uninstaller {
     std::optional<std::vector<std::string>> InstalledNames() {
         Reached list;
         std::optional<std::vector<std::string>> names = ReadInstallList(held_, &list);
-        const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
+        const std::optional<InstalledCopy> copy = Copy();
         if (copy) {
             std::vector<std::string> all = names.value_or(std::vector<std::string>{});
             all.insert(all.end(), copy->files.begin(), copy->files.end());
@@ -350,13 +353,17 @@ class Uninstaller {
         if (nothingOfThePlayers) DeleteListedFile(held_, kLanguageFileName);
         if (!Synced()) return false;
         if (knownBy_ == KnownBy::Record && !Deleted(kListName)) return false;
+        std::vector<std::string> starts{folder_};
+        if (recordedAt_ != folder_) starts.push_back(recordedAt_);
         for (const MenuEntriesOf which : {MenuEntriesOf::AllButUninstaller, MenuEntriesOf::Uninstaller}) {
-            const std::vector<std::string> left = RemoveMenuEntries(s_.desktop, folder_, which).left;
-            entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
+            for (const std::string& start : starts) {
+                const std::vector<std::string> left = RemoveMenuEntries(s_.desktop, start, which).left;
+                entriesLeft.insert(entriesLeft.end(), left.begin(), left.end());
+            }
         }
         if (!Deleted(kUninstallerName)) return false;
         if (knownBy_ == KnownBy::List && !Deleted(kListName)) return false;
-        const std::optional<InstalledCopy> copy = room_.CopyFor(folder_);
+        const std::optional<InstalledCopy> copy = Copy();
         if (nothingOfThePlayers && copy) stays_ = RemoveMadeFolders(held_, copy->made, words_);
         if (!Synced()) return false;
         // The room's record and copy of the install go once nothing is left that they would find.
@@ -367,11 +374,35 @@ class Uninstaller {
         return true;
     }
 
+    // The room's copy of the install, its folders as they lie where its drive is mounted now: the
+    // install's place below the mount point is the same wherever the drive is mounted. Folders the
+    // copy cannot place there (no mount known, or one outside the drive) are left out.
+    std::optional<InstalledCopy> Copy() const {
+        std::optional<InstalledCopy> copy = room_.CopyFor(recordedAt_);
+        if (!copy || recordedAt_ == folder_) return copy;
+        const std::string& mount = copy->mount;
+        const bool below = mount.size() > 1 && recordedAt_.rfind(mount + "/", 0) == 0;
+        const std::string place = below ? recordedAt_.substr(mount.size()) : std::string();
+        const bool placed = below && folder_.size() > place.size() &&
+                            folder_.compare(folder_.size() - place.size(), place.size(), place) == 0;
+        const std::string mountNow =
+            placed ? folder_.substr(0, folder_.size() - place.size()) : std::string();
+        std::vector<std::string> made;
+        for (const std::string& folder : copy->made) {
+            if (placed && folder.rfind(mount + "/", 0) == 0)
+                made.push_back(mountNow + folder.substr(mount.size()));
+        }
+        copy->folder = folder_;
+        copy->made = std::move(made);
+        return copy;
+    }
+
     UninstallServices& s_;
     SetupUi& ui_;
     InstallRoom& room_;
     const Words& words_;
     const std::string folder_;
+    const std::string recordedAt_;
     const KnownBy knownBy_;
     const bool remnant_;
     FolderHandle held_;
@@ -486,13 +517,7 @@ int RunUninstall(UninstallServices& services) {
         recorded.standing != Standing::Refused) {
         // The recorded install itself, its drive mounted elsewhere now: it goes with its record,
         // and so do its entries that start where it was recorded.
-        const int status = Uninstaller(services, room, words, *own, KnownBy::Record).Run();
-        if (status != 0) return status;
-        const std::vector<std::string> left = RemoveMenuEntries(services.desktop, recorded.folder).left;
-        if (!left.empty())
-            ui.ShowError(errorCaption(),
-                         words.Say(Text::MenuEntriesLeft, {services.desktop.Location(), JoinNames(left)}));
-        return 0;
+        return Uninstaller(services, room, words, *own, KnownBy::Record, false, recorded.folder).Run();
     }
     switch (recorded.standing) {
         case Standing::None:

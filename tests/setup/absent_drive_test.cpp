@@ -165,7 +165,8 @@ TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
                 }
             }
             // The uninstaller in a folder whose list names the recorded run is the recorded install
-            // wherever its drive is mounted now: it removes the game, the record and the entries.
+            // wherever its drive is mounted now: it removes the game, the record, the entries, and
+            // the folders setup made for it, as they lie there now.
             OnDrive("A");
             Unplug(usb);
             Plug("A", usb1);
@@ -173,7 +174,7 @@ TEST_F(AbsentDrive, ARecordedInstallStandsOnlyOnItsDrive) {
             EXPECT_EQ(Uninstall(own, (usb1 / "Games/Vondrel/").string()), 0);
             EXPECT_FALSE(store.Read());
             EXPECT_TRUE(Tree(applications).empty());
-            EXPECT_FALSE(fs::exists(usb1 / "Games/Vondrel/uninst.lst"));
+            EXPECT_TRUE(Tree(usb1).empty());
         },
         why);
     if (!ran) GTEST_SKIP() << kNoNamespace << why;
