@@ -1345,6 +1345,14 @@ room_as_it_was() {
     diff -r "$SETUP_HOME/config.before" "$CONFIG" && diff -r "$SETUP_HOME/entries.before" "$APPLICATIONS" ||
         { echo "$1 changed the record, the room or the menu entries"; exit 1; }
 }
+# uninstalled_from_ext4: the menu's uninstall (menu_uninstall, of (18)) leaves the ext4 drive DRIVE
+# as mkfs made it, and nothing of the install in the home.
+uninstalled_from_ext4() {
+    menu_uninstall
+    expect_left "$DRIVE" "./lost+found "
+    expect_left "$APPLICATIONS" ""
+    expect_gone "$CONFIG/Dorn"
+}
 # on_drive KIND: a fresh home and the game installed on a drive of KIND (mount_drive's), the room saved.
 on_drive() {
     fresh_home
@@ -1454,10 +1462,7 @@ if [ "$(id -u)" = 0 ]; then
     umount "$DRIVE" && losetup -d "$OTHER_LOOP"
     trap unmount_drive EXIT
     attach_drive
-    menu_uninstall
-    expect_left "$DRIVE" "./lost+found "
-    expect_left "$APPLICATIONS" ""
-    expect_gone "$CONFIG/Dorn"
+    uninstalled_from_ext4
     unmount_drive
     rm -rf "$SETUP_HOME"
     echo "== another ext4 drive where the install's was: setup kept the record and entries and wrote nothing; the install's drive back, the menu's uninstall removed it ($((SECONDS - START)) s)"
@@ -1579,10 +1584,7 @@ if [ "$(id -u)" = 0 ]; then
     diff -r "$SETUP_HOME/home.before" "$SETUP_HOME/home" && diff -r "$SETUP_HOME/game.before" "$GAME_DIR" ||
         { echo "the menu's uninstall on a read-only drive changed the record, the menu entries or the game"; exit 1; }
     mount -o remount,rw "$DRIVE"
-    menu_uninstall
-    expect_left "$DRIVE" "./lost+found "
-    expect_left "$APPLICATIONS" ""
-    expect_gone "$CONFIG/Dorn"
+    uninstalled_from_ext4
     unmount_drive
     rm -rf "$SETUP_HOME"
     echo "== on an ext4 drive remounted read-only the menu's uninstall failed leaving the game, its record and its entries byte for byte; read-write again it removed everything ($((SECONDS - START)) s)"
