@@ -61,7 +61,7 @@ std::optional<MountLine> LineOf(std::string_view line) {
         colon == std::string_view::npos ? std::nullopt : Number(fields[2].substr(colon + 1));
     if (!id || !major || !minor || *major > 0xfffff || *minor > 0xfffff) return std::nullopt;
     return MountLine{*id, makedev(static_cast<unsigned>(*major), static_cast<unsigned>(*minor)),
-                     Unescaped(fields[4]), Unescaped(fields[dash + 1]), Unescaped(fields[dash + 2])};
+                     Unescaped(fields[4]), Unescaped(fields[dash + 2])};
 }
 
 }  // namespace

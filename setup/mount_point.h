@@ -15,7 +15,6 @@ struct MountLine {
     uint64_t id = 0;
     dev_t device = 0;        // its major:minor
     std::string mountPoint;  // no '/' at the end but for "/"
-    std::string type;        // of its file system ("ext4", "fuseblk", ...)
     std::string source;      // what was mounted: a device, an image file, or a name of the driver's
 };
 
