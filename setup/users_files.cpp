@@ -1,10 +1,7 @@
 #include "setup/users_files.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <set>
 #include <vector>
@@ -12,7 +9,9 @@
 #include "foundation/block_reader.h"
 #include "foundation/exceptions.h"
 #include "foundation/fd_file.h"
+#include "platform/whole_file.h"
 #include "setup/entry_name.h"
+#include "setup/file_identity.h"
 #include "setup/install_list.h"
 
 namespace {
@@ -24,19 +23,6 @@ std::optional<std::string> FoundFile(FolderHandle& folder, const std::string& na
     const Reached file = folder.Find(*parts);
     if (file.state != Reach::Found) return std::nullopt;
     return file.path;
-}
-
-// Reads up to size bytes from fd, fewer only at its end; false when a read fails.
-bool ReadUpTo(int fd, char* bytes, size_t size, size_t& got) {
-    got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -61,30 +47,21 @@ std::vector<std::string> UsersFilesInTheWay(FolderHandle& folder, const std::vec
 bool HoldsArchivedBytes(FolderHandle& folder, const std::string& name, FD::File& archive) {
     const auto parts = EntryComponents(name);
     if (!parts) return false;
-    Reached reached;
-    const int fd = folder.Open(*parts, O_RDONLY, 0, reached);
-    if (fd < 0) return false;
-    bool same = true;
+    std::optional<std::string> archived;
     try {
         EntryBlockReader entry(&archive);
         entry.Open(name.c_str());
-        constexpr size_t kBlock = 64 << 10;
-        std::vector<char> archived(kBlock), held(kBlock);
-        for (;;) {
-            const uint32_t n = entry.Read(archived.data(), kBlock);
-            size_t got = 0;
-            // One byte more than the entry's last block: a longer file is not the same.
-            const size_t wanted = n == kBlock ? kBlock : n + 1;
-            if (!ReadUpTo(fd, held.data(), wanted, got) || got != n ||
-                !std::equal(archived.begin(), archived.begin() + n, held.begin())) {
-                same = false;
-                break;
-            }
-            if (n < kBlock) break;
+        ContentDigest digest;
+        std::vector<char> block(64 << 10);
+        for (uint32_t n = block.size(); n == block.size();) {
+            n = entry.Read(block.data(), static_cast<uint32_t>(block.size()));
+            digest.Update({block.data(), n});
         }
+        archived = digest.Identity();
     } catch (const DExep&) {
-        same = false;
+        return false;
     }
-    close(fd);
-    return same;
+    Reached reached;
+    const ClosedFd held{folder.Open(*parts, O_RDONLY, 0, reached)};
+    return held.fd >= 0 && ReadContentIdentity(held.fd) == archived;
 }
