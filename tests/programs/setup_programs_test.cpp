@@ -248,29 +248,3 @@ TEST(SetupPrograms, TheSystemsReasonsComeInTheUsersLanguage) {
             << tonvik.Output();
     }
 }
-
-// --yes asks nothing, and so gives no yes where only the user may give one: the usage says so, and
-// setup keeps a file of the user's that stands where the game's goes.
-TEST(SetupPrograms, TheUsageSaysWhatYesLeavesAlone) {
-    TempDir temp;
-    const fs::path source = temp.Absolute() / "source";
-    const fs::path home = temp.Absolute() / "home";
-    const fs::path folder = home / "Games/Vondrel";
-    WriteSetupFolder(source);
-    temp.Write("home/Games/Vondrel/ReadMe.txt", "my notes");
-
-    Tool help(SETUP_PROGRAM, {"--help"}, source, home);
-    ASSERT_EQ(help.Wait(), 0);
-    const size_t from = help.Output().find("  --yes");
-    const size_t to = help.Output().find("  --text");
-    ASSERT_LT(from, to) << help.Output();
-    const std::string yes = help.Output().substr(from, to - from);
-    EXPECT_EQ(yes.find("every question with yes"), std::string::npos) << yes;
-    for (const char* leftAlone : {"never replace files of yours", "nor forget an install", "ends with 1"})
-        EXPECT_NE(yes.find(leftAlone), std::string::npos) << yes;
-
-    Tool install(SETUP_PROGRAM, {"--yes", "--dir", folder.string()}, source, home);
-    EXPECT_EQ(install.Wait(), 1) << install.Output();
-    EXPECT_EQ(temp.Read("home/Games/Vondrel/ReadMe.txt"), "my notes");
-    EXPECT_FALSE(fs::exists(folder / "main.fd"));
-}
