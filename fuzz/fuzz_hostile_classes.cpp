@@ -1195,12 +1195,13 @@ class HostileWorld {
         return nullptr;
     }
 
-    // The same among the objects the input holds.
+    // The same among the objects the input holds: not one an owner took meanwhile (a script may answer
+    // a hand with any object that no owner holds, the input's own among them).
     template <class T>
     T* FindHeld(uint8_t slot) {
         for (uint32_t i = 0; i < kNamed; ++i) {
             auto* found = dynamic_cast<T*>(named_[(slot + i) % kNamed].Get());
-            if (found != nullptr && Held(found)) return found;
+            if (found != nullptr && Held(found) && !OwnedElsewhere(found)) return found;
         }
         return nullptr;
     }

@@ -961,6 +961,25 @@ void HostileClasses() {
                                                       .Drive(kShop, kShopBuild, 9)
                                                       .Drive(kShop, kShopHand, 9, 7)
                                                       .Drive(kShop, kShopClick, 9, 1));
+    // The shop's hand answered with an item no owner holds but the input made: the hand's from then on,
+    // and never again the input's to fit.
+    seed("shop hand answered with the input's own item",
+         HostileSteps()
+             .Make(kHShip, 0)
+             .Make(kHAkb, 1)
+             .Make(kHWeapon, 6)
+             .Fit(6, 0, 0, 0, true, 13)
+             .Make(kHAmmo, 7)
+             .Arm(kHWeapon, true, 19, 0, false, {A{kAnswerHeld, named(1)}})
+             .Make(kHWeapon, 10)
+             .Fit(10, 0, 5, 1, false, 11)
+             .Make(kHPlayer, 8)
+             .Hand(0, 8, kToPilotShip)
+             .Make(kShopDialog, 9, 8)
+             .Drive(kShop, kShopBuild, 9)
+             .Drive(kShop, kShopHand, 9, 7)
+             .Drive(kShop, kShopClick, 9, 1)
+             .Fit(1, 0, 5, 1, false, 11));
     // The ship window's slot controls: the hold's (100, 101), then the weapon place's (102).
     seed("ship window hand answered with a fitted item", weaponFitted().ShipWindow(0, 7, 2, 15));
 }
